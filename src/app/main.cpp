@@ -1,0 +1,62 @@
+// target-zero: plays the game in a window, or headless for tests and automated play.
+#include <iostream>
+
+#include "app/dump.h"
+#include "app/game.h"
+#include "app/options.h"
+#include "app/runner.h"
+#include "engine/scene_loader.h"
+#include "engine/scene_service.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto opts = tz::parseOptions(argc, argv, error);
+  if (!opts) {
+    if (error == "help") {
+      std::cout << tz::usageText();
+      return 0;
+    }
+    std::cerr << "target-zero: " << error << "\n" << tz::usageText();
+    return 2;
+  }
+  try {
+    tz::Game game(*opts);
+    std::string lastScene;
+    // Without a script or bot, the headless game reports the scene flow.
+    auto reportScenes = [&] {
+      const std::string& now = game.world().scenes().currentName();
+      if (now != lastScene) {
+        std::cout << "frame " << game.world().clock().frame() << ": scene " << now << std::endl;
+        lastScene = now;
+      }
+    };
+    if (opts->headless && opts->script.empty()) game.beforeFrame.push_back(reportScenes);
+    int failures = 0;
+    if (!opts->script.empty()) {
+      tz::Runner runner(game, opts->script);
+      runner.parse();
+      failures = runner.run();
+      runner.runFrames(opts->frames);
+    } else if (opts->headless) {
+      for (int i = 0; i < opts->frames && game.step(); ++i) {
+      }
+      reportScenes();
+    } else {
+      while (game.step()) {
+      }
+    }
+    if (opts->bench)
+      std::cout << "frames " << game.framesRun() << ", median frame CPU " << game.frameCpuMedianMs() << " ms\n";
+    if (!opts->dump.empty()) tz::writeDump(game, opts->dump);
+    return failures > 0 ? 1 : 0;
+  } catch (const tz::ScriptError& e) {
+    std::cerr << "target-zero: " << e.what() << "\n";
+    return 2;
+  } catch (const tz::SceneError& e) {
+    std::cerr << "target-zero: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "target-zero: " << e.what() << "\n";
+    return 2;
+  }
+}

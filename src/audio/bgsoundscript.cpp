@@ -1,0 +1,43 @@
+#include "audio/bgsoundscript.h"
+
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace tz {
+
+static Registrar<Bgsoundscript> regService("Bgsoundscript");
+static Registrar<Bgsoundscripttt> regRepeat("Bgsoundscripttt");
+static Registrar<bgaudionew> regNew("bgaudionew");
+
+RunStatic<Bgsoundscript*> Bgsoundscript::instance{nullptr};
+
+void Bgsoundscript::create() {
+  if (instance && instance != this) {
+    world().destroy(&gameObject());
+    return;
+  }
+  instance = this;
+  gameObject().dontDestroyOnLoad();
+  audioSource = gameObject().getComponent<AudioSource>();
+}
+
+void Bgsoundscript::onDestroy() {
+  // Only at the end of a run (the service survives loads); never leave a dangling instance.
+  if (instance == this) instance = nullptr;
+}
+
+void Bgsoundscript::play(const AudioClip* clip) {
+  if (audioSource && clip) audioSource->playOneShot(clip, 1.0f);
+}
+
+void Bgsoundscripttt::create() {
+  audioSource = gameObject().getComponent<AudioSource>();
+  invoke("clicksoundplay", 5);
+}
+
+void Bgsoundscripttt::clicksoundplay() {
+  if (audioSource && impactbg) audioSource->playOneShot(impactbg, 1.0f);
+  invoke("clicksoundplay", 20);
+}
+
+}  // namespace tz

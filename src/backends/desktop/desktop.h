@@ -1,0 +1,45 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/audio.h"
+#include "platform/gui.h"
+#include "platform/input.h"
+
+namespace tz {
+class World;
+}
+
+namespace tz::desktop {
+
+struct Options {
+  int width = 1280;
+  int height = 720;
+  bool vsync = true;
+};
+
+// The desktop platform: an SDL2 window with an OpenGL 3.3 core context, Dear ImGui,
+// SDL2_mixer audio and SDL input. The app owns the frame loop and calls, per frame:
+// pollEvents() → (runner, world.frame()) → present().
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Null with a message in error when no window can be opened (no display).
+  static std::unique_ptr<Platform> open(const Options& o, std::string& error);
+
+  virtual Audio& audio() = 0;
+  virtual Input& input() = 0;
+  virtual App& app() = 0;
+  virtual Gui& gui() = 0;
+  // Binds the world: its render hook draws the scene, the retained UI and the overlays.
+  virtual void attach(World& w) = 0;
+  // Handles window, input and app events; false once the window was closed.
+  virtual bool pollEvents() = 0;
+  // Swaps buffers (vsync) and returns the real seconds since the previous present.
+  virtual double present() = 0;
+  // Writes a PNG of the last rendered frame.
+  virtual bool screenshot(const std::string& file) = 0;
+};
+
+}  // namespace tz::desktop

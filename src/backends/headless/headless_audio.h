@@ -1,0 +1,33 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace tz {
+
+// No device: records every play request (also while paused) for the runner.
+class HeadlessAudio : public Audio {
+ public:
+  struct Play {
+    const AudioClip* clip;
+    float volume;
+    bool placed;
+    glm::vec3 position;
+    bool whilePaused;
+  };
+  void playOneShot(const AudioClip& clip, float volume) override;
+  void playAtPoint(const AudioClip& clip, glm::vec3 position, float volume) override;
+  void setListener(glm::vec3) override {}
+  void setPaused(bool p) override { paused_ = p; }
+  bool paused() const override { return paused_; }
+  int playCount(const AudioClip* clip) const override;
+  const std::vector<Play>& plays() const { return plays_; }
+
+ private:
+  bool paused_ = false;
+  std::vector<Play> plays_;
+};
+
+}  // namespace tz

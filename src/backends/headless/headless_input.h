@@ -1,0 +1,32 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "platform/input.h"
+
+namespace tz {
+
+// Input held by the script: axes keep their value until changed; the back key is
+// down for exactly one frame.
+class HeadlessInput : public Input {
+ public:
+  float axis(const std::string& name) const override;
+  bool backPressed() const override { return backThisFrame_; }
+  float lookX() const override { return lookX_; }
+  float lookY() const override { return lookY_; }
+  void setAxis(const std::string& name, float v) { axes_[name] = v; }
+  void pressBack() { backNext_ = true; }
+  void setLook(float x, float y) { lookX_ = x; lookY_ = y; }
+  // Called at the start of each frame: moves queued presses into this frame.
+  void beginFrame() {
+    backThisFrame_ = backNext_;
+    backNext_ = false;
+  }
+
+ private:
+  std::map<std::string, float> axes_;
+  bool backNext_ = false, backThisFrame_ = false;
+  float lookX_ = 0, lookY_ = 0;
+};
+
+}  // namespace tz

@@ -1,0 +1,60 @@
+#pragma once
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "engine/component.h"
+
+namespace tz {
+
+enum class HumanBone { LeftFoot, RightFoot, Hips, Head, RightHand, LeftHand, Spine };
+
+// Animation controller: named boolean, trigger and float parameters with integer
+// identifiers, the controller's velocity, and the humanoid rig's bones. The
+// procedural animation that moves the bones lives with the characters.
+class Animator : public Component {
+ public:
+  static void describe(auto& b) {
+    b.field("leftFoot", &Animator::leftFoot_).field("rightFoot", &Animator::rightFoot_)
+        .field("hips", &Animator::hips_).field("head", &Animator::head_)
+        .field("rightHand", &Animator::rightHand_);
+  }
+  static int stringToHash(const std::string& name);
+
+  void setBool(int id, bool v) { bools_[id] = v; }
+  void setBool(const std::string& n, bool v) { setBool(stringToHash(n), v); }
+  bool getBool(int id) const;
+  bool getBool(const std::string& n) const { return getBool(stringToHash(n)); }
+  void setFloat(int id, float v) { floats_[id] = v; }
+  void setFloat(const std::string& n, float v) { setFloat(stringToHash(n), v); }
+  float getFloat(int id) const;
+  float getFloat(const std::string& n) const { return getFloat(stringToHash(n)); }
+  // A trigger stays set until something consumes it (consumeTrigger) or resets it.
+  void setTrigger(int id) { triggers_[id] = true; }
+  void setTrigger(const std::string& n) { setTrigger(stringToHash(n)); }
+  void resetTrigger(int id) { triggers_[id] = false; }
+  bool getTrigger(int id) const;
+  bool getTrigger(const std::string& n) const { return getTrigger(stringToHash(n)); }
+  bool consumeTrigger(int id);
+  bool consumeTrigger(const std::string& n) { return consumeTrigger(stringToHash(n)); }
+  // Parameter value by name for the runner: "true"/"false" for booleans and triggers,
+  // else the float; empty when unknown.
+  std::string describeParam(const std::string& n) const;
+
+  vec3 velocity{0};
+  GameObject* bone(HumanBone b) const;
+  void setBone(HumanBone b, GameObject* o);
+
+ private:
+  std::unordered_map<int, bool> bools_, triggers_;
+  std::unordered_map<int, float> floats_;
+  std::unordered_map<int, std::string> names_;
+  GameObject* leftFoot_ = nullptr;
+  GameObject* rightFoot_ = nullptr;
+  GameObject* hips_ = nullptr;
+  GameObject* head_ = nullptr;
+  GameObject* rightHand_ = nullptr;
+  std::map<HumanBone, GameObject*> extraBones_;
+};
+
+}  // namespace tz

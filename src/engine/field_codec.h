@@ -1,0 +1,270 @@
+#pragma once
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/math.h"
+#include "engine/op_arg.h"
+#include "platform/gui.h"
+
+namespace tz {
+
+class Component;
+class GameObject;
+class Material;
+
+// A button's (or any event field's) bound handler: component, operation, argument.
+struct Binding {
+  Component* target = nullptr;
+  std::string op;
+  OpArg arg;
+  explicit operator bool() const { return target != nullptr; }
+};
+
+// Resolves references while a scene is checked (before anything exists) and applied.
+class RefResolver {
+ public:
+  virtual ~RefResolver() = default;
+  using ComponentTest = std::function<bool(const Component& prototype)>;
+  // Each check returns an error text, empty when the reference is good.
+  virtual std::string checkObject(const std::string& path) = 0;
+  virtual std::string checkComponent(const std::string& ref, const ComponentTest& test) = 0;
+  virtual std::string checkClip(const std::string& asset) = 0;
+  virtual std::string checkTexture(const std::string& asset) = 0;
+  virtual std::string checkMaterial(const std::string& name) = 0;
+  virtual std::string checkBinding(const nlohmann::json& j) = 0;
+  virtual GameObject* object(const std::string& path) = 0;
+  virtual Component* component(const std::string& ref, const ComponentTest& test) = 0;
+  virtual const AudioClip* clip(const std::string& asset) = 0;
+  virtual const Texture* texture(const std::string& asset) = 0;
+  virtual Material* material(const std::string& name) = 0;
+  virtual Binding binding(const nlohmann::json& j) = 0;
+};
+
+std::string expectNumber(const nlohmann::json& j);
+std::string expectVec(const nlohmann::json& j, size_t n);
+
+// FieldCodec<T>: the JSON form of a field type. kReference marks object and component
+// references (the runner's REF walks them); kClip marks clip fields.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+template <>
+struct FieldCodec<int> {
+  static constexpr bool kReference = false, kClip = false;
+  static const char* typeName() { return "integer"; }
+  static std::string check(const nlohmann::json& j, RefResolver&) {
+    return j.is_number_integer() ? "" : "expected an integer";
+  }
+  static void read(const nlohmann::json& j, int& v, RefResolver&) { v = j.get<int>(); }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static constexpr bool kReference = false, kClip = false;
+  static const char* typeName() { return "integer"; }
+  static std::string check(const nlohmann::json& j, RefResolver&) {
+    return j.is_number_integer() ? "" : "expected an integer";
+  }
+  static void read(const nlohmann::json& j, E& v, RefResolver&) { v = static_cast<E>(j.get<int>()); }
+};
+
+template <>
+struct FieldCodec<float> {
+  static constexpr bool kReference = false, kClip = false;
+  static const char* typeName() { return "number"; }
+  static std::string check(const nlohmann::json& j, RefResolver&) { return expectNumber(j); }
+  static void read(const nlohmann::json& j, float& v, RefResolver&) { v = j.get<float>(); }
+};
+
+template <>
+struct FieldCodec<bool> {
+  static constexpr bool kReference = false, kClip = false;
+  static const char* typeName() { return "boolean"; }
+  static std::string check(const nlohmann::json& j, RefResolver&) {
+    return j.is_boolean() ? "" : "expected true or false";
+  }
+  static void read(const nlohmann::json& j, bool& v, RefResolver&) { v = j.get<bool>(); }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static constexpr bool kReference = false, kClip = false;
+  static const char* typeName() { return "text"; }
+  static std::string check(const nlohmann::json& j, RefResolver&) {
+    return j.is_string() ? "" : "expected a text";
+  }
+  static void read(const nlohmann::json& j, std::string& v, RefResolver&) { v = j.get<std::string>(); }
+};
+
+template <>
+struct FieldCodec<vec3> {
+  static constexpr bool kReference = false, kClip = false;
+  static const char* typeName() { return "vector of 3 numbers"; }
+  static std::string check(const nlohmann::json& j, RefResolver&) { return expectVec(j, 3); }
+  static void read(const nlohmann::json& j, vec3& v, RefResolver&) {
+    v = vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+  }
+};
+
+template <>
+struct FieldCodec<vec2> {
+  static constexpr bool kReference = false, kClip = false;
+  static const char* typeName() { return "vector of 2 numbers"; }
+  static std::string check(const nlohmann::json& j, RefResolver&) { return expectVec(j, 2); }
+  static void read(const nlohmann::json& j, vec2& v, RefResolver&) {
+    v = vec2(j[0].get<float>(), j[1].get<float>());
+  }
+};
+
+// Colour: [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+  static constexpr bool kReference = false, kClip = false;
+  static const char* typeName() { return "colour"; }
+  static std::string check(const nlohmann::json& j, RefResolver&);
+  static void read(const nlohmann::json& j, Color& v, RefResolver&);
+};
+
+template <>
+struct FieldCodec<GameObject*> {
+  static constexpr bool kReference = true, kClip = false;
+  static const char* typeName() { return "object path"; }
+  static std::string check(const nlohmann::json& j, RefResolver& r) {
+    if (j.is_null()) return "";
+    if (!j.is_string()) return "expected an object path";
+    return r.checkObject(j.get<std::string>());
+  }
+  static void read(const nlohmann::json& j, GameObject*& v, RefResolver& r) {
+    v = j.is_null() ? nullptr : r.object(j.get<std::string>());
+  }
+  static GameObject* objectAt(GameObject* v, int i) { return i < 0 ? v : nullptr; }
+};
+
+GameObject* objectOf(Component* c);
+
+// A reference to a component: "path#Class", or "path" for the first fitting one.
+template <class T>
+struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static constexpr bool kReference = true, kClip = false;
+  static const char* typeName() { return "component reference"; }
+  static bool test(const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }
+  static std::string check(const nlohmann::json& j, RefResolver& r) {
+    if (j.is_null()) return "";
+    if (!j.is_string()) return "expected a component reference";
+    return r.checkComponent(j.get<std::string>(), &test);
+  }
+  static void read(const nlohmann::json& j, T*& v, RefResolver& r) {
+    v = j.is_null() ? nullptr : dynamic_cast<T*>(r.component(j.get<std::string>(), &test));
+  }
+  static GameObject* objectAt(T* v, int i) { return i < 0 && v ? objectOf(v) : nullptr; }
+};
+
+template <>
+struct FieldCodec<const AudioClip*> {
+  static constexpr bool kReference = false, kClip = true;
+  static const char* typeName() { return "audio clip"; }
+  static std::string check(const nlohmann::json& j, RefResolver& r) {
+    if (j.is_null()) return "";
+    if (!j.is_string()) return "expected a clip path";
+    return r.checkClip(j.get<std::string>());
+  }
+  static void read(const nlohmann::json& j, const AudioClip*& v, RefResolver& r) {
+    v = j.is_null() ? nullptr : r.clip(j.get<std::string>());
+  }
+  static std::vector<const AudioClip*> clipsAt(const AudioClip* v, int) { return {v}; }
+};
+
+template <>
+struct FieldCodec<const Texture*> {
+  static constexpr bool kReference = false, kClip = false;
+  static const char* typeName() { return "texture"; }
+  static std::string check(const nlohmann::json& j, RefResolver& r) {
+    if (j.is_null()) return "";
+    if (!j.is_string()) return "expected a texture path";
+    return r.checkTexture(j.get<std::string>());
+  }
+  static void read(const nlohmann::json& j, const Texture*& v, RefResolver& r) {
+    v = j.is_null() ? nullptr : r.texture(j.get<std::string>());
+  }
+};
+
+template <>
+struct FieldCodec<Material*> {
+  static constexpr bool kReference = false, kClip = false;
+  static const char* typeName() { return "material name"; }
+  static std::string check(const nlohmann::json& j, RefResolver& r) {
+    if (j.is_null()) return "";
+    if (!j.is_string()) return "expected a material name";
+    return r.checkMaterial(j.get<std::string>());
+  }
+  static void read(const nlohmann::json& j, Material*& v, RefResolver& r) {
+    v = j.is_null() ? nullptr : r.material(j.get<std::string>());
+  }
+};
+
+template <>
+struct FieldCodec<Binding> {
+  static constexpr bool kReference = false, kClip = false;
+  static const char* typeName() { return "handler binding"; }
+  static std::string check(const nlohmann::json& j, RefResolver& r) {
+    if (j.is_null()) return "";
+    return r.checkBinding(j);
+  }
+  static void read(const nlohmann::json& j, Binding& v, RefResolver& r) {
+    v = j.is_null() ? Binding{} : r.binding(j);
+  }
+};
+
+template <class E>
+struct FieldCodec<std::vector<E>> {
+  using Elem = FieldCodec<E>;
+  static constexpr bool kReference = Elem::kReference, kClip = Elem::kClip;
+  static std::string typeNameStr() { return std::string("array of ") + Elem::typeName(); }
+  static const char* typeName() {
+    static const std::string n = typeNameStr();
+    return n.c_str();
+  }
+  static std::string check(const nlohmann::json& j, RefResolver& r) {
+    if (!j.is_array()) return std::string("expected an array of ") + Elem::typeName();
+    for (size_t i = 0; i < j.size(); ++i) {
+      std::string e = Elem::check(j[i], r);
+      if (!e.empty()) return "element " + std::to_string(i) + ": " + e;
+    }
+    return "";
+  }
+  static void read(const nlohmann::json& j, std::vector<E>& v, RefResolver& r) {
+    v.clear();
+    v.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      if constexpr (std::is_same_v<E, bool>) {
+        bool b{};
+        Elem::read(j[i], b, r);
+        v[i] = b;
+      } else {
+        Elem::read(j[i], v[i], r);
+      }
+    }
+  }
+  static GameObject* objectAt(const std::vector<E>& v, int i) {
+    if constexpr (Elem::kReference) {
+      if (i >= 0 && static_cast<size_t>(i) < v.size()) return Elem::objectAt(v[i], -1);
+    }
+    return nullptr;
+  }
+  static std::vector<const AudioClip*> clipsAt(const std::vector<E>& v, int i) {
+    std::vector<const AudioClip*> out;
+    if constexpr (Elem::kClip) {
+      if (i < 0)
+        out.assign(v.begin(), v.end());
+      else if (static_cast<size_t>(i) < v.size())
+        out.push_back(v[i]);
+    }
+    return out;
+  }
+};
+
+}  // namespace tz

@@ -1,0 +1,52 @@
+#include "engine/math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tz {
+
+quat quatFromEuler(vec3 d) {
+  vec3 r = glm::radians(d);
+  quat qx = glm::angleAxis(r.x, kRight);
+  quat qy = glm::angleAxis(r.y, kUp);
+  quat qz = glm::angleAxis(r.z, kForward);
+  return qy * qx * qz;
+}
+
+vec3 eulerFromQuat(quat q) {
+  // Inverse of qy * qx * qz.
+  glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+  float sx = -m[2][1];
+  sx = std::clamp(sx, -1.0f, 1.0f);
+  float x = std::asin(sx);
+  float y, z;
+  if (std::abs(sx) < 0.99999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0;
+  }
+  vec3 deg = glm::degrees(vec3(x, y, z));
+  for (int i = 0; i < 3; ++i) {
+    if (deg[i] < 0) deg[i] += 360.0f;
+    if (deg[i] >= 360.0f) deg[i] -= 360.0f;
+  }
+  return deg;
+}
+
+quat lookRotation(vec3 dir, vec3 up) {
+  if (glm::length(dir) < 1e-6f) return quat(1, 0, 0, 0);
+  vec3 f = glm::normalize(dir);
+  vec3 r = glm::cross(up, f);
+  if (glm::length(r) < 1e-6f) r = glm::cross(vec3(0, 0, 1), f);
+  if (glm::length(r) < 1e-6f) r = kRight;
+  r = glm::normalize(r);
+  vec3 u = glm::cross(f, r);
+  glm::mat3 m(r, u, f);
+  return glm::normalize(glm::quat_cast(m));
+}
+
+quat slerpClamped(quat a, quat b, float t) { return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
+
+}  // namespace tz

@@ -1,0 +1,146 @@
+#include "engine/object.h"
+
+#include <algorithm>
+
+#include "engine/component.h"
+#include "engine/world.h"
+
+namespace tz {
+
+GameObject::GameObject(World& world, std::string n) : name(std::move(n)), world_(&world) {}
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_ || o->destroyed_) return false;
+  return true;
+}
+
+void GameObject::setActive(bool on) {
+  if (active_ == on) return;
+  active_ = on;
+  if (on && activeInHierarchy()) world_->onActivated(this);
+  world_->dispatchDirty_ = true;
+}
+
+GameObject* GameObject::root() {
+  GameObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return o;
+}
+
+void GameObject::setParent(GameObject* p, bool keepWorld) {
+  if (p == parent_ || p == this) return;
+  for (GameObject* a = p; a; a = a->parent_)
+    if (a == this) return;  // would make a cycle
+  vec3 wp = position();
+  quat wr = rotation();
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent_ = p;
+  if (p) p->children_.push_back(this);
+  if (keepWorld) {
+    setPosition(wp);
+    setRotation(wr);
+  }
+  if (p && p->survives_) survives_ = true;
+  world_->dispatchDirty_ = true;
+}
+
+glm::mat4 GameObject::localToWorld() const {
+  glm::mat4 m = glm::translate(glm::mat4(1), localPosition) * glm::mat4_cast(localRotation) *
+                glm::scale(glm::mat4(1), localScale);
+  return parent_ ? parent_->localToWorld() * m : m;
+}
+
+vec3 GameObject::position() const {
+  if (!parent_) return localPosition;
+  return vec3(parent_->localToWorld() * glm::vec4(localPosition, 1));
+}
+
+void GameObject::setPosition(vec3 p) {
+  if (!parent_) {
+    localPosition = p;
+    return;
+  }
+  localPosition = vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1));
+}
+
+quat GameObject::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+
+void GameObject::setRotation(quat q) {
+  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+}
+
+vec3 GameObject::eulerAngles() const { return eulerFromQuat(rotation()); }
+void GameObject::setEulerAngles(vec3 deg) { setRotation(quatFromEuler(deg)); }
+
+void GameObject::translateLocal(vec3 delta) { setPosition(position() + rotation() * delta); }
+
+void GameObject::rotateAround(vec3 point, vec3 axis, float degrees) {
+  quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+  setPosition(point + q * (position() - point));
+  setRotation(q * rotation());
+}
+
+void GameObject::lookAt(vec3 target, vec3 up) {
+  vec3 d = target - position();
+  if (glm::length(d) < 1e-6f) return;
+  setRotation(lookRotation(d, up));
+}
+
+Component* GameObject::getComponentByClass(const std::string& className) const {
+  for (auto& c : components_)
+    if (c->className() == className) return c.get();
+  return nullptr;
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+  c->object_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  world_->dispatchDirty_ = true;
+  if (activeInHierarchy()) world_->queueCreation(this);
+  (void)raw;
+}
+
+void GameObject::dontDestroyOnLoad() {
+  // Only whole trees survive: the root takes its children along.
+  GameObject* r = root();
+  std::vector<GameObject*> stack{r};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->survives_ = true;
+    o->sceneIndex = -1;
+    for (auto* c : o->children_) stack.push_back(c);
+  }
+}
+
+GameObject* GameObject::findChildPath(const std::string& path) const {
+  const GameObject* o = this;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const GameObject* next = nullptr;
+    for (auto* c : o->children_)
+      if (!c->destroyed_ && c->name == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    o = next;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return const_cast<GameObject*>(o);
+}
+
+std::string GameObject::path() const {
+  return parent_ ? parent_->path() + "/" + name : name;
+}
+
+}  // namespace tz

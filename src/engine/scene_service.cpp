@@ -1,0 +1,103 @@
+#include "engine/scene_service.h"
+
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "engine/prefs.h"
+#include "engine/scene_loader.h"
+#include "engine/world.h"
+
+namespace tz {
+
+SceneService::SceneService(World& w) : world_(w) {}
+
+std::string SceneService::readBuildList() {
+  auto file = world_.assets().file("scenes/build.json");
+  std::ifstream in(file);
+  if (!in) return file.string() + ": cannot read the scene build list";
+  try {
+    auto j = nlohmann::json::parse(in);
+    build_.clear();
+    for (auto& s : j.at("scenes")) build_.push_back(s.get<std::string>());
+  } catch (const std::exception& e) {
+    return file.string() + ": " + e.what();
+  }
+  if (build_.empty()) return file.string() + ": no scenes listed";
+  return "";
+}
+
+int SceneService::currentIndex() const {
+  for (size_t i = 0; i < build_.size(); ++i)
+    if (build_[i] == current_) return static_cast<int>(i);
+  return -1;
+}
+
+static bool known(const std::vector<std::string>& build, const std::string& name) {
+  for (auto& b : build)
+    if (b == name) return true;
+  return false;
+}
+
+void SceneService::load(const std::string& name) {
+  if (!known(build_, name)) {
+    std::cerr << "scene service: no scene named \"" << name << "\" in the build\n";
+    return;
+  }
+  pendingName_ = name;
+  dueFrame_ = world_.clock().frame() + 1;
+}
+
+void SceneService::loadInBackground(const std::string& name) {
+  if (!known(build_, name)) {
+    std::cerr << "scene service: no scene named \"" << name << "\" in the build\n";
+    return;
+  }
+  // A load at once that is already due wins over a later background request.
+  if (!pendingName_.empty() && dueFrame_ <= world_.clock().frame() + 1) return;
+  pendingName_ = name;
+  dueFrame_ = world_.clock().frame() + 2;
+}
+
+void SceneService::reloadCurrent() { loadIndex(currentIndex()); }
+
+void SceneService::loadIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(build_.size())) return;
+  load(build_[index]);
+}
+
+void SceneService::applyPending() {
+  if (pendingName_.empty() || world_.clock().frame() + 1 < dueFrame_) return;
+  std::string name = std::move(pendingName_);
+  pendingName_.clear();
+  replace(name);
+}
+
+void SceneService::loadFirst() {
+  if (!build_.empty()) replace(build_.front());
+}
+
+void SceneService::replace(const std::string& name) {
+  auto file = world_.assets().file("scenes/" + name + ".json");
+  std::ifstream in(file);
+  if (!in) throw SceneError(file.string() + ": cannot read scene \"" + name + "\"");
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(in);
+  } catch (const std::exception& e) {
+    throw SceneError(file.string() + ": malformed JSON: " + e.what());
+  }
+  int index = 0;
+  for (size_t i = 0; i < build_.size(); ++i)
+    if (build_[i] == name) index = static_cast<int>(i);
+  // Checked in full before the current scene goes; throws on any error.
+  auto prepared = prepareScene(world_, doc, file.string());
+  if (world_.services().prefs) world_.prefs().save();
+  world_.clearSceneObjects();
+  current_ = name;
+  instantiateScene(world_, prepared, index);
+  ++loads_;
+  world_.notifySceneReplaced();
+}
+
+}  // namespace tz

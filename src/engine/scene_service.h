@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tz {
+
+class World;
+
+// Scenes by name from assets/scenes/ (NAME.json), in the order of
+// assets/scenes/build.json. Loads take effect at the start of a frame (docs/frame.md).
+class SceneService {
+ public:
+  explicit SceneService(World& w);
+  // Reads the build list; returns an error text, empty on success.
+  std::string readBuildList();
+  const std::vector<std::string>& buildList() const { return build_; }
+
+  // Replaced before the next frame.
+  void load(const std::string& name);
+  // The current scene runs one more frame, then is replaced.
+  void loadInBackground(const std::string& name);
+  void reloadCurrent();
+  void loadIndex(int index);
+  const std::string& currentName() const { return current_; }
+  int currentIndex() const;
+  // Start of a frame: performs a replacement that is due. Throws SceneError when
+  // the new scene's file is bad (nothing of it is created).
+  void applyPending();
+  bool pending() const { return !pendingName_.empty(); }
+  // Loads the first scene of the build list now (program start).
+  void loadFirst();
+  int loadsCompleted() const { return loads_; }
+
+ private:
+  void replace(const std::string& name);
+  World& world_;
+  std::vector<std::string> build_;
+  std::string current_;
+  std::string pendingName_;
+  int64_t dueFrame_ = 0;
+  int loads_ = 0;
+};
+
+}  // namespace tz

@@ -1,0 +1,321 @@
+#include "engine/world.h"
+
+#include <algorithm>
+
+#include "engine/component.h"
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/render.h"
+#include "engine/scene_service.h"
+#include "engine/settings.h"
+
+namespace tz {
+
+namespace {
+World* gCurrent = nullptr;
+constexpr double kEps = 1e-9;
+constexpr int kMaxPhysicsStepsPerFrame = 8;
+}  // namespace
+
+World* World::current() { return gCurrent; }
+int64_t SequenceClock::frame() { return gCurrent ? gCurrent->clock().frame() : 0; }
+double SequenceClock::gameTime() { return gCurrent ? gCurrent->clock().gameTime() : 0; }
+
+World::World(Services services, std::filesystem::path assetRoot, uint64_t seed)
+    : services_(services), random_(seed), assets_(std::move(assetRoot)) {
+  gCurrent = this;
+  scenes_ = std::make_unique<SceneService>(*this);
+  settings_ = std::make_unique<Settings>();
+}
+
+World::~World() {
+  gCurrent = this;
+  for (auto& s : sequences_) s.handle.destroy();
+  sequences_.clear();
+  delayed_.clear();
+  for (auto& o : objects_)
+    for (auto& c : o->components()) c->onDestroy();
+  objects_.clear();
+  graveyard_.clear();
+  systemOrder_.clear();
+  systems_.clear();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+GameObject* World::createObject(const std::string& name, GameObject* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, name));
+  GameObject* o = objects_.back().get();
+  o->sceneIndex = scenes_->currentIndex();
+  if (parent) o->setParent(parent, false);
+  dispatchDirty_ = true;
+  return o;
+}
+
+void World::destroy(GameObject* o) {
+  if (!o || o->destroyed_) return;
+  std::vector<GameObject*> stack{o};
+  while (!stack.empty()) {
+    GameObject* x = stack.back();
+    stack.pop_back();
+    x->destroyed_ = true;
+    for (auto* c : x->children_) stack.push_back(c);
+  }
+  anyDestroyed_ = true;
+  dispatchDirty_ = true;
+}
+
+GameObject* World::find(const std::string& name) const {
+  for (auto& o : objects_)
+    if (o->name == name && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+GameObject* World::findWithTag(const std::string& tag) const {
+  for (auto& o : objects_)
+    if (o->tag == tag && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+GameObject* World::findAny(const std::string& name) const {
+  for (auto& o : objects_)
+    if (o->name == name && !o->destroyed()) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::findAllWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> World::roots() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->parent() && !o->destroyed()) out.push_back(o.get());
+  return out;
+}
+
+Component* World::findComponentByClass(const std::string& className) const {
+  const ClassInfo* info = Registry::instance().find(className);
+  if (!info) return nullptr;
+  for (auto& o : objects_) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto& c : o->components())
+      if (info->isA(*c)) return c.get();
+  }
+  return nullptr;
+}
+
+Material* World::material(const std::string& name) {
+  auto it = materials_.find(name);
+  return it == materials_.end() ? nullptr : it->second.get();
+}
+
+Material& World::defineMaterial(const std::string& name) {
+  auto& slot = materials_[name];
+  if (!slot) {
+    slot = std::make_unique<Material>();
+    slot->name = name;
+  }
+  return *slot;
+}
+
+void World::startSequence(Component& owner, Sequence seq) {
+  Sequence::Handle h = seq.release();
+  if (!h) return;
+  World* prev = gCurrent;
+  gCurrent = this;
+  h.resume();
+  gCurrent = prev ? prev : this;
+  if (h.done()) {
+    h.destroy();
+    return;
+  }
+  sequences_.push_back({&owner, h});
+}
+
+void World::invoke(Component& owner, const std::string& op, double seconds, OpArg arg) {
+  delayed_.push_back({&owner, op, std::move(arg), clock_.gameTime() + std::max(0.0, seconds), delayedOrder_++});
+}
+
+void World::queueCreation(GameObject* o) {
+  if (!o || !o->activeInHierarchy()) return;
+  std::vector<GameObject*> stack{o};
+  while (!stack.empty()) {
+    GameObject* x = stack.back();
+    stack.pop_back();
+    if (!x->active_ || x->destroyed_) continue;
+    for (auto& c : x->components_)
+      if (!c->created_ && !c->createQueued_) {
+        c->createQueued_ = true;
+        createQueue_.push_back(c.get());
+      }
+    // Children in order: push reversed so the first child is handled first.
+    for (auto it = x->children_.rbegin(); it != x->children_.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+void World::onActivated(GameObject* o) { queueCreation(o); }
+
+void World::runCreationSteps() {
+  while (!createQueue_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(createQueue_);
+    for (Component* c : batch) {
+      c->createQueued_ = false;
+      if (c->created_ || !c->object_->activeInHierarchy()) continue;
+      c->created_ = true;
+      c->create();
+    }
+  }
+}
+
+void World::rebuildDispatch() {
+  dispatch_.clear();
+  for (auto& o : objects_) {
+    if (o->destroyed_) continue;
+    for (auto& c : o->components_) dispatch_.push_back(c.get());
+  }
+  dispatchDirty_ = false;
+}
+
+void World::runPhysics() {
+  if (clock_.timeScale() <= 0) return;
+  physicsAccumulator_ += clock_.deltaTime();
+  int steps = 0;
+  while (physicsAccumulator_ + kEps >= Clock::kFixedStep && steps < kMaxPhysicsStepsPerFrame) {
+    for (auto* s : systemOrder_) s->beforeFixedSteps();
+    if (dispatchDirty_) rebuildDispatch();
+    std::vector<Component*> snapshot = dispatch_;
+    for (Component* c : snapshot)
+      if (c->created_ && c->enabled && c->object_->activeInHierarchy()) c->fixedUpdate();
+    for (auto* s : systemOrder_) s->fixedStep(Clock::kFixedStep);
+    physicsAccumulator_ -= Clock::kFixedStep;
+    ++steps;
+  }
+  // After a long hitch, drop the backlog rather than spiral.
+  if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = std::min(physicsAccumulator_, Clock::kFixedStep);
+}
+
+void World::runDue() {
+  // Delayed calls due by now, in due-time order, then the sequences whose wait is over.
+  const double now = clock_.gameTime();
+  std::vector<DelayedCall> due;
+  for (auto it = delayed_.begin(); it != delayed_.end();) {
+    if (it->due <= now + kEps) {
+      due.push_back(std::move(*it));
+      it = delayed_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::sort(due.begin(), due.end(),
+            [](const DelayedCall& a, const DelayedCall& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  for (auto& d : due)
+    if (!d.owner->object_->destroyed_) callOperation(*d.owner, d.op, d.arg);
+
+  const size_t n = sequences_.size();
+  const int64_t frame = clock_.frame();
+  bool anyDone = false;
+  for (size_t i = 0; i < n; ++i) {
+    RunningSequence s = sequences_[i];
+    if (!s.handle || s.owner->object_->destroyed_) continue;
+    auto& wake = s.handle.promise().wake;
+    bool ready = false;
+    switch (wake.kind) {
+      case WakeCondition::Kind::Frame: ready = frame > wake.afterFrame; break;
+      case WakeCondition::Kind::GameTime: ready = clock_.gameTime() + kEps >= wake.atTime; break;
+      case WakeCondition::Kind::Predicate: ready = wake.predicate && wake.predicate(); break;
+    }
+    if (!ready) continue;
+    s.handle.resume();
+    if (s.handle.done()) {
+      s.handle.destroy();
+      sequences_[i].handle = {};
+      anyDone = true;
+    }
+  }
+  if (anyDone)
+    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
+                                    [](const RunningSequence& s) { return !s.handle; }),
+                     sequences_.end());
+}
+
+void World::forget(Component* c) {
+  for (auto& s : sequences_)
+    if (s.owner == c && s.handle) {
+      s.handle.destroy();
+      s.handle = {};
+    }
+  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
+                                  [](const RunningSequence& s) { return !s.handle; }),
+                   sequences_.end());
+  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [c](const DelayedCall& d) { return d.owner == c; }),
+                 delayed_.end());
+  createQueue_.erase(std::remove(createQueue_.begin(), createQueue_.end(), c), createQueue_.end());
+}
+
+void World::removeDestroyed() {
+  if (!anyDestroyed_) return;
+  anyDestroyed_ = false;
+  for (auto& o : objects_) {
+    if (!o->destroyed_) continue;
+    for (auto& c : o->components_) {
+      c->onDestroy();
+      forget(c.get());
+    }
+  }
+  for (auto& o : objects_) {
+    if (!o->destroyed_) continue;
+    if (o->parent_ && !o->parent_->destroyed_) {
+      auto& sib = o->parent_->children_;
+      sib.erase(std::remove(sib.begin(), sib.end(), o.get()), sib.end());
+    }
+  }
+  auto keep = std::stable_partition(objects_.begin(), objects_.end(), [](auto& o) { return !o->destroyed_; });
+  for (auto it = keep; it != objects_.end(); ++it) graveyard_.push_back(std::move(*it));
+  objects_.erase(keep, objects_.end());
+  dispatchDirty_ = true;
+}
+
+void World::clearSceneObjects() {
+  for (auto& o : objects_)
+    if (!o->survives_) o->destroyed_ = true;
+  anyDestroyed_ = true;
+  removeDestroyed();
+  graveyard_.clear();
+}
+
+void World::frame(double realDt) {
+  gCurrent = this;
+  scenes_->applyPending();
+  queue_.drain();
+  clock_.advance(realDt);
+  runCreationSteps();
+  runPhysics();
+
+  if (dispatchDirty_) rebuildDispatch();
+  std::vector<Component*> snapshot = dispatch_;
+  for (Component* c : snapshot)
+    if (c->created_ && c->enabled && c->object_->activeInHierarchy()) c->update();
+  for (Component* c : snapshot)
+    if (c->created_ && c->enabled && c->object_->activeInHierarchy()) c->lateUpdate();
+
+  runDue();
+
+  if (services_.gui) {
+    services_.gui->beginPass();
+    if (dispatchDirty_) rebuildDispatch();
+    snapshot = dispatch_;
+    for (Component* c : snapshot)
+      if (c->created_ && c->enabled && c->object_->activeInHierarchy()) c->drawGui();
+    services_.gui->endPass();
+  }
+  if (renderHook) renderHook();
+  for (auto* s : systemOrder_) s->afterFrame();
+  removeDestroyed();
+  if (services_.prefs) services_.prefs->tick(clock_.realTime());
+}
+
+}  // namespace tz

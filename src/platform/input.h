@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+namespace tz {
+
+// Named axes ("Horizontal", "Vertical", "Fire1", "Aim", "Pick", ...) and the back key.
+// Axis values are already smoothed where the backend smooths them.
+class Input {
+ public:
+  virtual ~Input() = default;
+  virtual float axis(const std::string& name) const = 0;
+  // True during the one frame in which the back key went down.
+  virtual bool backPressed() const = 0;
+  // A raw (unsmoothed) value, for controls that are buttons.
+  virtual float axisRaw(const std::string& name) const { return axis(name); }
+  // Camera look delta of this frame in degrees (mouse, touch drag, right stick).
+  virtual float lookX() const { return 0; }
+  virtual float lookY() const { return 0; }
+};
+
+}  // namespace tz
