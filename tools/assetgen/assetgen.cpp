@@ -1,0 +1,534 @@
+// Synthesises the game's sounds and textures so the repository carries no binary art.
+// Output is deterministic: the same build always produces the same bytes.
+//   assetgen OUTDIR   -> OUTDIR/sounds/*.wav, OUTDIR/textures/*.png
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kPi = 3.14159265358979323846;
+
+// Fixed-seed generator: reproducible noise for both sound and texture grain.
+struct Rng {
+  uint64_t s;
+  explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  uint64_t next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  }
+  double uniform() { return (next() >> 11) * (1.0 / 9007199254740992.0); }  // [0,1)
+  double bipolar() { return uniform() * 2.0 - 1.0; }
+};
+
+// ---------------------------------------------------------------- sound
+
+using Samples = std::vector<double>;
+
+Samples blank(double seconds) { return Samples(static_cast<size_t>(seconds * kRate), 0.0); }
+
+// One-pole low-pass; cutoff in Hz.
+struct LowPass {
+  double a, y = 0;
+  explicit LowPass(double hz) : a(1.0 - std::exp(-2.0 * kPi * hz / kRate)) {}
+  double operator()(double x) { return y += a * (x - y); }
+};
+
+double envAD(double t, double attack, double decayRate) {
+  if (t < attack) return t / attack;
+  return std::exp(-(t - attack) * decayRate);
+}
+
+// Adds a tone whose frequency glides exponentially from f0 to f1 over its length.
+void addTone(Samples& s, double start, double len, double f0, double f1, double amp, double attack,
+             double decayRate, double harmonic2 = 0.0, double harmonic3 = 0.0) {
+  size_t first = static_cast<size_t>(start * kRate);
+  size_t n = static_cast<size_t>(len * kRate);
+  double phase = 0;
+  for (size_t i = 0; i < n && first + i < s.size(); ++i) {
+    double t = double(i) / kRate;
+    double f = f0 * std::pow(f1 / f0, t / len);
+    phase += 2.0 * kPi * f / kRate;
+    double v = std::sin(phase) + harmonic2 * std::sin(2 * phase) + harmonic3 * std::sin(3 * phase);
+    // Short release so notes never end with a click.
+    double release = std::min(1.0, (len - t) / 0.01);
+    s[first + i] += amp * v * envAD(t, attack, decayRate) * release;
+  }
+}
+
+void addNoise(Samples& s, double start, double len, double amp, double cutoffHz, double attack,
+              double decayRate, uint64_t seed) {
+  Rng rng(seed);
+  LowPass lp(cutoffHz);
+  size_t first = static_cast<size_t>(start * kRate);
+  size_t n = static_cast<size_t>(len * kRate);
+  for (size_t i = 0; i < n && first + i < s.size(); ++i) {
+    double t = double(i) / kRate;
+    double release = std::min(1.0, (len - t) / 0.01);
+    s[first + i] += amp * lp(rng.bipolar()) * envAD(t, attack, decayRate) * release;
+  }
+}
+
+// High-passed noise (noise minus its low-passed copy): cracks and clicks.
+void addCrack(Samples& s, double start, double len, double amp, double cutoffHz, double decayRate,
+              uint64_t seed) {
+  Rng rng(seed);
+  LowPass lp(cutoffHz);
+  size_t first = static_cast<size_t>(start * kRate);
+  size_t n = static_cast<size_t>(len * kRate);
+  for (size_t i = 0; i < n && first + i < s.size(); ++i) {
+    double t = double(i) / kRate;
+    double x = rng.bipolar();
+    s[first + i] += amp * (x - lp(x)) * std::exp(-t * decayRate);
+  }
+}
+
+bool writeWav(const fs::path& path, const Samples& s, double peak = 0.9) {
+  double maxAbs = 1e-9;
+  for (double v : s) maxAbs = std::max(maxAbs, std::abs(v));
+  double gain = peak / maxAbs;
+  std::vector<int16_t> pcm(s.size());
+  for (size_t i = 0; i < s.size(); ++i)
+    pcm[i] = static_cast<int16_t>(std::lround(std::clamp(s[i] * gain, -1.0, 1.0) * 32767.0));
+
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) return false;
+  auto u32 = [&](uint32_t v) {
+    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    std::fwrite(b, 1, 4, f);
+  };
+  auto u16 = [&](uint16_t v) {
+    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    std::fwrite(b, 1, 2, f);
+  };
+  uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + dataBytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(kRate);
+  u32(kRate * 2);
+  u16(2);
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(dataBytes);
+  for (int16_t v : pcm) u16(static_cast<uint16_t>(v));
+  return std::fclose(f) == 0;
+}
+
+double note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+
+struct Sound {
+  std::string name;
+  double peak;
+  std::function<Samples()> make;
+};
+
+std::vector<Sound> sounds() {
+  std::vector<Sound> list;
+  list.push_back({"click", 0.7, [] {
+                    Samples s = blank(0.035);
+                    addTone(s, 0, 0.035, 2200, 1800, 1.0, 0.0005, 160);
+                    addCrack(s, 0, 0.01, 0.6, 3000, 600, 1);
+                    return s;
+                  }});
+  list.push_back({"victory", 0.8, [] {
+                    Samples s = blank(1.25);
+                    const int steps[] = {3, 7, 10, 15};  // C5 E5 G5 C6
+                    for (int i = 0; i < 4; ++i) {
+                      double start = i * 0.18;
+                      double len = i == 3 ? 1.25 - start : 0.3;
+                      addTone(s, start, len, note(steps[i]), note(steps[i]), 0.5, 0.01, i == 3 ? 2.5 : 6, 0.3, 0.1);
+                    }
+                    return s;
+                  }});
+  list.push_back({"defeat", 0.8, [] {
+                    Samples s = blank(1.25);
+                    const int steps[] = {-2, -6, -9, -14};  // G4 Eb4 C4 G3: falling C minor
+                    for (int i = 0; i < 4; ++i) {
+                      double start = i * 0.24;
+                      double len = i == 3 ? 1.25 - start : 0.34;
+                      double f = note(steps[i]);
+                      addTone(s, start, len, f, f * 0.97, 0.5, 0.02, i == 3 ? 2.0 : 4, 0.5, 0.25);
+                    }
+                    return s;
+                  }});
+  list.push_back({"impact_knife", 0.8, [] {
+                    Samples s = blank(0.25);
+                    addTone(s, 0, 0.25, 3150, 3100, 0.4, 0.001, 22);
+                    addTone(s, 0, 0.25, 4730, 4700, 0.3, 0.001, 30);
+                    addTone(s, 0, 0.25, 6320, 6300, 0.2, 0.001, 40);
+                    addCrack(s, 0, 0.03, 0.8, 2000, 200, 2);
+                    return s;
+                  }});
+  list.push_back({"impact_fruits", 0.8, [] {
+                    Samples s = blank(0.3);
+                    addTone(s, 0, 0.3, 320, 70, 0.6, 0.002, 14);
+                    addNoise(s, 0, 0.3, 1.2, 1200, 0.003, 18, 3);
+                    return s;
+                  }});
+  list.push_back({"explosion", 0.95, [] {
+                    Samples s = blank(1.6);
+                    addNoise(s, 0, 1.6, 2.0, 900, 0.004, 2.6, 4);
+                    addNoise(s, 0, 0.4, 0.8, 4000, 0.001, 9, 5);
+                    addTone(s, 0, 1.6, 70, 35, 0.6, 0.005, 2.2);
+                    return s;
+                  }});
+  for (int k = 1; k <= 4; ++k) {
+    std::string name = "footstep_" + std::to_string(k);
+    list.push_back({name, 0.6, [k] {
+                      double len = 0.11 + 0.015 * k;
+                      Samples s = blank(len);
+                      addTone(s, 0, len, 95 + 9 * k, 55 + 4 * k, 0.7, 0.002, 30 + 3 * k);
+                      addNoise(s, 0, len, 1.0, 500 + 120 * k, 0.001, 45, 10 + k);
+                      return s;
+                    }});
+  }
+  list.push_back({"shot_rifle", 0.95, [] {
+                    Samples s = blank(0.45);
+                    addCrack(s, 0, 0.45, 1.4, 1500, 35, 20);
+                    addNoise(s, 0, 0.45, 1.6, 700, 0.001, 9, 21);
+                    addTone(s, 0, 0.45, 110, 45, 0.5, 0.001, 10);
+                    return s;
+                  }});
+  list.push_back({"shot_pistol", 0.9, [] {
+                    Samples s = blank(0.25);
+                    addCrack(s, 0, 0.25, 1.2, 2500, 45, 22);
+                    addNoise(s, 0, 0.25, 1.0, 1400, 0.001, 18, 23);
+                    addTone(s, 0, 0.25, 180, 80, 0.4, 0.001, 18);
+                    return s;
+                  }});
+  list.push_back({"enemy_shot", 0.85, [] {
+                    Samples s = blank(0.32);
+                    addCrack(s, 0, 0.32, 0.9, 1000, 30, 24);
+                    addNoise(s, 0, 0.32, 1.3, 500, 0.001, 12, 25);
+                    addTone(s, 0, 0.32, 140, 60, 0.5, 0.001, 12);
+                    return s;
+                  }});
+  list.push_back({"reload", 0.7, [] {
+                    Samples s = blank(0.6);
+                    addCrack(s, 0.0, 0.04, 1.0, 3000, 150, 30);
+                    addTone(s, 0.0, 0.06, 2600, 2500, 0.3, 0.0005, 80);
+                    addNoise(s, 0.08, 0.22, 0.25, 3000, 0.05, 6, 31);  // slide
+                    addCrack(s, 0.35, 0.05, 1.2, 2500, 120, 32);
+                    addTone(s, 0.35, 0.08, 1900, 1850, 0.35, 0.0005, 60);
+                    return s;
+                  }});
+  list.push_back({"pickup", 0.7, [] {
+                    Samples s = blank(0.22);
+                    addTone(s, 0, 0.09, 880, 880, 0.5, 0.003, 12, 0.2);
+                    addTone(s, 0.08, 0.14, 1320, 1320, 0.5, 0.003, 14, 0.2);
+                    return s;
+                  }});
+  list.push_back({"hit", 0.8, [] {
+                    Samples s = blank(0.15);
+                    addTone(s, 0, 0.15, 200, 90, 0.7, 0.001, 28);
+                    addNoise(s, 0, 0.15, 1.0, 2000, 0.001, 40, 40);
+                    return s;
+                  }});
+  list.push_back({"death", 0.8, [] {
+                    Samples s = blank(0.9);
+                    addTone(s, 0, 0.9, 420, 95, 0.5, 0.02, 2.2, 0.45, 0.3);
+                    addNoise(s, 0, 0.9, 0.5, 800, 0.02, 3, 50);
+                    return s;
+                  }});
+  list.push_back({"ambient_wind", 0.25, [] {
+                    // Played on repeat: the tail is cross-faded into the head so it loops cleanly.
+                    const double len = 3.0, fade = 0.5;
+                    Samples raw = blank(len + fade);
+                    Rng rng(60);
+                    LowPass a(350), b(350);
+                    for (size_t i = 0; i < raw.size(); ++i) {
+                      double t = double(i) / kRate;
+                      double gust = 0.6 + 0.25 * std::sin(2 * kPi * t / len) + 0.15 * std::sin(6 * kPi * t / len + 1);
+                      raw[i] = b(a(rng.bipolar())) * gust;
+                    }
+                    Samples s(raw.begin(), raw.begin() + static_cast<long>(len * kRate));
+                    size_t nf = static_cast<size_t>(fade * kRate);
+                    for (size_t i = 0; i < nf; ++i) {
+                      double w = double(i) / nf;
+                      s[i] = s[i] * w + raw[s.size() + i] * (1 - w);
+                    }
+                    return s;
+                  }});
+  return list;
+}
+
+// ---------------------------------------------------------------- textures
+
+struct Rgb {
+  double r, g, b;
+};
+
+Rgb mix(Rgb a, Rgb b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+Rgb scale(Rgb a, double k) { return {a.r * k, a.g * k, a.b * k}; }
+
+Rgb hsv(double h, double s, double v) {
+  h = std::fmod(h, 1.0) * 6.0;
+  int i = static_cast<int>(h);
+  double f = h - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (i) {
+    case 0: return {v, t, p};
+    case 1: return {q, v, p};
+    case 2: return {p, v, t};
+    case 3: return {p, q, v};
+    case 4: return {t, p, v};
+    default: return {v, p, q};
+  }
+}
+
+// Smooth lattice noise in [0,1), tiling with the given period (cells).
+struct ValueNoise {
+  std::vector<double> grid;
+  int period;
+  ValueNoise(int period, uint64_t seed) : grid(period * period), period(period) {
+    Rng rng(seed);
+    for (double& g : grid) g = rng.uniform();
+  }
+  double at(double x, double y) const {
+    int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    double fx = x - x0, fy = y - y0;
+    auto g = [&](int xi, int yi) { return grid[((yi % period + period) % period) * period + (xi % period + period) % period]; };
+    auto sm = [](double t) { return t * t * (3 - 2 * t); };
+    double a = g(x0, y0) + (g(x0 + 1, y0) - g(x0, y0)) * sm(fx);
+    double b = g(x0, y0 + 1) + (g(x0 + 1, y0 + 1) - g(x0, y0 + 1)) * sm(fx);
+    return a + (b - a) * sm(fy);
+  }
+};
+
+class Image {
+ public:
+  Image(int w, int h, int comp) : w_(w), h_(h), comp_(comp), px_(size_t(w) * h * comp, 255) {}
+  int w() const { return w_; }
+  int h() const { return h_; }
+  void set(int x, int y, Rgb c, double alpha = 1.0) {
+    uint8_t* p = &px_[(size_t(y) * w_ + x) * comp_];
+    // Quantised to 32 levels per channel: fine grain, much better compression.
+    auto q = [](double v) { return uint8_t(std::clamp(std::lround(std::clamp(v, 0.0, 1.0) * 31.0) * 255 / 31, 0L, 255L)); };
+    p[0] = q(c.r);
+    p[1] = q(c.g);
+    p[2] = q(c.b);
+    if (comp_ == 4) p[3] = uint8_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255.0));
+  }
+  void fill(const std::function<Rgb(int, int)>& f) {
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) set(x, y, f(x, y));
+  }
+  bool write(const fs::path& path) const {
+    return stbi_write_png(path.string().c_str(), w_, h_, comp_, px_.data(), w_ * comp_) != 0;
+  }
+
+ private:
+  int w_, h_, comp_;
+  std::vector<uint8_t> px_;
+};
+
+Image skin(int i) {
+  Image img(128, 128, 3);
+  Rgb base = hsv(i / 20.0, 0.75 - 0.2 * (i % 3 == 2), 0.85 - 0.25 * ((i / 10) % 2));
+  Rgb second = i % 4 == 3 ? Rgb{0.1, 0.1, 0.1} : hsv(i / 20.0 + 0.5, 0.6, 0.95);
+  ValueNoise grain(16, 100 + i);
+  ValueNoise blobs(4, 200 + i);
+  int pattern = i % 5;
+  img.fill([&](int x, int y) {
+    double u = x / 128.0, v = y / 128.0;
+    double t = 0;
+    switch (pattern) {
+      case 0: t = (std::abs(u - 0.5) < 0.08) || (std::abs(u - 0.5) > 0.12 && std::abs(u - 0.5) < 0.15); break;  // racing stripes
+      case 1: t = ((x / 16 + y / 16) % 2) * 0.85; break;                                                     // checker
+      case 2: t = blobs.at(u * 4, v * 4) > 0.55; break;                                                       // camo
+      case 3: t = (int((u + v) * 8) % 2) * 0.9; break;                                                        // diagonal bands
+      case 4: t = std::abs(v - 0.5) < 0.1 + 0.06 * std::sin(u * 2 * kPi * 3); break;                          // wave belt
+    }
+    Rgb c = mix(base, second, t);
+    double shade = 0.9 + 0.1 * grain.at(u * 16, v * 16);
+    return scale(c, shade);
+  });
+  return img;
+}
+
+Image flat(Rgb c) {
+  Image img(32, 32, 3);
+  img.fill([&](int, int y) { return scale(c, 1.05 - 0.1 * y / 31.0); });
+  return img;
+}
+
+Image ground() {
+  Image img(256, 256, 3);
+  ValueNoise n(32, 7), tileTone(4, 8);
+  img.fill([&](int x, int y) {
+    int tx = x / 64, ty = y / 64, lx = x % 64, ly = y % 64;
+    bool grout = lx < 2 || ly < 2;
+    double tone = 0.85 + 0.15 * tileTone.at(tx + 0.5, ty + 0.5);
+    Rgb stone = scale({0.55, 0.52, 0.46}, tone * (0.9 + 0.1 * n.at(x / 8.0, y / 8.0)));
+    return grout ? Rgb{0.25, 0.24, 0.22} : stone;
+  });
+  return img;
+}
+
+Image wall() {
+  Image img(256, 256, 3);
+  ValueNoise n(32, 9), brickTone(16, 10);
+  img.fill([&](int x, int y) {
+    int row = y / 32;
+    int xs = x + (row % 2) * 32;
+    int bx = (xs / 64) % 4, ly = y % 32, lx = xs % 64;
+    bool mortar = ly < 3 || lx < 3;
+    double tone = 0.8 + 0.2 * brickTone.at(bx * 3.0 + 0.5, row + 0.5);
+    Rgb brick = scale({0.62, 0.27, 0.18}, tone * (0.88 + 0.12 * n.at(x / 8.0, y / 8.0)));
+    return mortar ? Rgb{0.7, 0.68, 0.62} : brick;
+  });
+  return img;
+}
+
+Image crate() {
+  Image img(128, 128, 3);
+  ValueNoise grainN(8, 11);
+  img.fill([&](int x, int y) {
+    int plank = y / 21;
+    double grain = 0.5 + 0.5 * std::sin((x * 0.15 + 6 * grainN.at(x / 16.0, y / 6.0)) + plank * 1.7);
+    Rgb wood = scale({0.62, 0.44, 0.24}, 0.8 + 0.15 * grain + 0.05 * (plank % 2));
+    bool frame = x < 10 || x >= 118 || y < 10 || y >= 118;
+    bool brace = std::abs(x - y) < 7;
+    bool seam = y % 21 == 0 || frame != (x < 11 || x >= 117 || y < 11 || y >= 117);
+    if (frame || brace) wood = scale({0.5, 0.34, 0.17}, 0.85 + 0.15 * grain);
+    if (seam) wood = {0.22, 0.14, 0.07};
+    return wood;
+  });
+  return img;
+}
+
+Image metal() {
+  Image img(128, 128, 3);
+  Rng rng(12);
+  std::vector<double> streak(128);
+  for (double& s : streak) s = rng.uniform();
+  img.fill([&](int x, int y) {
+    double v = 0.6 + 0.08 * streak[y] + 0.04 * std::sin(x * 0.05);
+    Rgb c = {v * 0.95, v * 0.97, v};
+    for (int cy : {12, 116})
+      for (int cx : {12, 116}) {
+        double d = std::hypot(x - cx, y - cy);
+        if (d < 5) c = scale({0.8, 0.82, 0.85}, 1.0 - 0.06 * (d - 2));
+        else if (d < 6) c = {0.3, 0.3, 0.32};
+      }
+    return c;
+  });
+  return img;
+}
+
+Image concrete() {
+  Image img(128, 128, 3);
+  ValueNoise coarse(8, 13), fine(64, 14);
+  img.fill([&](int x, int y) {
+    double v = 0.52 + 0.08 * coarse.at(x / 16.0, y / 16.0) + 0.06 * fine.at(x / 2.0, y / 2.0);
+    return Rgb{v, v, v * 0.98};
+  });
+  return img;
+}
+
+// Coverage of a band of half-width hw around distance 0, antialiased over one pixel.
+double band(double dist, double hw) { return std::clamp(hw - std::abs(dist) + 0.5, 0.0, 1.0); }
+
+Image logo() {
+  Image img(256, 256, 4);
+  const double c = 127.5;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      double dx = x - c, dy = y - c, r = std::hypot(dx, dy);
+      // Red marks with a dark outline so the reticle reads on any backdrop.
+      double red = std::max({band(r - 100, 11), band(r - 58, 7), band(r, 12) * (r < 12.5)});
+      bool onCross = (std::abs(dx) < 60 && std::abs(dx) > 24) || (std::abs(dy) < 60 && std::abs(dy) > 24) ||
+                     (std::abs(dx) > 86 && std::abs(dx) < 124) || (std::abs(dy) > 86 && std::abs(dy) < 124);
+      double crossA = std::max(std::abs(dx) < 124 && onCross ? band(dy, 6) : 0.0,
+                               std::abs(dy) < 124 && onCross ? band(dx, 6) : 0.0);
+      double white = crossA;
+      double outline = std::max({band(r - 100, 15), band(r - 58, 11), band(r, 16) * (r < 16.5),
+                                 std::abs(dx) < 128 && onCross ? band(dy, 9) : 0.0,
+                                 std::abs(dy) < 128 && onCross ? band(dx, 9) : 0.0});
+      Rgb col = {0.08, 0.06, 0.06};
+      col = mix(col, {0.9, 0.1, 0.08}, red);
+      col = mix(col, {0.98, 0.96, 0.92}, white);
+      img.set(x, y, col, std::max({outline, red, white}));
+    }
+  return img;
+}
+
+Image uiPanel() {
+  Image img(64, 64, 4);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      // Rounded rectangle: distance to the inner rectangle minus the corner radius.
+      double qx = std::max(std::abs(x + 0.5 - 32) - 20, 0.0), qy = std::max(std::abs(y + 0.5 - 32) - 20, 0.0);
+      double d = std::hypot(qx, qy) - 10;
+      double inside = std::clamp(0.5 - d, 0.0, 1.0);
+      double border = band(d + 1.5, 1.0);
+      Rgb col = mix({0.08, 0.1, 0.14}, {0.85, 0.85, 0.9}, border);
+      img.set(x, y, col, std::max(inside * 0.8, border));
+    }
+  return img;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: assetgen OUTDIR\n");
+    return 2;
+  }
+  fs::path out = argv[1];
+  fs::create_directories(out / "sounds");
+  fs::create_directories(out / "textures");
+  stbi_write_png_compression_level = 9;
+  int failures = 0;
+  auto check = [&](bool ok, const fs::path& p) {
+    if (!ok) {
+      std::fprintf(stderr, "assetgen: cannot write %s\n", p.string().c_str());
+      ++failures;
+    }
+  };
+
+  for (const auto& s : sounds()) {
+    fs::path p = out / "sounds" / (s.name + ".wav");
+    check(writeWav(p, s.make(), s.peak), p);
+  }
+
+  auto tex = [&](const std::string& name, const Image& img) {
+    fs::path p = out / "textures" / (name + ".png");
+    check(img.write(p), p);
+  };
+  for (int i = 0; i < 20; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "skin_%02d", i);
+    tex(name, skin(i));
+  }
+  const Rgb colors[10] = {{0.85, 0.12, 0.1},  {0.95, 0.55, 0.1}, {0.95, 0.85, 0.15}, {0.2, 0.7, 0.25},
+                          {0.15, 0.75, 0.8},  {0.15, 0.3, 0.85}, {0.55, 0.2, 0.75},  {0.95, 0.45, 0.65},
+                          {0.93, 0.93, 0.93}, {0.1, 0.1, 0.1}};
+  for (int i = 0; i < 10; ++i) tex("color_" + std::to_string(i), flat(colors[i]));
+  tex("ground", ground());
+  tex("wall", wall());
+  tex("crate", crate());
+  tex("metal", metal());
+  tex("concrete", concrete());
+  tex("logo", logo());
+  tex("ui_panel", uiPanel());
+  return failures == 0 ? 0 : 1;
+}
