@@ -1,0 +1,362 @@
+#include "engine/prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using tz::Prefs;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void writeAll(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// A fresh folder per test, and a log that records every line.
+class PrefsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("tz-prefs-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    file_ = dir_ / "prefs.json";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Prefs::Log logger() {
+    return [this](const std::string& line) { log_.push_back(line); };
+  }
+  std::vector<fs::path> asideFiles() const {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().starts_with("prefs.json.damaged-")) out.push_back(e.path());
+    return out;
+  }
+
+  fs::path dir_, file_;
+  std::vector<std::string> log_;
+};
+
+}  // namespace
+
+TEST(PrefsStore, MissingKeysAndOtherKindsReadAsDefaults) {
+  Prefs p;
+  p.setInt("i", 7);
+  p.setFloat("f", 2.5f);
+  p.setString("t", "hello");
+  for (const char* key : {"missing", "i", "f", "t"}) {
+    SCOPED_TRACE(key);
+    std::string_view k = key;
+    EXPECT_EQ(p.getInt(key), k == "i" ? 7 : 0);
+    EXPECT_EQ(p.getFloat(key), k == "f" ? 2.5f : 0.0f);
+    EXPECT_EQ(p.getString(key), k == "t" ? "hello" : "");
+    EXPECT_EQ(p.hasKey(key), k != "missing");
+  }
+  // Exact, case-sensitive keys.
+  EXPECT_FALSE(p.hasKey("I"));
+  EXPECT_FALSE(p.hasKey("i "));
+}
+
+TEST(PrefsStore, WriteReplacesValueAndKind) {
+  Prefs p;
+  p.setInt("k", 1);
+  p.setInt("k", 2);
+  EXPECT_EQ(p.getInt("k"), 2);
+  p.setString("k", "now text");
+  EXPECT_EQ(p.getInt("k"), 0);
+  EXPECT_EQ(p.getString("k"), "now text");
+  p.setFloat("k", -1.5f);
+  EXPECT_EQ(p.getString("k"), "");
+  EXPECT_EQ(p.getFloat("k"), -1.5f);
+  int entries = 0;
+  p.forEach([&](const std::string&, const Prefs::Value&) { ++entries; });
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(PrefsStore, InMemoryStoreNeverPersists) {
+  Prefs p;
+  p.setInt("a", 1);
+  EXPECT_TRUE(p.save());
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(p.file().empty());
+}
+
+TEST_F(PrefsFile, RoundTripAcrossInstances) {
+  const float floats[] = {0.1f,
+                          -0.0f,
+                          1.0f / 3.0f,
+                          std::numeric_limits<float>::denorm_min(),
+                          std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::lowest(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN(),
+                          16777217.0f};
+  const std::string texts[] = {"",
+                               "plain",
+                               "ünïcödé ✓ 日本語 🎯",
+                               "say \"hi\"\\ and 'bye'",
+                               "line1\nline2\r\n\ttab",
+                               std::string("nul\0inside", 10),
+                               "{\"version\":1}"};
+  {
+    Prefs a(file_, logger());
+    a.setInt("int", 42);
+    a.setInt("neg", -7);
+    a.setInt("min", std::numeric_limits<int32_t>::min());
+    a.setInt("max", std::numeric_limits<int32_t>::max());
+    for (size_t i = 0; i < std::size(floats); ++i) a.setFloat("f" + std::to_string(i), floats[i]);
+    for (size_t i = 0; i < std::size(texts); ++i) a.setString("t" + std::to_string(i), texts[i]);
+    a.setString("key with \"quotes\" and ünïcode", "v");
+    ASSERT_TRUE(a.save());
+    EXPECT_FALSE(a.dirty());
+  }
+  Prefs b(file_, logger());
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(b.getInt("int"), 42);
+  EXPECT_EQ(b.getInt("neg"), -7);
+  EXPECT_EQ(b.getInt("min"), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(b.getInt("max"), std::numeric_limits<int32_t>::max());
+  for (size_t i = 0; i < std::size(floats); ++i)
+    EXPECT_EQ(std::bit_cast<uint32_t>(b.getFloat("f" + std::to_string(i))),
+              std::bit_cast<uint32_t>(floats[i]))
+        << "float #" << i;
+  for (size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(b.getString("t" + std::to_string(i)), texts[i]);
+  EXPECT_EQ(b.getString("key with \"quotes\" and ünïcode"), "v");
+  EXPECT_FALSE(b.dirty());
+}
+
+TEST_F(PrefsFile, TextThatIsNotUtf8StillSavesAGoodFile) {
+  {
+    Prefs a(file_, logger());
+    a.setString("name", "bad \xff\xfe bytes");
+    a.setInt("n", 3);
+    ASSERT_TRUE(a.save());
+  }
+  Prefs b(file_, logger());
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(b.getInt("n"), 3);
+  EXPECT_EQ(b.getString("name"), "bad \uFFFD\uFFFD bytes");
+}
+
+TEST_F(PrefsFile, DamagedFileIsKeptAsideAndStoreStartsEmpty) {
+  const std::string cases[] = {
+      "",
+      "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":1}",  // torn
+      "not json at all",
+      "[1,2,3]",
+      "{\"entries\":{}}",
+      "{\"version\":2,\"entries\":{}}",
+      "{\"version\":1,\"entries\":[]}",
+      "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":\"1\"}}}",
+      "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":1.5}}}",
+      "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":4294967296}}}",
+      "{\"version\":1,\"entries\":{\"a\":{\"type\":\"float\",\"value\":1e300}}}",
+      "{\"version\":1,\"entries\":{\"a\":{\"type\":\"float\",\"value\":\"x\"}}}",
+      "{\"version\":1,\"entries\":{\"a\":{\"type\":\"text\",\"value\":5}}}",
+      "{\"version\":1,\"entries\":{\"a\":{\"type\":\"bool\",\"value\":true}}}",
+      "{\"version\":1,\"entries\":{\"a\":{\"value\":1}}}",
+      "{\"version\":1,\"entries\":{\"a\":\"\xff\"}}",
+  };
+  for (const std::string& bad : cases) {
+    SCOPED_TRACE(bad);
+    for (auto& f : asideFiles()) fs::remove(f);
+    log_.clear();
+    writeAll(file_, bad);
+    {
+      Prefs p(file_, logger());
+      ASSERT_EQ(log_.size(), 1u);
+      EXPECT_NE(log_[0].find("damaged"), std::string::npos) << log_[0];
+      EXPECT_FALSE(p.hasKey("a"));
+      int entries = 0;
+      p.forEach([&](auto&, auto&) { ++entries; });
+      EXPECT_EQ(entries, 0);
+
+      auto aside = asideFiles();
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_NE(log_[0].find(aside[0].filename().string()), std::string::npos) << log_[0];
+      EXPECT_EQ(readAll(aside[0]), bad);
+      EXPECT_FALSE(fs::exists(file_));
+
+      p.setInt("fresh", 5);
+      ASSERT_TRUE(p.save());
+      EXPECT_EQ(readAll(aside[0]), bad);
+    }
+    Prefs again(file_, logger());
+    EXPECT_EQ(log_.size(), 1u);
+    EXPECT_EQ(again.getInt("fresh"), 5);
+    EXPECT_EQ(asideFiles().size(), 1u);
+  }
+}
+
+TEST_F(PrefsFile, RepeatedDamageNeverOverwritesAnEarlierAsideFile) {
+  for (int i = 0; i < 3; ++i) {
+    writeAll(file_, "garbage " + std::to_string(i));
+    Prefs p(file_, logger());
+  }
+  EXPECT_EQ(log_.size(), 3u);
+  std::vector<std::string> kept;
+  for (auto& f : asideFiles()) kept.push_back(readAll(f));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"garbage 0", "garbage 1", "garbage 2"}));
+}
+
+TEST_F(PrefsFile, MissingFolderIsCreated) {
+  const fs::path nested = dir_ / "a" / "b" / "prefs.json";
+  Prefs p(nested, logger());
+  EXPECT_TRUE(fs::is_directory(nested.parent_path()));
+  p.setString("s", "x");
+  ASSERT_TRUE(p.save());
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(Prefs(nested, logger()).getString("s"), "x");
+}
+
+TEST_F(PrefsFile, StaleTempFileFromAKilledWriterIsIgnored) {
+  {
+    Prefs p(file_, logger());
+    p.setInt("gen", 1);
+    ASSERT_TRUE(p.save());
+  }
+  writeAll(dir_ / "prefs.json.tmp", "{\"version\":1,\"entr");
+  Prefs p(file_, logger());
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(p.getInt("gen"), 1);
+  p.setInt("gen", 2);
+  EXPECT_TRUE(p.save());
+  EXPECT_EQ(Prefs(file_, logger()).getInt("gen"), 2);
+  EXPECT_TRUE(asideFiles().empty());
+}
+
+TEST_F(PrefsFile, TickPersistsOnceTheFirstWriteIsOneSecondOld) {
+  Prefs p(file_, logger());
+  p.tick(100.0);
+  p.setInt("a", 1);
+  p.tick(100.5);
+  p.setInt("a", 2);  // does not move the deadline
+  p.tick(100.99);
+  EXPECT_TRUE(p.dirty());
+  EXPECT_FALSE(fs::exists(file_));
+  p.tick(101.0);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(Prefs(file_, logger()).getInt("a"), 2);
+
+  // Rewriting the stored value is not a change.
+  p.setInt("a", 2);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(PrefsFile, WriteBeforeTheFirstTickWaitsASecondFromThatTick) {
+  Prefs p(file_, logger());
+  p.setInt("a", 1);
+  p.tick(5000.0);  // a large clock value must not make the write look old
+  EXPECT_TRUE(p.dirty());
+  p.tick(5000.9);
+  EXPECT_TRUE(p.dirty());
+  p.tick(5001.0);
+  EXPECT_FALSE(p.dirty());
+}
+
+TEST_F(PrefsFile, FailedWriteStaysPendingRetriesOncePerSecondAndLogsOnce) {
+  const fs::path sub = dir_ / "data";
+  const fs::path file = sub / "prefs.json";
+  Prefs p(file, logger());
+  // Put a plain file where the folder should be: every write fails, even as root.
+  fs::remove_all(sub);
+  writeAll(sub, "in the way");
+
+  p.tick(10.0);
+  p.setInt("a", 1);
+  EXPECT_FALSE(p.save());
+  EXPECT_TRUE(p.dirty());
+  for (double t = 10.0; t < 14.0; t += 0.25) p.tick(t);
+  EXPECT_FALSE(p.save());
+  EXPECT_EQ(log_.size(), 1u);
+  EXPECT_TRUE(p.dirty());
+
+  fs::remove(sub);
+  p.tick(14.0);  // the last attempt (a retry at 13.x or the save) was under a second ago
+  EXPECT_TRUE(p.dirty());
+  p.tick(15.0);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(Prefs(file, logger()).getInt("a"), 1);
+  EXPECT_EQ(log_.size(), 1u);
+}
+
+// A writer killed at any moment leaves the previous or the next generation, whole.
+TEST_F(PrefsFile, KillDuringSavesLeavesOneWholeGeneration) {
+  constexpr int kKeys = 6;
+  auto writeGeneration = [](Prefs& p, int g) {
+    for (int k = 0; k < kKeys; k += 3) {
+      p.setInt("i" + std::to_string(k), g);
+      p.setFloat("f" + std::to_string(k), static_cast<float>(g) * 0.1f);
+      p.setString("t" + std::to_string(k), "generation " + std::to_string(g) + " \"ü\"\n");
+    }
+  };
+  // Which generation p holds, or -1 when its keys disagree.
+  auto generationOf = [](const Prefs& p) {
+    int g = p.getInt("i0");
+    for (int k = 0; k < kKeys; k += 3) {
+      if (p.getInt("i" + std::to_string(k)) != g ||
+          p.getFloat("f" + std::to_string(k)) != static_cast<float>(g) * 0.1f ||
+          p.getString("t" + std::to_string(k)) != "generation " + std::to_string(g) + " \"ü\"\n")
+        return -1;
+    }
+    return g;
+  };
+  {
+    Prefs p(file_, logger());
+    writeGeneration(p, 0);
+    ASSERT_TRUE(p.save());
+  }
+
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<int> delayUs(0, 3000);
+  int last = 0;
+  for (int iter = 0; iter < 200; ++iter) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Prefs p(file_, nullptr);
+      for (int g = p.getInt("i0") + 1;; ++g) {
+        writeGeneration(p, g);
+        p.save();
+      }
+    }
+    ::usleep(static_cast<useconds_t>(delayUs(rng)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer exited on its own, status " << status;
+
+    Prefs reopened(file_, logger());
+    ASSERT_TRUE(log_.empty()) << "after kill #" << iter << ": " << log_[0];
+    int g = generationOf(reopened);
+    ASSERT_GE(g, last) << "after kill #" << iter << ": mixed or older generation";
+    last = g;
+  }
+  EXPECT_GT(last, 0) << "the writer never finished a save";
+  EXPECT_TRUE(asideFiles().empty());
+}
