@@ -22,6 +22,9 @@ struct Options {
 // The desktop platform: an SDL2 window with an OpenGL 3.3 core context, Dear ImGui,
 // SDL2_mixer audio and SDL input. The app owns the frame loop and calls, per frame:
 // pollEvents() → (runner, world.frame()) → present().
+// pollEvents() also opens the ImGui frame, so the world's drawing pass can use it; the
+// world's render hook then draws the scene, the retained UI, the pass's windows and the
+// overlays, and closes the ImGui frame.
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -38,8 +41,17 @@ class Platform {
   virtual bool pollEvents() = 0;
   // Swaps buffers (vsync) and returns the real seconds since the previous present.
   virtual double present() = 0;
-  // Writes a PNG of the last rendered frame.
+  // Writes a PNG of the last rendered frame (draws it again: call before the world goes).
   virtual bool screenshot(const std::string& file) = 0;
+
+  // Figures for --bench: the renderer's CPU time and object count of the last frame,
+  // and the time from open() to the first presented frame.
+  struct Figures {
+    double rendererMs = 0;
+    int objects = 0;
+    double firstFrameMs = 0;
+  };
+  virtual Figures figures() const = 0;
 };
 
 }  // namespace tz::desktop

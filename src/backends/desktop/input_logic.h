@@ -1,0 +1,61 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+
+// Pieces of the desktop input that need no device: axis smoothing and the on-screen
+// touch controls' geometry.
+namespace tz::desktop {
+
+// Moves a digital axis towards its target at `rate` units a second; a reversal snaps
+// to 0 first so a change of direction is immediate.
+inline float smoothAxis(float current, float target, float dt, float rate = 3.0f) {
+  if (target != 0 && current != 0 && (target > 0) != (current > 0)) current = 0;
+  const float step = rate * std::max(dt, 0.0f);
+  if (current < target) return std::min(current + step, target);
+  return std::max(current - step, target);
+}
+
+// Analog sources (sticks) are used as they are; the larger of both wins.
+inline float combineAxis(float smoothedDigital, float analog) {
+  return std::fabs(analog) > std::fabs(smoothedDigital) ? analog : smoothedDigital;
+}
+
+inline float deadZone(float v, float dz = 0.2f) {
+  if (std::fabs(v) < dz) return 0;
+  return (v - std::copysign(dz, v)) / (1 - dz);
+}
+
+struct Circle {
+  float x = 0, y = 0, r = 0;
+  bool contains(float px, float py) const {
+    float dx = px - x, dy = py - y;
+    return dx * dx + dy * dy <= r * r;
+  }
+};
+
+// On-screen controls for a w × h window (pixels, top-left origin): the virtual stick at
+// the bottom left, aim, fire and pick buttons at the bottom right, sized with the height.
+struct TouchLayout {
+  Circle stick, fire, aim, pick;
+  float knob = 0;
+  static TouchLayout forScreen(float w, float h) {
+    const float s = h / 720.0f;
+    TouchLayout l;
+    l.stick = {170 * s, h - 170 * s, 115 * s};
+    l.knob = 48 * s;
+    l.fire = {w - 150 * s, h - 150 * s, 78 * s};
+    l.aim = {w - 330 * s, h - 110 * s, 60 * s};
+    l.pick = {w - 170 * s, h - 340 * s, 55 * s};
+    return l;
+  }
+  // Stick deflection for a pointer at (px, py): x right, y up, inside the unit circle.
+  void stickValue(float px, float py, float& ox, float& oy) const {
+    float dx = (px - stick.x) / stick.r, dy = -(py - stick.y) / stick.r;
+    float len = std::sqrt(dx * dx + dy * dy);
+    if (len > 1) dx /= len, dy /= len;
+    ox = dx;
+    oy = dy;
+  }
+};
+
+}  // namespace tz::desktop

@@ -1,0 +1,383 @@
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "backends/desktop/desktop.h"
+#include "backends/desktop/desktop_app.h"
+#include "backends/desktop/desktop_audio.h"
+#include "backends/desktop/desktop_input.h"
+#include "backends/desktop/renderer.h"
+#include "backends/desktop/ui_draw.h"
+#include "engine/prefs.h"
+#include "engine/scene_service.h"
+#include "engine/world.h"
+
+namespace tz::desktop {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frame order of the window:
+//   pollEvents(): SDL events → input (keys, pointer, touch controls) and the retained
+//     UI's presses (button handlers run here, before the frame, like any input event);
+//     then the ImGui frame opens.
+//   world.frame(): the game's steps; its drawing pass emits ImGui windows; its render
+//     hook (render() below) draws the 3D scene, then the retained UI under and the
+//     touch controls over the pass's windows, and submits the ImGui draw data.
+//   present(): swap (vsync) and the real frame time.
+class SdlPlatform : public Platform {
+ public:
+  SdlPlatform() : audio_(app_), gui_(fonts_), start_(Clock::now()) {}
+  ~SdlPlatform() override;
+  bool init(const Options& o, std::string& error);
+
+  Audio& audio() override { return audio_; }
+  Input& input() override { return input_; }
+  App& app() override { return app_; }
+  Gui& gui() override { return gui_; }
+  void attach(World& w) override;
+  bool pollEvents() override;
+  double present() override;
+  bool screenshot(const std::string& file) override;
+  Figures figures() const override;
+
+ private:
+  void render();
+  void endImGuiFrame();
+  void handlePointer(const SDL_Event& e);
+  void setFocus(InputField* f);
+  void toBackground();
+  void toForeground();
+  std::vector<UiNode> layout();
+  void updateSize();
+
+  DesktopApp app_;
+  DesktopAudio audio_;
+  DesktopInput input_;
+  Fonts fonts_;
+  DesktopGui gui_;
+  std::unique_ptr<Renderer> renderer_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+  bool imgui_ = false, imguiGl_ = false;
+  bool gles_ = false;
+  World* world_ = nullptr;
+  bool closed_ = false;
+  bool frameOpen_ = false, rendered_ = false;
+  bool background_ = false;
+  int w_ = 0, h_ = 0, fbW_ = 0, fbH_ = 0;
+  UiPointer pointer_;
+  InputField* focus_ = nullptr;  // valid while it is laid out; checked at every poll
+  Clock::time_point start_, lastPoll_, lastPresent_;
+  bool polledOnce_ = false, presentedOnce_ = false;
+  double firstFrameMs_ = 0;
+};
+
+SdlPlatform::~SdlPlatform() {
+  if (frameOpen_ && !rendered_) ImGui::EndFrame();
+  if (imguiGl_) ImGui_ImplOpenGL3_Shutdown();
+  if (imgui_) {
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+  }
+  renderer_.reset();
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+}
+
+bool SdlPlatform::init(const Options& o, std::string& error) {
+  // Touches come as finger events; their mouse copies only press UI buttons.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError() + "; use --headless to run without a display";
+    return false;
+  }
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // optional: no controllers without it
+
+  const int w = std::clamp(o.width, 64, 16384), h = std::clamp(o.height, 64, 16384);
+  auto tryContext = [&](bool es) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    window_ = SDL_CreateWindow("Target Zero", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return false;
+    gl_ = SDL_GL_CreateContext(window_);
+    if (gl_) return true;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  };
+  if (tryContext(false))
+    gles_ = false;
+  else if (tryContext(true))
+    gles_ = true;
+  else {
+    error = std::string("cannot open a window with OpenGL 3.3 or ES 3.0: ") + SDL_GetError() +
+            "; use --headless to run without a display";
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, gl_);
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  SDL_SetWindowMinimumSize(window_, 160, 90);
+
+  renderer_ = std::make_unique<Renderer>(gles_);
+  if (!renderer_->init(error)) {
+    error = "cannot set up the renderer: " + error;
+    return false;
+  }
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  imgui_ = true;
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+  if (!ImGui_ImplOpenGL3_Init(gles_ ? "#version 300 es" : "#version 330 core")) {
+    error = "cannot set up the UI renderer";
+    return false;
+  }
+  imguiGl_ = true;
+  ImGui::GetStyle().AntiAliasedFill = true;
+  SDL_StopTextInput();  // on only while a text field has the focus
+  audio_.open();
+  updateSize();
+  return true;
+}
+
+void SdlPlatform::attach(World& w) {
+  world_ = &w;
+  audio_.setAssetRoot(w.assets().root());
+  if (!fonts_.build(w.assets().root(), h_)) app_.log("ui: no font file found, using the built-in one");
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  w.renderHook = [this] { render(); };
+}
+
+void SdlPlatform::updateSize() {
+  SDL_GetWindowSize(window_, &w_, &h_);
+  SDL_GL_GetDrawableSize(window_, &fbW_, &fbH_);
+  gui_.setScreenSize(std::max(w_, 1), std::max(h_, 1));
+  input_.setScreen(std::max(w_, 1), std::max(h_, 1));
+}
+
+std::vector<UiNode> SdlPlatform::layout() {
+  if (!world_ || w_ <= 0 || h_ <= 0) return {};
+  return layoutUi(*world_, float(w_), float(h_));
+}
+
+void SdlPlatform::setFocus(InputField* f) {
+  if (f == focus_) return;
+  focus_ = f;
+  pointer_.focused = f;
+  if (f)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
+
+void SdlPlatform::toBackground() {
+  if (background_) return;
+  background_ = true;
+  audio_.setSystemPaused(true);
+  // A phone may end a backgrounded app without warning: persist now.
+  if (world_ && world_->services().prefs) world_->prefs().save();
+}
+
+void SdlPlatform::toForeground() {
+  if (!background_) return;
+  background_ = false;
+  audio_.setSystemPaused(false);  // the game's own pause (sound setting) still holds
+}
+
+void SdlPlatform::handlePointer(const SDL_Event& e) {
+  // Mouse button events, from the mouse or copied from the first finger.
+  if (e.button.button != SDL_BUTTON_LEFT) return;
+  const float x = float(e.button.x), y = float(e.button.y);
+  if (input_.onTouchControl(x, y)) return;
+  auto nodes = layout();
+  UiElement* hit = hitTest(nodes, x, y);
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    pointer_.pressed = hit;
+    setFocus(dynamic_cast<InputField*>(hit));
+  } else {
+    if (hit && hit == pointer_.pressed)
+      if (auto* b = dynamic_cast<Button*>(hit)) b->press();
+    pointer_.pressed = nullptr;
+  }
+}
+
+bool SdlPlatform::pollEvents() {
+  if (frameOpen_ && !rendered_) endImGuiFrame();
+  updateSize();
+  // The focused field may have gone with its object since the last frame.
+  if (focus_) {
+    auto nodes = layout();
+    if (std::none_of(nodes.begin(), nodes.end(), [&](const UiNode& n) { return n.element == focus_; }))
+      setFocus(nullptr);
+  }
+  input_.beginFrame();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    switch (e.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_MINIMIZED: toBackground(); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_RESTORED: toForeground(); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: updateSize(); break;
+          default: break;
+        }
+        break;
+      case SDL_APP_WILLENTERBACKGROUND: toBackground(); break;
+      case SDL_APP_DIDENTERFOREGROUND: toForeground(); break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: handlePointer(e); break;
+      case SDL_TEXTINPUT:
+        if (focus_) focus_->type(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (focus_) {
+          auto k = e.key.keysym.scancode;
+          if (k == SDL_SCANCODE_BACKSPACE) focus_->backspace();
+          if (k == SDL_SCANCODE_RETURN || k == SDL_SCANCODE_KP_ENTER || k == SDL_SCANCODE_ESCAPE) setFocus(nullptr);
+        }
+        break;
+      default: break;
+    }
+    bool overUi = false;
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+      auto nodes = layout();
+      overUi = hitTest(nodes, float(e.button.x), float(e.button.y)) != nullptr || ImGui::GetIO().WantCaptureMouse;
+    }
+    input_.handle(e, overUi, focus_ != nullptr);
+  }
+  if (closed_ && world_) world_->app().quit();
+
+  auto now = Clock::now();
+  float dt = polledOnce_ ? std::chrono::duration<float>(now - lastPoll_).count() : 1.0f / 60;
+  lastPoll_ = now;
+  polledOnce_ = true;
+  input_.endFrame(std::clamp(dt, 0.0f, 0.25f));
+
+  if (world_ && fonts_.needsRebuild(h_)) {
+    fonts_.build(world_->assets().root(), h_);
+    ImGui_ImplOpenGL3_DestroyFontsTexture();  // remade from the new atlas by NewFrame
+  }
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  frameOpen_ = true;
+  rendered_ = false;
+  gui_.setFrameOpen(true);
+  return !closed_ && !(world_ && world_->app().quitRequested()) && !app_.quitRequested();
+}
+
+void SdlPlatform::endImGuiFrame() {
+  gui_.setFrameOpen(false);
+  ImGui::Render();
+  glViewport(0, 0, fbW_, fbH_);
+  if (fbW_ > 0 && fbH_ > 0) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  rendered_ = true;
+}
+
+void SdlPlatform::render() {
+  if (!frameOpen_ || rendered_ || !world_) return;
+  World& w = *world_;
+  renderer_->draw(w, fbW_, fbH_);
+  audio_.setListener(renderer_->cameraPosition());
+  audio_.setListenerRight(renderer_->cameraRight());
+
+  input_.setTouchVisible(w.scenes().currentName() == "GamePlay" || w.findWithTag("TouchControls") != nullptr);
+  const float s = UiElement::scaleFor(float(w_), float(h_));
+  int mx = -1, my = -1;
+  SDL_GetMouseState(&mx, &my);
+  pointer_.x = float(mx), pointer_.y = float(my);
+  auto nodes = layout();
+  drawRetainedUi(ImGui::GetBackgroundDrawList(), w, *renderer_, fonts_, nodes, pointer_, s);
+  if (input_.touchVisible()) drawTouchControls(ImGui::GetForegroundDrawList(), fonts_, input_);
+  // Ad overlays (banners, full-screen ads) go on the foreground list here, and a
+  // full-screen ad sets input_.setBlocked(true) while it shows.
+  endImGuiFrame();
+}
+
+double SdlPlatform::present() {
+  if (frameOpen_ && !rendered_) {
+    // No world drew this frame: keep the window clean.
+    glViewport(0, 0, fbW_, fbH_);
+    glClearColor(0.08f, 0.09f, 0.11f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    endImGuiFrame();
+  }
+  frameOpen_ = false;
+  SDL_GL_SwapWindow(window_);
+  // A minimised window swaps without waiting: do not spin.
+  if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) SDL_Delay(15);
+  auto now = Clock::now();
+  if (!presentedOnce_) {
+    firstFrameMs_ = std::chrono::duration<double, std::milli>(now - start_).count();
+    presentedOnce_ = true;
+    lastPresent_ = now;
+    return 1.0 / 60;
+  }
+  double dt = std::chrono::duration<double>(now - lastPresent_).count();
+  lastPresent_ = now;
+  return dt;
+}
+
+bool SdlPlatform::screenshot(const std::string& file) {
+  if (fbW_ <= 0 || fbH_ <= 0) return false;
+  // The back buffer is undefined after a swap: draw the last frame again, from the
+  // world as it is and the UI's draw data of the last frame.
+  if (world_) renderer_->draw(*world_, fbW_, fbH_);
+  glViewport(0, 0, fbW_, fbH_);
+  if (ImDrawData* d = ImGui::GetDrawData(); d && d->Valid) ImGui_ImplOpenGL3_RenderDrawData(d);
+  glFinish();
+  std::vector<unsigned char> px(size_t(fbW_) * size_t(fbH_) * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, fbW_, fbH_, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+  stbi_flip_vertically_on_write(1);
+  return stbi_write_png(file.c_str(), fbW_, fbH_, 3, px.data(), fbW_ * 3) != 0;
+}
+
+Platform::Figures SdlPlatform::figures() const {
+  Figures f;
+  f.rendererMs = renderer_->stats().cpuMs;
+  f.objects = renderer_->stats().objects;
+  f.firstFrameMs = firstFrameMs_;
+  return f;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> Platform::open(const Options& o, std::string& error) {
+  auto p = std::make_unique<SdlPlatform>();
+  if (!p->init(o, error)) return nullptr;
+  return p;
+}
+
+}  // namespace tz::desktop

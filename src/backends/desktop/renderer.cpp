@@ -1,0 +1,615 @@
+#include "backends/desktop/renderer.h"
+
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render.h"
+#include "engine/world.h"
+
+namespace tz::desktop {
+
+namespace {
+
+// Shader bodies; the version line is chosen at run time (desktop core or ES 3.0).
+const char* kPrecision =
+    "#ifdef GL_ES\nprecision highp float;\nprecision highp sampler2DShadow;\n#endif\n";
+
+const char* kLitVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel, uViewProj, uLightViewProj;
+uniform mat3 uNormalMat;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLight;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv;
+  vLight = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLight;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform vec3 uLightDir;     // the direction the light travels
+uniform vec3 uLightColor;   // colour × intensity
+uniform vec3 uSkyColor;     // ambient tint
+uniform float uAmbient;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform int uShadowOn;
+out vec4 fragColor;
+
+float shadowAt(vec3 n) {
+  if (uShadowOn == 0) return 1.0;
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float slope = 1.0 - abs(dot(n, uLightDir));
+  p.z -= 0.0015 + 0.003 * slope;
+  vec2 texel = vec2(1.0 / float(textureSize(uShadow, 0).x));
+  float s = 0.0;
+  s += texture(uShadow, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z));
+  s += texture(uShadow, vec3(p.xy + vec2( 0.5, -0.5) * texel, p.z));
+  s += texture(uShadow, vec3(p.xy + vec2(-0.5,  0.5) * texel, p.z));
+  s += texture(uShadow, vec3(p.xy + vec2( 0.5,  0.5) * texel, p.z));
+  return s * 0.25;
+}
+
+void main() {
+  vec4 base = uColor * texture(uTex, vUv);
+  vec3 n = normalize(vNormal);
+  float ndl = dot(n, -uLightDir);
+  // Half-lambert keeps the dark side readable: a soft, flat low-poly look.
+  float wrap = ndl * 0.5 + 0.5;
+  float diffuse = wrap * wrap;
+  float shadow = ndl > 0.0 ? shadowAt(n) : 0.0;
+  diffuse *= mix(0.45, 1.0, shadow);
+  float up = n.y * 0.5 + 0.5;
+  vec3 ambient = uAmbient * mix(vec3(0.55), uSkyColor, up);
+  vec3 lit = base.rgb * (ambient + (1.0 - uAmbient * 0.5) * diffuse * uLightColor);
+  float dist = length(vWorld - uCamPos);
+  float fog = exp(-uFogDensity * dist);
+  fragColor = vec4(mix(uFogColor, lit, clamp(fog, 0.0, 1.0)), base.a);
+}
+)";
+
+const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel, uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos, uHorizon, uZenith, uGround;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.55))
+                        : mix(uHorizon, uGround, clamp(-dir.y * 5.0, 0.0, 1.0));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+struct Vertex {
+  float p[3], n[3], uv[2];
+};
+
+struct Builder {
+  std::vector<Vertex> v;
+  std::vector<unsigned> i;
+  unsigned add(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
+    v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}});
+    return unsigned(v.size() - 1);
+  }
+  // Adds a triangle facing its vertices' normals (outwards), whatever order it came in.
+  void tri(unsigned a, unsigned b, unsigned c) {
+    auto P = [&](unsigned k) { return glm::vec3(v[k].p[0], v[k].p[1], v[k].p[2]); };
+    auto N = [&](unsigned k) { return glm::vec3(v[k].n[0], v[k].n[1], v[k].n[2]); };
+    glm::vec3 face = glm::cross(P(b) - P(a), P(c) - P(a));
+    if (glm::dot(face, N(a) + N(b) + N(c)) < 0) std::swap(b, c);
+    i.insert(i.end(), {a, b, c});
+  }
+  void quad(unsigned a, unsigned b, unsigned c, unsigned d) {
+    tri(a, b, c);
+    tri(a, c, d);
+  }
+};
+
+void box(Builder& m) {
+  const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int a = 0; a < 3; ++a)
+    for (float sgn : {1.0f, -1.0f}) {
+      glm::vec3 n = axes[a] * sgn, u = axes[(a + 1) % 3], w = axes[(a + 2) % 3];
+      unsigned k[4];
+      const glm::vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int c = 0; c < 4; ++c) {
+        float su = (c == 1 || c == 2) ? 0.5f : -0.5f, sw = (c >= 2) ? 0.5f : -0.5f;
+        k[c] = m.add(n * 0.5f + u * su + w * sw, n, uv[c]);
+      }
+      m.quad(k[0], k[1], k[2], k[3]);
+    }
+}
+
+void plane(Builder& m) {
+  // 10 × 10 units in x and z, facing up, in 10 × 10 cells so fog and shadows interpolate well.
+  const int n = 10;
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x)
+      m.add({-5.0f + x, 0, -5.0f + z}, {0, 1, 0}, {float(x) / n, float(z) / n});
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      unsigned a = z * (n + 1) + x;
+      m.quad(a, a + 1, a + n + 2, a + n + 1);
+    }
+}
+
+// A ring-by-ring surface of revolution about y: radius(t) and y(t) for t in [0, 1].
+template <class R, class Y, class NormalF>
+void lathe(Builder& m, int rings, int slices, R radius, Y height, NormalF normal) {
+  unsigned first = unsigned(m.v.size());
+  for (int r = 0; r <= rings; ++r) {
+    float t = float(r) / rings;
+    for (int s = 0; s <= slices; ++s) {
+      float ang = float(s) / slices * 6.2831853f;
+      glm::vec3 dir(std::cos(ang), 0, std::sin(ang));
+      glm::vec3 p = dir * radius(t) + glm::vec3(0, height(t), 0);
+      m.add(p, normal(t, dir), {float(s) / slices, t});
+    }
+  }
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < slices; ++s) {
+      unsigned a = first + r * (slices + 1) + s, b = a + slices + 1;
+      m.quad(a, a + 1, b + 1, b);
+    }
+}
+
+void sphere(Builder& m) {
+  lathe(
+      m, 16, 24, [](float t) { return 0.5f * std::sin(t * 3.14159265f); },
+      [](float t) { return -0.5f * std::cos(t * 3.14159265f); },
+      [](float t, glm::vec3 d) {
+        float a = t * 3.14159265f;
+        return glm::vec3(d.x * std::sin(a), -std::cos(a), d.z * std::sin(a));
+      });
+}
+
+void cap(Builder& m, float y, float ny, int slices) {
+  unsigned c = m.add({0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
+  unsigned first = unsigned(m.v.size());
+  for (int s = 0; s <= slices; ++s) {
+    float ang = float(s) / slices * 6.2831853f;
+    m.add({0.5f * std::cos(ang), y, 0.5f * std::sin(ang)}, {0, ny, 0},
+          {0.5f + 0.5f * std::cos(ang), 0.5f + 0.5f * std::sin(ang)});
+  }
+  for (int s = 0; s < slices; ++s) m.tri(c, first + s, first + s + 1);
+}
+
+void cylinder(Builder& m) {
+  // Diameter 1, height 2, centred.
+  lathe(
+      m, 1, 24, [](float) { return 0.5f; }, [](float t) { return -1 + 2 * t; },
+      [](float, glm::vec3 d) { return d; });
+  cap(m, 1, 1, 24);
+  cap(m, -1, -1, 24);
+}
+
+void capsule(Builder& m) {
+  // Diameter 1, height 2: two half spheres joined by a tube.
+  auto radius = [](float t) {
+    if (t < 0.4f) return 0.5f * std::sin(t / 0.4f * 1.5707963f);
+    if (t > 0.6f) return 0.5f * std::cos((t - 0.6f) / 0.4f * 1.5707963f);
+    return 0.5f;
+  };
+  auto height = [](float t) {
+    if (t < 0.4f) return -0.5f - 0.5f * std::cos(t / 0.4f * 1.5707963f);
+    if (t > 0.6f) return 0.5f + 0.5f * std::sin((t - 0.6f) / 0.4f * 1.5707963f);
+    return -0.5f + (t - 0.4f) / 0.2f;
+  };
+  auto normal = [](float t, glm::vec3 d) {
+    float a = t < 0.4f ? -std::cos(t / 0.4f * 1.5707963f)
+                       : t > 0.6f ? std::sin((t - 0.6f) / 0.4f * 1.5707963f) : 0.0f;
+    float h = std::sqrt(std::max(0.0f, 1 - a * a));
+    return glm::vec3(d.x * h, a, d.z * h);
+  };
+  // Rings chosen so that t = 0.4 and 0.6 fall exactly on ring boundaries.
+  lathe(m, 20, 24, radius, height, normal);
+}
+
+glm::mat4 toMat(const glm::vec3& pos, const glm::quat& rot) {
+  return glm::translate(glm::mat4(1), pos) * glm::mat4_cast(rot);
+}
+
+glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+}  // namespace
+
+Renderer::~Renderer() {
+  if (!ready_) return;
+  for (auto& [name, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
+  if (!textures_.empty()) glDeleteTextures(GLsizei(textures_.size()), textures_.data());
+  glDeleteTextures(1, &white_);
+  glDeleteTextures(1, &shadowTex_);
+  glDeleteFramebuffers(1, &shadowFbo_);
+  glDeleteVertexArrays(1, &emptyVao_);
+  glDeleteProgram(litProg_);
+  glDeleteProgram(depthProg_);
+  glDeleteProgram(skyProg_);
+}
+
+unsigned Renderer::compile(const char* vs, const char* fs, std::string& error) {
+  const std::string version = gles_ ? "#version 300 es\n" : "#version 330 core\n";
+  auto stage = [&](GLenum kind, const char* body) -> unsigned {
+    std::string src = version + kPrecision + body;
+    const char* p = src.c_str();
+    unsigned s = glCreateShader(kind);
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[2048];
+      glGetShaderInfoLog(s, sizeof log, nullptr, log);
+      error = std::string("shader: ") + log;
+      glDeleteShader(s);
+      return 0;
+    }
+    return s;
+  };
+  unsigned v = stage(GL_VERTEX_SHADER, vs);
+  if (!v) return 0;
+  unsigned f = stage(GL_FRAGMENT_SHADER, fs);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  unsigned prog = glCreateProgram();
+  glAttachShader(prog, v);
+  glAttachShader(prog, f);
+  glLinkProgram(prog);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  int ok = 0;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(prog, sizeof log, nullptr, log);
+    error = std::string("shader link: ") + log;
+    glDeleteProgram(prog);
+    return 0;
+  }
+  return prog;
+}
+
+bool Renderer::init(std::string& error) {
+  litProg_ = compile(kLitVs, kLitFs, error);
+  depthProg_ = litProg_ ? compile(kDepthVs, kDepthFs, error) : 0;
+  skyProg_ = depthProg_ ? compile(kSkyVs, kSkyFs, error) : 0;
+  if (!skyProg_) return false;
+  auto L = [&](const char* n) { return glGetUniformLocation(litProg_, n); };
+  lit_ = {L("uModel"),    L("uNormalMat"), L("uViewProj"), L("uLightViewProj"), L("uColor"),
+          L("uTex"),      L("uShadow"),    L("uLightDir"), L("uLightColor"),    L("uAmbient"),
+          L("uCamPos"),   L("uFogColor"),  L("uFogDensity"), L("uShadowOn"),    L("uSkyColor")};
+  depthModel_ = glGetUniformLocation(depthProg_, "uModel");
+  depthViewProj_ = glGetUniformLocation(depthProg_, "uViewProj");
+  skyInvViewProj_ = glGetUniformLocation(skyProg_, "uInvViewProj");
+  skyCamPos_ = glGetUniformLocation(skyProg_, "uCamPos");
+  skyHorizon_ = glGetUniformLocation(skyProg_, "uHorizon");
+  skyZenith_ = glGetUniformLocation(skyProg_, "uZenith");
+  skyGround_ = glGetUniformLocation(skyProg_, "uGround");
+
+  glGenVertexArrays(1, &emptyVao_);
+  const unsigned char px[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    error = "shadow map framebuffer incomplete";
+    return false;
+  }
+  buildMeshes();
+  ready_ = true;
+  return true;
+}
+
+void Renderer::buildMeshes() {
+  const std::pair<const char*, void (*)(Builder&)> kinds[] = {
+      {"box", box}, {"plane", plane}, {"sphere", sphere}, {"cylinder", cylinder}, {"capsule", capsule}};
+  for (auto& [name, make] : kinds) {
+    Builder b;
+    make(b);
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.v.size() * sizeof(Vertex)), b.v.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.i.size() * sizeof(unsigned)), b.i.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, p));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, n));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+    glBindVertexArray(0);
+    m.count = int(b.i.size());
+    meshes_[name] = m;
+  }
+}
+
+unsigned Renderer::texture(World& w, const Texture* t) {
+  if (!t) return white_;
+  if (t->backendId) return t->backendId;
+  int tw = 0, th = 0, n = 0;
+  auto file = w.assets().file(t->path());
+  unsigned char* px = stbi_load(file.string().c_str(), &tw, &th, &n, 4);
+  if (!px) {
+    // The scene loader reports missing files; an unreadable one shows white, once logged.
+    w.app().log("render: cannot read texture " + t->path());
+    t->backendId = white_;
+    return white_;
+  }
+  unsigned id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  stbi_image_free(px);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  textures_.push_back(id);
+  t->backendId = id;
+  return id;
+}
+
+void Renderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
+  const Mesh* bound = nullptr;
+  unsigned boundTex = 0;
+  int frontCw = -1;
+  for (Item* it : items) {
+    if (it->mesh != bound) {
+      glBindVertexArray(it->mesh->vao);
+      bound = it->mesh;
+    }
+    if (depthOnly) {
+      glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(it->model));
+    } else {
+      glm::mat3 m3(it->model);
+      // The view mirrors z (the world's forward is +z), so outward faces wind clockwise
+      // on screen, unless the object's own scale mirrors it back.
+      int cw = glm::determinant(m3) >= 0 ? 1 : 0;
+      if (cw != frontCw) glFrontFace(cw ? GL_CW : GL_CCW), frontCw = cw;
+      glm::mat3 nm = glm::transpose(glm::inverse(m3));
+      glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(it->model));
+      glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+      glUniform4fv(lit_.color, 1, it->color);
+      if (it->tex != boundTex) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, it->tex);
+        boundTex = it->tex;
+      }
+    }
+    glDrawElements(GL_TRIANGLES, it->mesh->count, GL_UNSIGNED_INT, nullptr);
+  }
+  glBindVertexArray(0);
+}
+
+void Renderer::draw(World& w, int fbW, int fbH) {
+  auto t0 = std::chrono::steady_clock::now();
+  if (!ready_ || fbW <= 0 || fbH <= 0) return;
+
+  // Camera: the main one, with its shake; a default view of the sky without one.
+  Camera fallback;
+  Camera* cam = Camera::main(w);
+  const Camera& c = cam ? *cam : fallback;
+  glm::vec3 pos(0, 1, -10);
+  glm::quat rot(1, 0, 0, 0);
+  if (cam) {
+    pos = cam->gameObject().position() + cam->shakeOffset;
+    rot = cam->gameObject().rotation() * quatFromEuler(cam->shakeEuler);
+  }
+  camPos_ = pos;
+  camRight_ = rot * kRight;
+  const float aspect = float(fbW) / float(fbH);
+  const float nearClip = std::max(c.nearClip, 0.01f), farClip = std::max(c.farClip, nearClip + 0.1f);
+  glm::mat4 proj = glm::perspective(glm::radians(std::clamp(c.fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
+  glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(toMat(pos, rot));
+  glm::mat4 viewProj = proj * view;
+  glm::vec3 camFwd = rot * kForward;
+
+  // What to draw.
+  items_.clear();
+  if (cam) {
+    for (auto* mr : w.findComponents<MeshRenderer>()) {
+      if (!mr->enabled || !mr->visible) continue;
+      auto mesh = meshes_.find(mr->mesh);
+      if (mesh == meshes_.end()) continue;
+      const Material& m = mr->drawnMaterial();
+      Item it{&mesh->second, mr->gameObject().localToWorld(), {m.color.r, m.color.g, m.color.b, m.color.a},
+              texture(w, m.mainTexture()), mr->castShadows, 0};
+      it.depth = glm::length(glm::vec3(it.model[3]) - pos);
+      items_.push_back(it);
+    }
+  }
+  std::vector<Item*> opaque, blended, casters;
+  for (auto& it : items_) {
+    (it.color[3] < 0.999f ? blended : opaque).push_back(&it);
+    if (it.shadows) casters.push_back(&it);
+  }
+  auto byMesh = [](Item* a, Item* b) { return a->mesh != b->mesh ? a->mesh < b->mesh : a->tex < b->tex; };
+  std::sort(opaque.begin(), opaque.end(), byMesh);
+  std::sort(casters.begin(), casters.end(), byMesh);
+  std::sort(blended.begin(), blended.end(), [](Item* a, Item* b) { return a->depth > b->depth; });
+
+  // The light.
+  Light* light = w.findComponent<Light>();
+  glm::vec3 lightDir = light ? light->gameObject().forward() : glm::normalize(glm::vec3(-0.4f, -1, 0.5f));
+  if (glm::length(lightDir) < 1e-4f) lightDir = {0, -1, 0};
+  lightDir = glm::normalize(lightDir);
+  Color lc = light ? light->color : Color{1, 0.97f, 0.9f, 1};
+  float intensity = light ? light->intensity : 1.0f;
+  float ambient = light ? light->ambient : 0.45f;
+
+  // Shadow map around what the camera looks at, snapped to texels so it does not shimmer.
+  glm::mat4 lightViewProj(1);
+  const bool shadowOn = light && !casters.empty();
+  if (shadowOn) {
+    const float radius = 30;
+    glm::vec3 centre = pos + camFwd * radius * 0.8f;
+    glm::vec3 up = std::fabs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lv = glm::lookAt(glm::vec3(0), lightDir, up);
+    glm::vec4 lc4 = lv * glm::vec4(centre, 1);
+    const float texel = 2 * radius / kShadowSize;
+    lc4.x = std::floor(lc4.x / texel) * texel;
+    lc4.y = std::floor(lc4.y / texel) * texel;
+    glm::mat4 lp = glm::ortho(lc4.x - radius, lc4.x + radius, lc4.y - radius, lc4.y + radius, -lc4.z - 150,
+                              -lc4.z + 150);
+    lightViewProj = lp * lv;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);  // planes and open shapes cast from both sides
+    glDisable(GL_BLEND);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depthProg_);
+    glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    drawItems(casters, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  glViewport(0, 0, fbW, fbH);
+  glDepthMask(GL_TRUE);
+  glClearColor(c.background.r, c.background.g, c.background.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // Sky: horizon in the background colour (the fog meets it), a deeper zenith.
+  glm::vec3 horizon = rgb(c.background);
+  glm::vec3 zenith = horizon * glm::vec3(0.55f, 0.68f, 0.9f);
+  glm::vec3 ground = glm::mix(horizon, glm::vec3(0.32f, 0.34f, 0.33f), 0.6f);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(skyProg_);
+  glm::mat4 inv = glm::inverse(viewProj);
+  glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3fv(skyCamPos_, 1, glm::value_ptr(pos));
+  glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
+  glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith));
+  glUniform3fv(skyGround_, 1, glm::value_ptr(ground));
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+
+  if (!items_.empty()) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glUseProgram(litProg_);
+    glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(lit_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniform1i(lit_.tex, 0);
+    glUniform1i(lit_.shadow, 1);
+    glUniform1i(lit_.shadowOn, shadowOn ? 1 : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+    glm::vec3 lcol = rgb(lc) * intensity;
+    glUniform3fv(lit_.lightDir, 1, glm::value_ptr(lightDir));
+    glUniform3fv(lit_.lightColor, 1, glm::value_ptr(lcol));
+    glUniform3fv(lit_.skyColor, 1, glm::value_ptr(zenith));
+    glUniform1f(lit_.ambient, ambient);
+    glUniform3fv(lit_.camPos, 1, glm::value_ptr(pos));
+    glUniform3fv(lit_.fogColor, 1, glm::value_ptr(horizon));
+    glUniform1f(lit_.fogDensity, std::max(c.fogDensity, 0.0f));
+    drawItems(opaque, false);
+    if (!blended.empty()) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      drawItems(blended, false);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glUseProgram(0);
+
+  stats_.objects = int(items_.size());
+  stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace tz::desktop

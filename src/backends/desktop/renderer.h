@@ -1,0 +1,79 @@
+#pragma once
+#include <glm/mat4x4.hpp>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/assets.h"
+
+namespace tz {
+class World;
+class App;
+}  // namespace tz
+
+namespace tz::desktop {
+
+// The one small renderer: primitive meshes with a colour and a main texture, one
+// directional light with half-lambert shading and a shadow map, exponential fog
+// towards the camera's background and a gradient sky behind everything.
+class Renderer {
+ public:
+  // gles: the context is OpenGL ES 3.0 (shaders get the ES version line).
+  explicit Renderer(bool gles) : gles_(gles) {}
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  bool init(std::string& error);
+
+  // Draws the world's scene into the bound framebuffer of fbW × fbH pixels.
+  void draw(World& w, int fbW, int fbH);
+  // GL texture of an asset, loaded on first use; a white one when it cannot be read.
+  unsigned texture(World& w, const Texture* t);
+
+  struct Stats {
+    int objects = 0;       // meshes drawn in the last frame
+    double cpuMs = 0;      // CPU time of the last draw()
+  };
+  const Stats& stats() const { return stats_; }
+  // Camera placement of the last frame (the audio listener follows it).
+  glm::vec3 cameraPosition() const { return camPos_; }
+  glm::vec3 cameraRight() const { return camRight_; }
+
+  static constexpr int kShadowSize = 1024;
+
+ private:
+  struct Mesh {
+    unsigned vao = 0, vbo = 0, ebo = 0;
+    int count = 0;
+  };
+  struct Item {
+    const Mesh* mesh;
+    glm::mat4 model;
+    float color[4];
+    unsigned tex;
+    bool shadows;
+    float depth;  // distance to the camera, for the transparent ones
+  };
+  void buildMeshes();
+  void drawItems(const std::vector<Item*>& items, bool depthOnly);
+  unsigned compile(const char* vs, const char* fs, std::string& error);
+
+  bool gles_;
+  bool ready_ = false;
+  std::map<std::string, Mesh> meshes_;
+  unsigned litProg_ = 0, depthProg_ = 0, skyProg_ = 0;
+  unsigned emptyVao_ = 0, white_ = 0;
+  unsigned shadowFbo_ = 0, shadowTex_ = 0;
+  std::vector<unsigned> textures_;
+  struct LitUniforms {
+    int model, normalMat, viewProj, lightViewProj, color, tex, shadow, lightDir, lightColor, ambient, camPos,
+        fogColor, fogDensity, shadowOn, skyColor;
+  } lit_{};
+  int depthModel_ = -1, depthViewProj_ = -1;
+  int skyInvViewProj_ = -1, skyCamPos_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyGround_ = -1;
+  std::vector<Item> items_;
+  Stats stats_;
+  glm::vec3 camPos_{0}, camRight_{1, 0, 0};
+};
+
+}  // namespace tz::desktop
