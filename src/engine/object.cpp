@@ -97,6 +97,8 @@ Component* GameObject::getComponentByClass(const std::string& className) const {
   return nullptr;
 }
 
+void GameObject::setClassInfo(Component& c, const ClassInfo* info) { c.info_ = info; }
+
 void GameObject::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component* raw = c.get();

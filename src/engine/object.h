@@ -9,6 +9,13 @@ namespace tz {
 
 class Component;
 class World;
+struct ClassInfo;
+
+// The registered description of T, set by its Registrar (null when not registered).
+template <class T>
+struct ClassInfoFor {
+  static inline const ClassInfo* info = nullptr;
+};
 
 // A scene object: name, tag, layer, own active flag, ordered children and a
 // transform (local position, rotation, scale relative to the parent).
@@ -78,10 +85,12 @@ class GameObject {
   T* addComponent() {
     auto owned = std::make_unique<T>();
     T* raw = owned.get();
+    setClassInfo(*raw, ClassInfoFor<T>::info);
     attach(std::move(owned));
     return raw;
   }
   void attach(std::unique_ptr<Component> c);
+  static void setClassInfo(Component& c, const ClassInfo* info);
 
   // Survive scene loads (the object and everything below it).
   void dontDestroyOnLoad();

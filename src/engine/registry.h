@@ -136,6 +136,7 @@ struct Registrar {
     ClassInfo& info = Registry::instance().add(name);
     info.factory = [] { return std::unique_ptr<Component>(new T()); };
     info.isA = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    ClassInfoFor<T>::info = &info;
     ClassBuilder<T> b(info);
     T::describe(b);
   }

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test, then the threaded suites again under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tools/ci/build.sh
-cd build && ctest --output-on-failure -j"$(nproc)"
+(cd build && ctest --output-on-failure -j"$(nproc)")
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_SANITIZE=thread -DTZ_DESKTOP=OFF >/dev/null
+cmake --build build-tsan --target tz_tests -j"$(nproc)"
+TSAN_OPTIONS="halt_on_error=1" build-tsan/tz_tests --gtest_filter='*Threads*:AdNet*:HttpTest*:EngineFrame.Events*'

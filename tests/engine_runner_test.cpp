@@ -1,0 +1,144 @@
+// The runner and the command line, through the real binary: exit codes, messages,
+// persistence across runs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int code;
+  std::string out;
+};
+
+RunResult run(const std::string& args) {
+  std::string cmd = std::string(TZ_BINARY) + " --headless " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return {WEXITSTATUS(status), out};
+}
+
+class EngineRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tz-runner-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string script(const std::string& name, const std::string& text) {
+    auto f = dir / name;
+    std::ofstream(f) << text;
+    return f.string();
+  }
+  std::string data() { return "--data-dir " + (dir / "data").string(); }
+  fs::path dir;
+};
+
+TEST_F(EngineRunner, BadScriptsExitTwoNamingTheLine) {
+  struct Case {
+    const char* text;
+    const char* mention;
+  } cases[] = {
+      {"frames 1\njump 3\n", ":2: unknown command \"jump\""},
+      {"expect pref int levels0\n", ":1: missing argument"},
+      {"frames\n", ":1: missing argument for frames"},
+      {"expect active GuiManagers\n", ":1: a REF is CLASS.FIELD"},
+      {"expect active NoClass.field\n", ":1: unknown class \"NoClass\""},
+      {"\n\npress Bgsoundscript.impact\n", ":3: Bgsoundscript.impact is not a reference"},
+      {"call Bgsoundscript clicksoundplay 3\n", ":1: Bgsoundscript.clicksoundplay takes no argument"},
+      {"expect text Bgsoundscript.audioSource hi\n", ":1:"},
+      {"set int levels0 x\n", ":1: \"x\" is not a whole number"},
+      {"expect log \"unterminated\n", ":1: unterminated text"},
+  };
+  for (auto& c : cases) {
+    auto r = run(data() + " --script " + script("bad.tz", c.text));
+    EXPECT_EQ(r.code, 2) << c.text << r.out;
+    EXPECT_NE(r.out.find(c.mention), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(EngineRunner, FailedExpectationsExitOneWithFileAndLine) {
+  auto f = script("fail.tz", "frames 2\nexpect scene MainMenuFinal\nexpect pref int levels0 4\n");
+  auto r = run(data() + " --script " + f);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find(f + ":2: expected scene MainMenuFinal, got scene Splash"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(f + ":3: expected pref int levels0 4, got 0"), std::string::npos) << r.out;
+}
+
+TEST_F(EngineRunner, StoredValuesReachTheNextRunAndTheDump) {
+  auto w = script("w.tz", "set int levels0 7\nset text savename \"Zoë\"\nset float curHealth 12.25\n");
+  ASSERT_EQ(run(data() + " --script " + w).code, 0);
+  auto dump = (dir / "dump.json").string();
+  auto r = script("r.tz", "expect pref int levels0 7\nexpect pref text savename \"Zoë\"\nexpect pref float curHealth 12.25\n");
+  auto res = run(data() + " --script " + r + " --frames 3 --dump " + dump);
+  ASSERT_EQ(res.code, 0) << res.out;
+  nlohmann::json j = nlohmann::json::parse(std::ifstream(dump));
+  EXPECT_EQ(j["scene"], "Splash");
+  EXPECT_EQ(j["frame"], 3);
+  EXPECT_EQ(j["timeScale"], 1.0);
+  EXPECT_EQ(j["prefs"]["levels0"]["type"], "int");
+  EXPECT_EQ(j["prefs"]["levels0"]["value"], 7);
+  EXPECT_EQ(j["prefs"]["curHealth"]["type"], "float");
+  EXPECT_TRUE(j["log"].is_array());
+}
+
+TEST_F(EngineRunner, BadSceneOrSettingsFilesExitTwoAndLoseNothing) {
+  // A copy of the assets with one broken scene.
+  auto assets = dir / "assets";
+  fs::copy(TZ_BUILD_ASSETS, assets, fs::copy_options::recursive);
+  auto keep = script("keep.tz", "set int levels0 5\n");
+  ASSERT_EQ(run(data() + " --script " + keep).code, 0);
+  std::ofstream(assets / "scenes" / "MainMenu.json")
+      << R"({"objects": [{"name": "Loader", "components": [{"class": "loading", "speed": 2}]}]})";
+  auto r = run(data() + " --assets " + assets.string() + " --frames 10");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("MainMenu.json: object \"Loader\": component \"loading\" has no field \"speed\""),
+            std::string::npos)
+      << r.out;
+
+  std::ofstream(dir / "s.json") << R"({"NoSuchClass": {"x": 1}})";
+  r = run(data() + " --settings " + (dir / "s.json").string() + " --frames 1");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("unknown class \"NoSuchClass\""), std::string::npos) << r.out;
+
+  auto check = script("check.tz", "expect pref int levels0 5\n");
+  EXPECT_EQ(run(data() + " --script " + check).code, 0);
+}
+
+TEST_F(EngineRunner, UsageErrorsExitTwo) {
+  for (const char* args : {"--frames -3", "--seed x", "--bogus", "--size 10"}) {
+    auto r = run(data() + " " + args);
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_NE(r.out.find("usage"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(EngineRunner, DamagedStoreIsKeptAsideAndReported) {
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "prefs.json") << "{ this is not json";
+  auto dump = (dir / "dump.json").string();
+  auto r = run(data() + " --frames 1 --dump " + dump);
+  ASSERT_EQ(r.code, 0) << r.out;
+  nlohmann::json j = nlohmann::json::parse(std::ifstream(dump));
+  ASSERT_EQ(j["log"].size(), 1u);
+  EXPECT_NE(j["log"][0].get<std::string>().find("damaged"), std::string::npos);
+  int aside = 0;
+  for (auto& e : fs::directory_iterator(dir / "data"))
+    if (e.path().filename().string().find("damaged") != std::string::npos) ++aside;
+  EXPECT_EQ(aside, 1);
+}
+
+}  // namespace
