@@ -33,8 +33,12 @@ struct OpInfo {
   std::function<void(Component&, const OpArg&)> call;
 };
 
+// Which steps a class overrides, so the frame loop calls only those.
+enum StepMask : unsigned { kStepUpdate = 1, kStepLate = 2, kStepFixed = 4, kStepGui = 8, kStepAll = 15 };
+
 struct ClassInfo {
   std::string name;
+  unsigned steps = kStepAll;
   std::function<std::unique_ptr<Component>()> factory;
   std::function<bool(const Component&)> isA;  // a derived kind counts
   std::vector<FieldInfo> fields;
@@ -137,6 +141,11 @@ struct Registrar {
     info.factory = [] { return std::unique_ptr<Component>(new T()); };
     info.isA = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     ClassInfoFor<T>::info = &info;
+    // A step that T inherits from Component unchanged has Component's member type.
+    info.steps = (std::is_same_v<decltype(&T::update), void (Component::*)()> ? 0u : kStepUpdate) |
+                 (std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()> ? 0u : kStepLate) |
+                 (std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()> ? 0u : kStepFixed) |
+                 (std::is_same_v<decltype(&T::drawGui), void (Component::*)()> ? 0u : kStepGui);
     ClassBuilder<T> b(info);
     T::describe(b);
   }

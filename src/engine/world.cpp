@@ -172,12 +172,30 @@ void World::runCreationSteps() {
 }
 
 void World::rebuildDispatch() {
-  dispatch_.clear();
+  updates_.clear();
+  lates_.clear();
+  fixeds_.clear();
+  guis_.clear();
   for (auto& o : objects_) {
     if (o->destroyed_) continue;
-    for (auto& c : o->components_) dispatch_.push_back(c.get());
+    for (auto& c : o->components_) {
+      unsigned steps = c->info_ ? c->info_->steps : kStepAll;
+      if (steps & kStepUpdate) updates_.push_back(c.get());
+      if (steps & kStepLate) lates_.push_back(c.get());
+      if (steps & kStepFixed) fixeds_.push_back(c.get());
+      if (steps & kStepGui) guis_.push_back(c.get());
+    }
   }
   dispatchDirty_ = false;
+}
+
+void World::runStep(std::vector<Component*>& list, void (Component::*step)()) {
+  if (dispatchDirty_) rebuildDispatch();
+  // A step may create or destroy objects: walk a copy; destroyed ones stay allocated
+  // until the end of the frame, so the pointers hold.
+  stepScratch_.assign(list.begin(), list.end());
+  for (Component* c : stepScratch_)
+    if (c->created_ && c->enabled && c->object_->activeInHierarchy()) (c->*step)();
 }
 
 void World::runPhysics() {
@@ -186,10 +204,7 @@ void World::runPhysics() {
   int steps = 0;
   while (physicsAccumulator_ + kEps >= Clock::kFixedStep && steps < kMaxPhysicsStepsPerFrame) {
     for (auto* s : systemOrder_) s->beforeFixedSteps();
-    if (dispatchDirty_) rebuildDispatch();
-    std::vector<Component*> snapshot = dispatch_;
-    for (Component* c : snapshot)
-      if (c->created_ && c->enabled && c->object_->activeInHierarchy()) c->fixedUpdate();
+    runStep(fixeds_, &Component::fixedUpdate);
     for (auto* s : systemOrder_) s->fixedStep(Clock::kFixedStep);
     physicsAccumulator_ -= Clock::kFixedStep;
     ++steps;
@@ -295,21 +310,14 @@ void World::frame(double realDt) {
   runCreationSteps();
   runPhysics();
 
-  if (dispatchDirty_) rebuildDispatch();
-  std::vector<Component*> snapshot = dispatch_;
-  for (Component* c : snapshot)
-    if (c->created_ && c->enabled && c->object_->activeInHierarchy()) c->update();
-  for (Component* c : snapshot)
-    if (c->created_ && c->enabled && c->object_->activeInHierarchy()) c->lateUpdate();
+  runStep(updates_, &Component::update);
+  runStep(lates_, &Component::lateUpdate);
 
   runDue();
 
   if (services_.gui) {
     services_.gui->beginPass();
-    if (dispatchDirty_) rebuildDispatch();
-    snapshot = dispatch_;
-    for (Component* c : snapshot)
-      if (c->created_ && c->enabled && c->object_->activeInHierarchy()) c->drawGui();
+    runStep(guis_, &Component::drawGui);
     services_.gui->endPass();
   }
   if (renderHook) renderHook();

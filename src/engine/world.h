@@ -166,7 +166,10 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed at scene replacement
   std::vector<Component*> createQueue_;
-  std::vector<Component*> dispatch_;
+  // Per step, the components whose class has that step (docs/frame.md).
+  std::vector<Component*> updates_, lates_, fixeds_, guis_;
+  void runStep(std::vector<Component*>& list, void (Component::*step)());
+  std::vector<Component*> stepScratch_;
   bool dispatchDirty_ = true;
   bool anyDestroyed_ = false;
   double physicsAccumulator_ = 0;
