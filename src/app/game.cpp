@@ -61,7 +61,7 @@ Game::Game(const Options& o) : options_(o) {
 #ifdef TZ_HAVE_DESKTOP
     std::string error;
     platform_ = desktop::Platform::open({o.width, o.height, true}, error);
-    if (!platform_) throw std::runtime_error(error);
+    if (!platform_) throw std::runtime_error("cannot open a window (" + error + "); use --headless to run without one");
     s.audio = &platform_->audio();
     s.input = &platform_->input();
     s.app = &platform_->app();
