@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
+#include "backends/desktop/ad_overlay_draw.h"
 #include "backends/desktop/desktop.h"
 #include "backends/desktop/desktop_app.h"
 #include "backends/desktop/desktop_audio.h"
@@ -18,6 +20,7 @@
 #include "engine/prefs.h"
 #include "engine/scene_service.h"
 #include "engine/world.h"
+#include "frameworks/adnet/networks.h"
 
 namespace tz::desktop {
 
@@ -73,6 +76,7 @@ class SdlPlatform : public Platform {
   bool closed_ = false;
   bool frameOpen_ = false, rendered_ = false;
   bool background_ = false;
+  bool paced_ = true;
   int w_ = 0, h_ = 0, fbW_ = 0, fbH_ = 0;
   UiPointer pointer_;
   InputField* focus_ = nullptr;  // valid while it is laid out; checked at every poll
@@ -97,7 +101,8 @@ SdlPlatform::~SdlPlatform() {
 }
 
 bool SdlPlatform::init(const Options& o, std::string& error) {
-  // Touches come as finger events; their mouse copies only press UI buttons.
+  // The mouse drives the touch controls itself and must not come in again as a finger;
+  // touches keep their mouse copies, which press UI buttons.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
@@ -136,6 +141,7 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
   }
   SDL_GL_MakeCurrent(window_, gl_);
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  paced_ = o.vsync;
   SDL_SetWindowMinimumSize(window_, 160, 90);
 
   renderer_ = std::make_unique<Renderer>(gles_);
@@ -168,6 +174,7 @@ void SdlPlatform::attach(World& w) {
   audio_.setAssetRoot(w.assets().root());
   if (!fonts_.build(w.assets().root(), h_)) app_.log("ui: no font file found, using the built-in one");
   ImGui_ImplOpenGL3_DestroyFontsTexture();
+  ImGui_ImplOpenGL3_CreateFontsTexture();
   w.renderHook = [this] { render(); };
 }
 
@@ -211,6 +218,15 @@ void SdlPlatform::handlePointer(const SDL_Event& e) {
   // Mouse button events, from the mouse or copied from the first finger.
   if (e.button.button != SDL_BUTTON_LEFT) return;
   const float x = float(e.button.x), y = float(e.button.y);
+  if (auto* ads = world_ ? world_->findSystem<adnet::AdNetworks>() : nullptr; ads && ads->fullScreenShowing()) {
+    // A full-screen ad takes every press; only its own buttons act.
+    if (e.type == SDL_MOUSEBUTTONUP) {
+      std::string id = adnet::overlayButtonAt(ads->overlay(), w_, h_, x, y);
+      if (!id.empty()) ads->pressOverlayButton(id);
+    }
+    pointer_.pressed = nullptr;
+    return;
+  }
   if (input_.onTouchControl(x, y)) return;
   auto nodes = layout();
   UiElement* hit = hitTest(nodes, x, y);
@@ -285,7 +301,8 @@ bool SdlPlatform::pollEvents() {
 
   if (world_ && fonts_.needsRebuild(h_)) {
     fonts_.build(world_->assets().root(), h_);
-    ImGui_ImplOpenGL3_DestroyFontsTexture();  // remade from the new atlas by NewFrame
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
   }
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
@@ -319,8 +336,12 @@ void SdlPlatform::render() {
   auto nodes = layout();
   drawRetainedUi(ImGui::GetBackgroundDrawList(), w, *renderer_, fonts_, nodes, pointer_, s);
   if (input_.touchVisible()) drawTouchControls(ImGui::GetForegroundDrawList(), fonts_, input_);
-  // Ad overlays (banners, full-screen ads) go on the foreground list here, and a
-  // full-screen ad sets input_.setBlocked(true) while it shows.
+  bool adBlocks = false;
+  if (auto* ads = w.findSystem<adnet::AdNetworks>()) {
+    drawAdOverlay(ImGui::GetForegroundDrawList(), ads->overlay(), w_, h_);
+    adBlocks = ads->fullScreenShowing();
+  }
+  input_.setBlocked(adBlocks);
   endImGuiFrame();
 }
 
@@ -337,6 +358,17 @@ double SdlPlatform::present() {
   // A minimised window swaps without waiting: do not spin.
   if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) SDL_Delay(15);
   auto now = Clock::now();
+  if (paced_ && presentedOnce_) {
+    // Where the swap does not wait for the display (no vsync: virtual X servers, some
+    // drivers), hold the frame to the display's rate instead of spinning.
+    SDL_DisplayMode mode;
+    int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    auto due = lastPresent_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+    if (now < due) {
+      std::this_thread::sleep_until(due);
+      now = Clock::now();
+    }
+  }
   if (!presentedOnce_) {
     firstFrameMs_ = std::chrono::duration<double, std::milli>(now - start_).count();
     presentedOnce_ = true;

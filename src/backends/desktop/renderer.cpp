@@ -26,6 +26,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel, uViewProj, uLightViewProj;
 uniform mat3 uNormalMat;
+uniform vec2 uUvScale;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -34,7 +35,7 @@ void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMat * aNormal;
-  vUv = aUv;
+  vUv = aUv * uUvScale;
   vLight = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }
@@ -327,7 +328,8 @@ bool Renderer::init(std::string& error) {
   auto L = [&](const char* n) { return glGetUniformLocation(litProg_, n); };
   lit_ = {L("uModel"),    L("uNormalMat"), L("uViewProj"), L("uLightViewProj"), L("uColor"),
           L("uTex"),      L("uShadow"),    L("uLightDir"), L("uLightColor"),    L("uAmbient"),
-          L("uCamPos"),   L("uFogColor"),  L("uFogDensity"), L("uShadowOn"),    L("uSkyColor")};
+          L("uCamPos"),   L("uFogColor"),  L("uFogDensity"), L("uShadowOn"),    L("uSkyColor"),
+          L("uUvScale")};
   depthModel_ = glGetUniformLocation(depthProg_, "uModel");
   depthViewProj_ = glGetUniformLocation(depthProg_, "uViewProj");
   skyInvViewProj_ = glGetUniformLocation(skyProg_, "uInvViewProj");
@@ -447,6 +449,7 @@ void Renderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
       glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(it->model));
       glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
       glUniform4fv(lit_.color, 1, it->color);
+      glUniform2f(lit_.uvScale, it->uvScale[0], it->uvScale[1]);
       if (it->tex != boundTex) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, it->tex);
@@ -490,7 +493,12 @@ void Renderer::draw(World& w, int fbW, int fbH) {
       if (mesh == meshes_.end()) continue;
       const Material& m = mr->drawnMaterial();
       Item it{&mesh->second, mr->gameObject().localToWorld(), {m.color.r, m.color.g, m.color.b, m.color.a},
-              texture(w, m.mainTexture()), mr->castShadows, 0};
+              texture(w, m.mainTexture()), mr->castShadows, 0, {1, 1}};
+      if (mr->mesh == "plane") {
+        // Ground textures repeat every 10 units instead of stretching over the plane.
+        it.uvScale[0] = glm::length(glm::vec3(it.model[0]));
+        it.uvScale[1] = glm::length(glm::vec3(it.model[2]));
+      }
       it.depth = glm::length(glm::vec3(it.model[3]) - pos);
       items_.push_back(it);
     }

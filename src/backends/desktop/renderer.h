@@ -53,6 +53,7 @@ class Renderer {
     unsigned tex;
     bool shadows;
     float depth;  // distance to the camera, for the transparent ones
+    float uvScale[2];
   };
   void buildMeshes();
   void drawItems(const std::vector<Item*>& items, bool depthOnly);
@@ -67,7 +68,7 @@ class Renderer {
   std::vector<unsigned> textures_;
   struct LitUniforms {
     int model, normalMat, viewProj, lightViewProj, color, tex, shadow, lightDir, lightColor, ambient, camPos,
-        fogColor, fogDensity, shadowOn, skyColor;
+        fogColor, fogDensity, shadowOn, skyColor, uvScale;
   } lit_{};
   int depthModel_ = -1, depthViewProj_ = -1;
   int skyInvViewProj_ = -1, skyCamPos_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyGround_ = -1;

@@ -56,8 +56,10 @@ bool Fonts::build(const std::filesystem::path& assetRoot, int h) {
   const float s = float(h) / 720.0f;
   smallPx_ = std::clamp(std::round(30 * s), 12.0f, 90.0f);
   largePx_ = std::clamp(std::round(64 * s), 24.0f, 160.0f);
-  static const ImWchar ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x20A0, 0x20CF,
-                                   0x2190, 0x21FF, 0x25A0, 0x25FF, 0};
+  // Typed names need the wider set; the large face is for titles and numbers only,
+  // which keeps the atlas (and start-up) small.
+  static const ImWchar textRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2010, 0x2044, 0x20AC, 0x20AC, 0};
+  static const ImWchar titleRanges[] = {0x0020, 0x00FF, 0};
   std::error_code ec;
   file_.clear();
   for (auto candidate : {(assetRoot / kGameFont).string(), std::string(kSystemFont)})
@@ -69,8 +71,8 @@ bool Fonts::build(const std::filesystem::path& assetRoot, int h) {
   cfg.OversampleH = 1;
   small_ = large_ = nullptr;
   if (!file_.empty()) {
-    small_ = io.Fonts->AddFontFromFileTTF(file_.c_str(), smallPx_, &cfg, ranges);
-    large_ = small_ ? io.Fonts->AddFontFromFileTTF(file_.c_str(), largePx_, &cfg, ranges) : nullptr;
+    small_ = io.Fonts->AddFontFromFileTTF(file_.c_str(), smallPx_, &cfg, textRanges);
+    large_ = small_ ? io.Fonts->AddFontFromFileTTF(file_.c_str(), largePx_, &cfg, titleRanges) : nullptr;
   }
   bool ok = small_ && large_;
   if (!ok) {
@@ -83,15 +85,17 @@ bool Fonts::build(const std::filesystem::path& assetRoot, int h) {
   return ok;
 }
 
-ImFont* Fonts::pick(float px) const {
+ImFont* Fonts::pick(float px, const std::string& text) const {
   if (!small_) return ImGui::GetFont();
-  return px > smallPx_ * 1.4f ? large_ : small_;
+  // UTF-8 lead bytes from 0xC4 start characters beyond the large face's range.
+  bool wide = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC4; });
+  return px > smallPx_ * 1.4f && !wide ? large_ : small_;
 }
 
 void drawTextIn(ImDrawList* dl, const Fonts& fonts, float px, const Rect& r, unsigned colour, const std::string& text,
                 int align) {
   if (text.empty() || px <= 0.5f) return;
-  ImFont* font = fonts.pick(px);
+  ImFont* font = fonts.pick(px, text);
   const float scale = px / font->FontSize;
   struct Line {
     const char *b, *e;
@@ -185,7 +189,7 @@ void drawRetainedUi(ImDrawList* dl, World& w, Renderer& rend, const Fonts& fonts
       std::string shown = empty ? in->placeholder : in->text();
       drawTextIn(dl, fonts, px, inner, empty ? IM_COL32(130, 136, 146, 255) : IM_COL32(25, 28, 34, 255), shown, 0);
       if (focused && (SDL_GetTicks() / 500) % 2 == 0) {
-        ImFont* f = fonts.pick(px);
+        ImFont* f = fonts.pick(px, in->text());
         float x = inner.x + (empty ? 0 : f->CalcTextSizeA(px, FLT_MAX, 0, in->text().c_str()).x) + 2 * s;
         float cy = r.y + r.h * 0.5f;
         dl->AddLine({x, cy - px * 0.55f}, {x, cy + px * 0.55f}, IM_COL32(25, 28, 34, 255), std::max(1.0f, 2 * s));
@@ -326,7 +330,7 @@ void DesktopGui::label(const std::string& text, const GuiStyle& style) {
   if (!frameOpen_) return;
   beforeItem();
   const float px = style.fontSize > 0 ? float(style.fontSize) : std::round(22.0f * float(screenHeight()) / 720.0f);
-  ImFont* font = fonts_.pick(px);
+  ImFont* font = fonts_.pick(px, text);
   ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, text.c_str());
   ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::GetWindowDrawList()->AddText(font, px, at, col(style.textColor), text.c_str());

@@ -22,8 +22,8 @@ class Fonts {
   // built-in font is used then).
   bool build(const std::filesystem::path& assetRoot, int screenHeight);
   bool needsRebuild(int screenHeight) const;
-  // The face to draw text of `px` pixels with.
-  ImFont* pick(float px) const;
+  // The face to draw this text at `px` pixels with.
+  ImFont* pick(float px, const std::string& text) const;
   const std::string& file() const { return file_; }
 
  private:
