@@ -1,0 +1,197 @@
+#include "frontend/gui_managers.h"
+
+#include "ads/ads_manager.h"
+#include "audio/bgsoundscript.h"
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/scene_service.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "state/keys.h"
+#include "state/scene_names.h"
+
+namespace tz {
+
+static Registrar<GuiManagers> regGuiManagers("GuiManagers");
+
+namespace {
+
+AdsManager* ads() { return AdsManager::Instance(); }
+
+bool isWebAddress(const std::string& url) {
+  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+GameObject* GuiManagers::panel(int i) const {
+  if (i < 0 || i >= static_cast<int>(Guipanels.size())) return nullptr;
+  GameObject* p = Guipanels[static_cast<size_t>(i)];
+  return alive(p) ? p : nullptr;
+}
+
+bool GuiManagers::shown(int i) const {
+  GameObject* p = panel(i);
+  return p && p->activeSelf();
+}
+
+void GuiManagers::show(int i, bool on) const {
+  if (GameObject* p = panel(i)) p->setActive(on);
+}
+
+void GuiManagers::view(int i) const {
+  show(kMain, i == kMain);
+  show(kLevel, i == kLevel);
+  show(kExit, i == kExit);
+  show(kLoading, false);
+}
+
+void GuiManagers::click() const {
+  if (auto* s = Bgsoundscript::Instance()) s->clicksoundplay();
+}
+
+void GuiManagers::create() {
+  world().clock().setTimeScale(1);
+  Prefs& p = world().prefs();
+  p.setInt(keys::kChechStatus, 0);
+  p.setInt(keys::kCarSelectedNow, 0);
+
+  // The stored progress may exceed the buttons there are (or be negative): unlock what exists.
+  if (alive(levelsPanel))
+    for (size_t i = 0; i < levelsPanel->children().size() && static_cast<int64_t>(i) <= p.getInt(keys::kLevels0);
+         ++i)
+      if (auto* b = levelsPanel->child(i)->getComponentInChildren<Button>()) b->interactable = true;
+  if (alive(levelLockedPanel))
+    for (size_t i = 0;
+         i < levelLockedPanel->children().size() && static_cast<int64_t>(i) <= p.getInt(keys::kLevels0); ++i)
+      levelLockedPanel->child(i)->setActive(false);
+
+  if (p.getInt(keys::kNxtCalled) == keys::kFlagOn) {
+    view(kLevel);
+    p.setInt(keys::kNxtCalled, 0);
+    if (auto* a = ads()) a->showBannerTopLeft();
+    if (auto* a = ads()) a->showBannerTopRight();
+    if (auto* a = ads()) a->showBannerBottomRight();
+    if (auto* a = ads()) a->showBannerBottomLeft();
+    if (auto* a = ads()) a->hideBannerbottomCentre();
+    if (auto* a = ads()) a->hideBannertopCentre();
+    if (auto* a = ads()) a->hideBannerMedium();
+  } else {
+    view(kMain);
+    if (auto* a = ads()) a->showBannerTopLeft();
+    if (auto* a = ads()) a->showBannerTopRight();
+    if (auto* a = ads()) a->showBannerMediums();
+    if (auto* a = ads()) a->showBannerBottomRight();
+    if (auto* a = ads()) a->hideBannerbottomCentre();
+    if (auto* a = ads()) a->hideBannerbottomLeft();
+    if (auto* a = ads()) a->hideBannertopCentre();
+  }
+}
+
+void GuiManagers::update() {
+  Prefs& p = world().prefs();
+  // 2 mutes; 3 passes both tests, so the second one leaves the sound running.
+  if (p.getInt(keys::kSound) > 1) {
+    if (alive(Sound_On)) Sound_On->setActive(false);
+    if (alive(Sound_Off)) Sound_Off->setActive(true);
+    world().audio().setPaused(true);
+  }
+  if (p.getInt(keys::kSound) > 2) {
+    if (alive(Sound_On)) Sound_On->setActive(true);
+    if (alive(Sound_Off)) Sound_Off->setActive(false);
+    world().audio().setPaused(false);
+  }
+
+  if (world().input().backPressed()) {
+    if (shown(kMain)) {
+      show(kMain, false);
+      show(kExit, true);
+    } else if (shown(kExit)) {
+      show(kMain, true);
+      show(kExit, false);
+    }
+  }
+}
+
+void GuiManagers::GuiButtons(const std::string& btn) {
+  if (btn == "Play") {
+    view(kLevel);
+    if (auto* a = ads()) a->hideBannerMedium();
+    if (auto* a = ads()) a->showBannerBottomLeft();
+  }
+  if (btn == "Exit") view(kExit);
+  if (btn == "Back") {
+    view(kMain);
+    if (auto* a = ads()) a->showBannerMediums();
+    if (auto* a = ads()) a->hideBannerbottomLeft();
+  }
+  if (btn == "Yes") world().app().quit();
+  if (btn == "No") view(kMain);
+  click();
+}
+
+void GuiManagers::lvlSelection(int lvl) {
+  click();
+  lvlNumber = lvl;
+  show(kLevel, false);
+  show(kLoading, true);
+
+  int a;
+  if (lvl >= 1 && lvl <= 16) {
+    a = lvl - 1;
+  } else if (lvl >= 17 && lvl <= 30) {
+    a = world().random().range(5, 10);
+    enemiesremain = a;
+  } else {
+    a = world().random().range(8, 15);
+    enemiesremain = a;
+  }
+  Prefs& p = world().prefs();
+  p.setInt(keys::kEnemyCounterZs, a);
+  p.setInt(keys::kEnemyCounterZ, p.getInt(keys::kEnemyCounterZs) + 1);
+
+  startSequence(sceneload());
+  startSequence(failedads());
+  if (auto* ad = ads()) ad->showBannerMediums();
+  if (auto* ad = ads()) ad->hideBannerbottomLeft();
+}
+
+Sequence GuiManagers::sceneload() {
+  for (int i = 0; i < 101; ++i) co_await nextFrame();
+  world().scenes().loadInBackground(scenes::kGamePlay);
+}
+
+Sequence GuiManagers::failedads() {
+  for (int i = 0; i < 26; ++i) co_await nextFrame();
+  if (auto* a = ads()) a->ShowKelmoTarvo();
+}
+
+void GuiManagers::Openlinks(const std::string& btn) {
+  // Settings are data: anything but a web address (file:, intents, scripts) stays closed.
+  if (btn == "Rate" && isWebAddress(rateUrl)) world().app().openUrl(rateUrl);
+  click();
+}
+
+void GuiManagers::SoundOn() {
+  if (alive(Sound_On)) Sound_On->setActive(false);
+  if (alive(Sound_Off)) Sound_Off->setActive(true);
+  world().audio().setPaused(true);
+  world().prefs().setInt(keys::kSound, 2);
+  click();
+}
+
+void GuiManagers::SoundOff() {
+  if (alive(Sound_On)) Sound_On->setActive(true);
+  if (alive(Sound_Off)) Sound_Off->setActive(false);
+  world().audio().setPaused(false);
+  world().prefs().setInt(keys::kSound, 3);
+  click();
+}
+
+void GuiManagers::backfromLevel() {
+  view(kMain);
+  if (auto* a = ads()) a->showBannerMediums();
+  if (auto* a = ads()) a->hideBannerbottomLeft();
+}
+
+}  // namespace tz

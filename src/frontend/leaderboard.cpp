@@ -1,0 +1,145 @@
+#include "frontend/leaderboard.h"
+
+#include <memory>
+
+#include "ads/ads_manager.h"
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "frontend/leaderboard_text.h"
+#include "state/keys.h"
+
+namespace tz {
+
+static Registrar<LeaderBoardSample> regLeaderBoardSample("LeaderBoardSample");
+
+namespace {
+AdsManager* ads() { return AdsManager::Instance(); }
+const Color kHeaderYellow{1.0f, 0.9215686f, 0.0156863f, 1.0f};
+}  // namespace
+
+void LeaderBoardSample::create() {
+  onetimed = true;
+  playerName = defaultName;
+  playername = defaultName;
+  showBackdrops(false);
+  Prefs& p = world().prefs();
+  if (!p.hasKey(keys::kCompletedScore)) p.setInt(keys::kCompletedScore, 0);
+}
+
+void LeaderBoardSample::showBackdrops(bool on) const {
+  if (alive(bgload)) bgload->setActive(on);
+  if (alive(bgloadcup)) bgloadcup->setActive(on);
+}
+
+void LeaderBoardSample::fallBackToDefaultName() {
+  Prefs& p = world().prefs();
+  p.setString(keys::kSaveName, defaultName);
+  playerName = p.getString(keys::kSaveName);
+}
+
+void LeaderBoardSample::update() {
+  Prefs& p = world().prefs();
+  totalScore = p.getInt(keys::kCompletedScore);
+  if (maininput) maininput->characterLimit = 15;
+  static const std::string kNone;
+  const std::string& typed = maininput ? maininput->text() : kNone;
+  // Storing an empty text and then the default name ends in the same place; one write
+  // keeps the store from being marked changed in every frame.
+  p.setString(keys::kSaveName, typed.empty() ? defaultName : typed);
+  playerName = p.getString(keys::kSaveName);
+  if (playerName.empty()) fallBackToDefaultName();
+}
+
+void LeaderBoardSample::getsignin() { gs = gameState::enterscore; }
+
+void LeaderBoardSample::savebtn() {
+  world().prefs().setInt(keys::kGameOver, keys::kFlagOn);
+  startSequence(AddScoreWithPipe());
+  gs = gameState::leaderboard;
+  if (auto* a = ads()) a->showBannerTopRight();
+  if (auto* a = ads()) a->showBannerBottomRight();
+  if (auto* a = ads()) a->hideBannerbottomCentre();
+  if (auto* a = ads()) a->hideBannerbottomLeft();
+  if (auto* a = ads()) a->hideBannertopCentre();
+  if (auto* a = ads()) a->hideBannerMedium();
+  if (auto* a = ads()) a->hideBannertopLeft();
+}
+
+void LeaderBoardSample::savebtnLeaderboard() { savebtn(); }
+
+void LeaderBoardSample::backedbtn() {
+  world().prefs().setInt(keys::kGameOver, 0);
+  showBackdrops(false);
+  if (auto* a = ads()) a->showBannerTopLeft();
+  if (auto* a = ads()) a->showBannerTopRight();
+  if (auto* a = ads()) a->showBannerMediums();
+  if (auto* a = ads()) a->showBannerBottomRight();
+  if (auto* a = ads()) a->hideBannerbottomCentre();
+  if (auto* a = ads()) a->hideBannerbottomLeft();
+  if (auto* a = ads()) a->hideBannertopCentre();
+}
+
+std::string LeaderBoardSample::scoreAddress(const std::string& name, int score) const {
+  return PRIVATEURL + "/add-pipe/" + escapeLeaderboardName(name) + "/" + std::to_string(score);
+}
+
+Sequence LeaderBoardSample::AddScoreWithPipe() {
+  std::shared_ptr<HttpRequest> req = world().http().get(scoreAddress(playerName, totalScore));
+  co_await waitUntil([req] { return req->done; });
+  // An error page is no list: only a success answer replaces the shown one. A body cut
+  // at the client's size cap still counts; only what fits is drawn.
+  if (req->status >= 200 && req->status < 300) {
+    highScores = req->body;
+    ++replies_;
+  }
+}
+
+const std::vector<std::pair<std::string, std::string>>& LeaderBoardSample::rows() {
+  if (parsedReply_ != replies_ || parsedSize_ != highScores.size()) {
+    rows_.clear();
+    for (auto [name, score] : parseLeaderboardReply(highScores, kMaxRows))
+      rows_.emplace_back(utf8Prefix(std::string(name), kMaxFieldChars),
+                         utf8Prefix(std::string(score), kMaxFieldChars));
+    parsedReply_ = replies_;
+    parsedSize_ = highScores.size();
+  }
+  return rows_;
+}
+
+void LeaderBoardSample::drawGui() {
+  Prefs& p = world().prefs();
+  if (p.getInt(keys::kGameOver) != keys::kFlagOn) return;
+  if (playerName.empty()) fallBackToDefaultName();
+
+  Gui& gui = world().gui();
+  float w = static_cast<float>(gui.screenWidth()), h = static_cast<float>(gui.screenHeight());
+  gui.beginArea(Rect{w * 0.031f, h * 0.19f, w * 0.55f, h});
+  gui.beginVertical();
+  if (gs == gameState::enterscore) {
+    guiStyle.fontSize = gui.screenWidth() / 28;
+    guiStyle.textColor = kHeaderYellow;
+    gui.label("Toper of the Games are: " + std::to_string(p.getInt(keys::kCompletedScore)), guiStyle);
+  }
+  if (gs == gameState::leaderboard) {
+    guiStyle.fontSize = gui.screenWidth() / 28;
+    guiStyle.textColor = kHeaderYellow;
+    gui.label("Toper of the Games are:", guiStyle);
+    if (highScores.empty()) {
+      gui.label("(loading...)", guiStyle);
+    } else {
+      showBackdrops(true);
+      for (auto& [name, score] : rows()) {
+        gui.beginHorizontal();
+        gui.label(name, guiStyle);
+        gui.label(score, guiStyle);
+        gui.endHorizontal();
+      }
+    }
+  }
+  gui.endVertical();
+  gui.endArea();
+}
+
+}  // namespace tz

@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/run_static.h"
+#include "platform/gui.h"
+
+namespace tz {
+
+class InputField;
+
+enum class gameState { waiting = 0, running = 1, enterscore = 2, leaderboard = 3 };
+
+// Sends the name and the stored score to the web leaderboard and draws the list it
+// answers with, while "gameover" is 10.
+class LeaderBoardSample : public Component {
+ public:
+  static void describe(auto& b) {
+    b.field("PRIVATEURL", &LeaderBoardSample::PRIVATEURL)
+        .field("PUBLICURL", &LeaderBoardSample::PUBLICURL)
+        .field("defaultName", &LeaderBoardSample::defaultName)
+        .field("bgload", &LeaderBoardSample::bgload)
+        .field("bgloadcup", &LeaderBoardSample::bgloadcup)
+        .field("maininput", &LeaderBoardSample::maininput)
+        .op("getsignin", &LeaderBoardSample::getsignin)
+        .op("savebtn", &LeaderBoardSample::savebtn)
+        .op("savebtnLeaderboard", &LeaderBoardSample::savebtnLeaderboard)
+        .op("backedbtn", &LeaderBoardSample::backedbtn);
+  }
+  // Rows drawn at most, and characters shown of a field: a reply of any size stays bounded.
+  static constexpr size_t kMaxRows = 100;
+  static constexpr size_t kMaxFieldChars = 48;
+
+  // Deployment settings; the private address is never written to the log.
+  std::string PRIVATEURL = "http://127.0.0.1:8123/lb/0000000000000000000000-000000000000000000000";
+  std::string PUBLICURL = "http://127.0.0.1:8123/lb/public";
+  std::string defaultName = "Player";
+
+  GuiStyle guiStyle;
+  int totalScore = 0;
+  std::string playerName = defaultName;
+  std::string playername = defaultName;
+  std::string highScores;
+  static inline RunStatic<bool> onetimed{false};
+
+  GameObject* bgload = nullptr;
+  GameObject* bgloadcup = nullptr;
+  InputField* maininput = nullptr;
+  gameState gs = gameState::waiting;
+
+  void create() override;
+  void update() override;
+  void drawGui() override;
+
+  void getsignin();
+  void savebtn();
+  void savebtnLeaderboard();
+  void backedbtn();
+  Sequence AddScoreWithPipe();
+
+  // The request address for a name and a score.
+  std::string scoreAddress(const std::string& name, int score) const;
+
+ private:
+  void fallBackToDefaultName();
+  void showBackdrops(bool on) const;
+  const std::vector<std::pair<std::string, std::string>>& rows();
+
+  // Rows of highScores, parsed again only when a reply (or another text) replaced it.
+  std::vector<std::pair<std::string, std::string>> rows_;
+  uint64_t replies_ = 0, parsedReply_ = 0;
+  size_t parsedSize_ = 0;
+};
+
+}  // namespace tz

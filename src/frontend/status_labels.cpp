@@ -1,0 +1,24 @@
+#include "frontend/status_labels.h"
+
+#include <string>
+
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "state/keys.h"
+
+namespace tz {
+
+static Registrar<totalCash> regTotalCash("totalCash");
+static Registrar<ACHI> regACHI("ACHI");
+
+void totalCash::update() {
+  if (cashtotal) cashtotal->text = "CASH :" + std::to_string(world().prefs().getInt(keys::kTotalCash));
+}
+
+void ACHI::refresh() {
+  if (achii) achii->text = std::to_string(world().prefs().getInt(keys::kCompletedScore));
+}
+
+}  // namespace tz

@@ -1,0 +1,28 @@
+#pragma once
+#include "engine/component.h"
+
+namespace tz {
+
+class Label;
+
+// "CASH :" and the stored cash, refreshed every frame.
+class totalCash : public Component {
+ public:
+  static void describe(auto& b) { b.field("cashtotal", &totalCash::cashtotal); }
+  Label* cashtotal = nullptr;
+  void update() override;
+};
+
+// The stored score as a bare number.
+class ACHI : public Component {
+ public:
+  static void describe(auto& b) { b.field("achii", &ACHI::achii); }
+  Label* achii = nullptr;
+  void create() override { refresh(); }
+  void update() override { refresh(); }
+
+ private:
+  void refresh();
+};
+
+}  // namespace tz
