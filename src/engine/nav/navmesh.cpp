@@ -1,0 +1,374 @@
+#include "engine/nav/navmesh.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/random.h"
+
+namespace tz {
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kMaxPathPolys = 256;
+constexpr int kHandleSlots = 1024;
+
+template <class T, void (*Free)(T*)>
+struct RcPtr {
+  T* p;
+  explicit RcPtr(T* p) : p(p) {}
+  ~RcPtr() {
+    if (p) Free(p);
+  }
+  T* operator->() const { return p; }
+  T& operator*() const { return *p; }
+};
+
+// Recast's random callback takes no context: the draw goes through this for one call.
+thread_local Random* gRandom = nullptr;
+float drawUnit() {
+  float f = gRandom ? gRandom->rangef(0, 1) : 0.5f;
+  return f >= 1 ? 0.99999f : f;
+}
+
+}  // namespace
+
+NavMesh::NavMesh() : filter_(std::make_unique<dtQueryFilter>()) {
+  filter_->setIncludeFlags(kWalkFlag);
+  filter_->setExcludeFlags(0);
+}
+
+NavMesh::~NavMesh() { clear(); }
+
+void NavMesh::clear() {
+  if (query_) dtFreeNavMeshQuery(query_);
+  if (mesh_) dtFreeNavMesh(mesh_);
+  query_ = nullptr;
+  mesh_ = nullptr;
+}
+
+int NavMesh::polygonCount() const {
+  if (!mesh_) return 0;
+  const dtNavMesh* m = mesh_;
+  int n = 0;
+  for (int i = 0; i < m->getMaxTiles(); ++i)
+    if (const dtMeshTile* t = m->getTile(i); t && t->header) n += t->header->polyCount;
+  return n;
+}
+
+bool NavMesh::build(const std::vector<vec3>& tris, const NavBuildSettings& s) {
+  clear();
+  settings_ = s;
+  const int nt = int(tris.size() / 3);
+  if (nt == 0) return false;
+  const float* verts = &tris[0].x;
+  const int nv = nt * 3;
+  std::vector<int> idx(static_cast<size_t>(nv));
+  for (int i = 0; i < nv; ++i) idx[size_t(i)] = i;
+
+  rcContext ctx(false);
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
+  cfg.walkableClimb = int(std::floor(s.agentMaxClimb / cfg.ch));
+  cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = int(s.edgeMaxLen / cfg.cs);
+  cfg.maxSimplificationError = s.edgeMaxError;
+  cfg.minRegionArea = int(s.regionMinSize * s.regionMinSize);
+  cfg.mergeRegionArea = int(s.regionMergeSize * s.regionMergeSize);
+  cfg.maxVertsPerPoly = 6;
+  // A sample distance of 0 crashes this Recast build's detail pass.
+  cfg.detailSampleDist = cfg.cs * std::max(s.detailSampleDist, 1.0f);
+  cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+  rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
+  // Rasterising rounds surface heights up to the next cell boundary, and clipping noise
+  // turns an exact boundary into a whole cell. Grid heights just under each multiple of
+  // the cell height put floors at such heights (0 above all) back on the surface.
+  cfg.bmin[1] = (std::floor(cfg.bmin[1] / cfg.ch) - 1) * cfg.ch + 0.02f * cfg.ch;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (cfg.width <= 0 || cfg.height <= 0) return false;
+
+  RcPtr<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
+  if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return false;
+  std::vector<unsigned char> areas(size_t(nt), 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, idx.data(), nt, areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts, nv, idx.data(), areas.data(), nt, *solid, cfg.walkableClimb)) return false;
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+  RcPtr<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
+  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) return false;
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
+  if (!rcBuildDistanceField(&ctx, *chf)) return false;
+  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+
+  RcPtr<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
+  if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return false;
+  RcPtr<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
+  if (!rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return false;
+  RcPtr<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+  if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    return false;
+  if (pmesh->npolys == 0) return false;
+  // The detail pass lifts its points by one cell height; put them back on the surface.
+  for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= cfg.ch;
+  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+  dtNavMeshCreateParams params{};
+  params.verts = pmesh->verts;
+  params.vertCount = pmesh->nverts;
+  params.polys = pmesh->polys;
+  params.polyAreas = pmesh->areas;
+  params.polyFlags = pmesh->flags;
+  params.polyCount = pmesh->npolys;
+  params.nvp = pmesh->nvp;
+  params.detailMeshes = dmesh->meshes;
+  params.detailVerts = dmesh->verts;
+  params.detailVertsCount = dmesh->nverts;
+  params.detailTris = dmesh->tris;
+  params.detailTriCount = dmesh->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentMaxClimb;
+  rcVcopy(params.bmin, pmesh->bmin);
+  rcVcopy(params.bmax, pmesh->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&params, &data, &size)) return false;
+  mesh_ = dtAllocNavMesh();
+  if (!mesh_ || dtStatusFailed(mesh_->init(data, size, DT_TILE_FREE_DATA))) {
+    if (mesh_) {
+      dtFreeNavMesh(mesh_);
+    } else {
+      dtFree(data);
+    }
+    mesh_ = nullptr;
+    return false;
+  }
+  query_ = dtAllocNavMeshQuery();
+  if (!query_ || dtStatusFailed(query_->init(mesh_, 2048))) {
+    clear();
+    return false;
+  }
+  return true;
+}
+
+bool NavMesh::nearestPoint(vec3 p, vec3& out, vec3 extents) const {
+  if (!query_) return false;
+  dtPolyRef ref = 0;
+  float pt[3];
+  if (dtStatusFailed(query_->findNearestPoly(&p.x, &extents.x, filter_.get(), &ref, pt)) || !ref) return false;
+  out = vec3(pt[0], pt[1], pt[2]);
+  return true;
+}
+
+bool NavMesh::findPath(vec3 from, vec3 to, NavPath& out) const {
+  out.points.clear();
+  out.complete = false;
+  if (!query_) return false;
+  const float ext[3] = {2, 4, 2};
+  dtPolyRef startRef = 0, endRef = 0;
+  float sp[3], ep[3];
+  query_->findNearestPoly(&from.x, ext, filter_.get(), &startRef, sp);
+  query_->findNearestPoly(&to.x, ext, filter_.get(), &endRef, ep);
+  if (!startRef || !endRef) return false;
+  dtPolyRef polys[kMaxPathPolys];
+  int npolys = 0;
+  dtStatus st = query_->findPath(startRef, endRef, sp, ep, filter_.get(), polys, &npolys, kMaxPathPolys);
+  if (dtStatusFailed(st) || npolys == 0) return false;
+  out.complete = polys[npolys - 1] == endRef && !dtStatusDetail(st, DT_BUFFER_TOO_SMALL);
+  float goal[3] = {ep[0], ep[1], ep[2]};
+  if (polys[npolys - 1] != endRef) query_->closestPointOnPoly(polys[npolys - 1], ep, goal, nullptr);
+  float pts[kMaxPathPolys * 3];
+  int npts = 0;
+  query_->findStraightPath(sp, goal, polys, npolys, pts, nullptr, nullptr, &npts, kMaxPathPolys);
+  for (int i = 0; i < npts; ++i) out.points.emplace_back(pts[i * 3], pts[i * 3 + 1], pts[i * 3 + 2]);
+  return !out.points.empty();
+}
+
+bool NavMesh::randomPointNear(vec3 center, float radius, Random& rng, vec3& out) const {
+  if (!query_) return false;
+  const float ext[3] = {2, 4, 2};
+  dtPolyRef startRef = 0, ref = 0;
+  float sp[3], pt[3];
+  query_->findNearestPoly(&center.x, ext, filter_.get(), &startRef, sp);
+  if (!startRef) return false;
+  gRandom = &rng;
+  dtStatus st = query_->findRandomPointAroundCircle(startRef, sp, radius, filter_.get(), drawUnit, &ref, pt);
+  gRandom = nullptr;
+  if (dtStatusFailed(st) || !ref) return false;
+  out = vec3(pt[0], pt[1], pt[2]);
+  return true;
+}
+
+bool NavMesh::raycast(vec3 from, vec3 to, vec3& hit) const {
+  hit = from;
+  if (!query_) return false;
+  const float ext[3] = {2, 4, 2};
+  dtPolyRef startRef = 0;
+  float sp[3];
+  query_->findNearestPoly(&from.x, ext, filter_.get(), &startRef, sp);
+  if (!startRef) return false;
+  float t = 0, normal[3];
+  dtPolyRef path[kMaxPathPolys];
+  int n = 0;
+  if (dtStatusFailed(query_->raycast(startRef, sp, &to.x, filter_.get(), &t, normal, path, &n, kMaxPathPolys)))
+    return false;
+  if (t >= 1) {
+    hit = to;
+    return true;
+  }
+  hit = vec3(sp[0], sp[1], sp[2]) + (to - vec3(sp[0], sp[1], sp[2])) * t;
+  return false;
+}
+
+// ---- crowd ----
+
+NavCrowd::NavCrowd(int maxAgents, float maxAgentRadius)
+    : maxAgents_(std::min(maxAgents, kHandleSlots)), maxRadius_(maxAgentRadius) {}
+
+NavCrowd::~NavCrowd() { clear(); }
+
+void NavCrowd::clear() {
+  if (crowd_) dtFreeCrowd(crowd_);
+  crowd_ = nullptr;
+  mesh_ = nullptr;
+  epoch_ = (epoch_ + 1) % (1u << 20);
+  if (epoch_ == 0) epoch_ = 1;
+}
+
+bool NavCrowd::init(const NavMesh& mesh) {
+  clear();
+  if (!mesh.valid()) return false;
+  crowd_ = dtAllocCrowd();
+  if (!crowd_ || !crowd_->init(maxAgents_, maxRadius_, mesh.detourMesh())) {
+    clear();
+    return false;
+  }
+  mesh_ = &mesh;
+  // Medium avoidance quality: enough for a handful of enemies, and cheap.
+  dtObstacleAvoidanceParams p = *crowd_->getObstacleAvoidanceParams(0);
+  p.velBias = 0.5f;
+  p.adaptiveDivs = 5;
+  p.adaptiveRings = 2;
+  p.adaptiveDepth = 2;
+  crowd_->setObstacleAvoidanceParams(0, &p);
+  dtQueryFilter* f = crowd_->getEditableFilter(0);
+  f->setIncludeFlags(mesh.filter().getIncludeFlags());
+  f->setExcludeFlags(mesh.filter().getExcludeFlags());
+  return true;
+}
+
+int NavCrowd::index(int id) const {
+  if (!crowd_ || id < 0 || uint32_t(id / kHandleSlots) != epoch_) return -1;
+  int i = id % kHandleSlots;
+  if (i >= crowd_->getAgentCount()) return -1;
+  const dtCrowdAgent* a = crowd_->getAgent(i);
+  return (a && a->active) ? i : -1;
+}
+
+int NavCrowd::addAgent(vec3 pos, const NavAgentSettings& s) {
+  if (!crowd_) return -1;
+  dtCrowdAgentParams p{};
+  p.radius = std::min(s.radius, maxRadius_);
+  p.height = s.height;
+  p.maxAcceleration = s.acceleration;
+  p.maxSpeed = s.speed;
+  p.collisionQueryRange = p.radius * 12;
+  p.pathOptimizationRange = p.radius * 30;
+  p.separationWeight = s.separationWeight;
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  p.obstacleAvoidanceType = 0;
+  p.queryFilterType = 0;
+  int i = crowd_->addAgent(&pos.x, &p);
+  if (i < 0) return -1;
+  return int(epoch_) * kHandleSlots + i;
+}
+
+void NavCrowd::removeAgent(int id) {
+  int i = index(id);
+  if (i >= 0) crowd_->removeAgent(i);
+}
+
+bool NavCrowd::hasAgent(int id) const { return index(id) >= 0; }
+
+bool NavCrowd::setTarget(int id, vec3 target) {
+  int i = index(id);
+  if (i < 0) return false;
+  const float* ext = crowd_->getQueryHalfExtents();
+  const float bigger[3] = {ext[0] * 4, ext[1] * 2, ext[2] * 4};
+  dtPolyRef ref = 0;
+  float pt[3];
+  crowd_->getNavMeshQuery()->findNearestPoly(&target.x, bigger, crowd_->getFilter(0), &ref, pt);
+  if (!ref) return false;
+  return crowd_->requestMoveTarget(i, ref, pt);
+}
+
+void NavCrowd::stop(int id) {
+  int i = index(id);
+  if (i < 0) return;
+  crowd_->resetMoveTarget(i);
+  const float zero[3] = {0, 0, 0};
+  crowd_->requestMoveVelocity(i, zero);
+}
+
+void NavCrowd::setSpeed(int id, float speed) {
+  int i = index(id);
+  if (i < 0) return;
+  dtCrowdAgentParams p = crowd_->getAgent(i)->params;
+  p.maxSpeed = speed;
+  crowd_->updateAgentParameters(i, &p);
+}
+
+void NavCrowd::update(float dt) {
+  if (crowd_ && dt > 0) crowd_->update(dt, nullptr);
+}
+
+vec3 NavCrowd::position(int id) const {
+  int i = index(id);
+  if (i < 0) return vec3(0);
+  const float* p = crowd_->getAgent(i)->npos;
+  return {p[0], p[1], p[2]};
+}
+
+vec3 NavCrowd::velocity(int id) const {
+  int i = index(id);
+  if (i < 0) return vec3(0);
+  const float* v = crowd_->getAgent(i)->vel;
+  return {v[0], v[1], v[2]};
+}
+
+bool NavCrowd::target(int id, vec3& out) const {
+  int i = index(id);
+  if (i < 0) return false;
+  const dtCrowdAgent* a = crowd_->getAgent(i);
+  if (a->targetState == DT_CROWDAGENT_TARGET_NONE || a->targetState == DT_CROWDAGENT_TARGET_FAILED ||
+      a->targetState == DT_CROWDAGENT_TARGET_VELOCITY)
+    return false;
+  out = vec3(a->targetPos[0], a->targetPos[1], a->targetPos[2]);
+  return true;
+}
+
+int NavCrowd::agentCount() const {
+  if (!crowd_) return 0;
+  int n = 0;
+  for (int i = 0; i < crowd_->getAgentCount(); ++i)
+    if (crowd_->getAgent(i)->active) ++n;
+  return n;
+}
+
+}  // namespace tz

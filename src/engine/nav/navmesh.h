@@ -1,0 +1,129 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtCrowd;
+class dtQueryFilter;
+
+namespace tz {
+
+class Random;
+
+struct NavBuildSettings {
+  float agentRadius = 0.4f;
+  float agentHeight = 1.8f;
+  float agentMaxClimb = 0.4f;
+  float agentMaxSlope = 45;  // degrees
+  // 0.25 keeps a 60 × 60 arena's build well inside a level load; gaps narrower than
+  // about 2 × (radius rounded up to cells) close.
+  float cellSize = 0.25f;
+  float cellHeight = 0.2f;
+  float regionMinSize = 8;   // cells per side
+  float regionMergeSize = 20;
+  float edgeMaxLen = 12;     // world units
+  float edgeMaxError = 1.3f;
+  float detailSampleDist = 6;  // in cells, at least 1
+  float detailSampleMaxError = 1;
+};
+
+struct NavPath {
+  std::vector<vec3> points;  // corners from start to end
+  bool complete = false;     // false: ends at the reachable point nearest the target
+};
+
+// A walkable-surface mesh built from triangle soup, with path queries.
+class NavMesh {
+ public:
+  NavMesh();
+  ~NavMesh();
+  NavMesh(const NavMesh&) = delete;
+  NavMesh& operator=(const NavMesh&) = delete;
+
+  // Triangles as consecutive point triples, wound so their normals point out of the
+  // solid. False (and an empty mesh) when nothing walkable results.
+  bool build(const std::vector<vec3>& tris, const NavBuildSettings& s = {});
+  void clear();
+  bool valid() const { return query_ != nullptr; }
+  const NavBuildSettings& settings() const { return settings_; }
+  int polygonCount() const;
+
+  // Nearest point on the mesh within extents (half sizes) of p.
+  bool nearestPoint(vec3 p, vec3& out, vec3 extents = {2, 4, 2}) const;
+  // A path between the points nearest from and to; false when either is off the mesh.
+  bool findPath(vec3 from, vec3 to, NavPath& out) const;
+  // A reachable point within about radius of center, drawn from rng.
+  bool randomPointNear(vec3 center, float radius, Random& rng, vec3& out) const;
+  // Walks the surface from from towards to; false when an edge is met (hit holds where).
+  bool raycast(vec3 from, vec3 to, vec3& hit) const;
+
+  dtNavMesh* detourMesh() const { return mesh_; }
+  dtNavMeshQuery* detourQuery() const { return query_; }
+  const dtQueryFilter& filter() const { return *filter_; }
+
+ private:
+  NavBuildSettings settings_;
+  dtNavMesh* mesh_ = nullptr;
+  dtNavMeshQuery* query_ = nullptr;
+  std::unique_ptr<dtQueryFilter> filter_;
+};
+
+struct NavAgentSettings {
+  float radius = 0.4f;
+  float height = 1.8f;
+  float speed = 3.5f;
+  float acceleration = 8;
+  float separationWeight = 2;
+};
+
+// Agents moving on a navmesh with local avoidance. Agent handles stay valid until the
+// agent is removed; a handle from before clear() or a rebuild is refused.
+class NavCrowd {
+ public:
+  explicit NavCrowd(int maxAgents = 32, float maxAgentRadius = 0.8f);
+  ~NavCrowd();
+  NavCrowd(const NavCrowd&) = delete;
+  NavCrowd& operator=(const NavCrowd&) = delete;
+
+  // Binds to a mesh (dropping all agents); the mesh must outlive the crowd's use of it.
+  bool init(const NavMesh& mesh);
+  void clear();
+  bool valid() const { return crowd_ != nullptr; }
+
+  // -1 when the crowd is full or has no mesh.
+  int addAgent(vec3 pos, const NavAgentSettings& s = {});
+  int addAgent(vec3 pos, float radius, float speed) {
+    NavAgentSettings s;
+    s.radius = radius;
+    s.speed = speed;
+    return addAgent(pos, s);
+  }
+  void removeAgent(int id);
+  bool hasAgent(int id) const;
+  bool setTarget(int id, vec3 target);
+  void stop(int id);
+  void setSpeed(int id, float speed);
+  void update(float dt);
+
+  vec3 position(int id) const;
+  vec3 velocity(int id) const;
+  // The target as placed on the mesh; false without one.
+  bool target(int id, vec3& out) const;
+  int agentCount() const;
+
+  dtCrowd* detourCrowd() const { return crowd_; }
+
+ private:
+  int index(int id) const;
+  dtCrowd* crowd_ = nullptr;
+  const NavMesh* mesh_ = nullptr;
+  int maxAgents_;
+  float maxRadius_;
+  uint32_t epoch_ = 1;
+};
+
+}  // namespace tz

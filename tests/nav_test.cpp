@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/nav/nav_world.h"
+#include "engine/nav/navmesh.h"
+#include "engine/physics/physics.h"
+#include "platform/random.h"
+
+using namespace tz;
+
+namespace {
+
+// A 24 × 24 floor with a wall across the middle (open at both ends) and a walled-off
+// pen in one corner.
+std::vector<vec3> arena() {
+  std::vector<vec3> t;
+  boxTriangles({0, -0.5f, 0}, {24, 1, 24}, t);
+  boxTriangles({0, 1, 0}, {1, 2, 14}, t);  // the wall: z in [-7, 7]
+  for (vec3 c : {vec3(4.5f, 1, 8.5f), vec3(9.5f, 1, 8.5f)}) boxTriangles(c, {0.5f, 2, 5.5f}, t);
+  for (vec3 c : {vec3(7, 1, 6), vec3(7, 1, 11)}) boxTriangles(c, {5.5f, 2, 0.5f}, t);
+  return t;
+}
+
+float pathLength(const NavPath& p) {
+  float len = 0;
+  for (size_t i = 1; i < p.points.size(); ++i) len += glm::distance(p.points[i - 1], p.points[i]);
+  return len;
+}
+
+class NavArena : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    mesh = new NavMesh;
+    ASSERT_TRUE(mesh->build(arena()));
+  }
+  static void TearDownTestSuite() { delete mesh; }
+  static NavMesh* mesh;
+};
+NavMesh* NavArena::mesh = nullptr;
+
+TEST_F(NavArena, PathGoesAroundTheWall) {
+  NavPath p;
+  ASSERT_TRUE(mesh->findPath({-4, 0, 0}, {4, 0, 0}, p));
+  EXPECT_TRUE(p.complete);
+  ASSERT_GE(p.points.size(), 3u);
+  EXPECT_NEAR(glm::distance(p.points.back(), vec3(4, 0, 0)), 0, 0.3f);
+  // Around an end of the wall, keeping the agent radius off it.
+  float maxAbsZ = 0;
+  for (vec3 q : p.points) maxAbsZ = std::max(maxAbsZ, std::abs(q.z));
+  EXPECT_GT(maxAbsZ, 7.3f);
+  EXPECT_GT(pathLength(p), 2 * std::sqrt(16.f + 49.f));
+  for (size_t i = 1; i < p.points.size(); ++i) {
+    vec3 a = p.points[i - 1], b = p.points[i];
+    EXPECT_FALSE(a.x * b.x < 0 && std::abs(a.z) < 7 && std::abs(b.z) < 7) << "segment " << i << " crosses the wall";
+  }
+}
+
+TEST_F(NavArena, UnreachableTargetGivesAPartialPath) {
+  NavPath p;
+  ASSERT_TRUE(mesh->findPath({0, 0, -10}, {7, 0, 8.5f}, p));  // inside the pen
+  EXPECT_FALSE(p.complete);
+  EXPECT_GT(glm::distance(p.points.back(), vec3(7, 0, 8.5f)), 2.5f);
+
+  // Off the mesh entirely.
+  EXPECT_FALSE(mesh->findPath({0, 0, -10}, {100, 0, 0}, p));
+  vec3 q;
+  EXPECT_FALSE(mesh->nearestPoint({100, 0, 0}, q));
+}
+
+TEST_F(NavArena, NearestAndRandomPointsLieOnTheFloor) {
+  vec3 q;
+  ASSERT_TRUE(mesh->nearestPoint({-5, 1.5f, 3}, q));
+  EXPECT_NEAR(q.y, 0, 0.2f);
+  ASSERT_TRUE(mesh->nearestPoint({0.1f, 0, 0}, q));  // inside the wall: pushed out
+  EXPECT_GE(std::abs(q.x), 0.5f + 0.3f);
+
+  Random a(7), b(7);
+  for (int i = 0; i < 20; ++i) {
+    vec3 p1, p2;
+    ASSERT_TRUE(mesh->randomPointNear({-6, 0, 0}, 3, a, p1));
+    ASSERT_TRUE(mesh->randomPointNear({-6, 0, 0}, 3, b, p2));
+    EXPECT_EQ(p1, p2);  // seeded: runs repeat
+    EXPECT_NEAR(p1.y, 0, 0.2f);
+    EXPECT_LT(p1.x, -0.5f);  // never across the wall
+  }
+
+  vec3 hit;
+  EXPECT_FALSE(mesh->raycast({-4, 0, 0}, {4, 0, 0}, hit));
+  EXPECT_NEAR(hit.x, -0.9f, 0.15f);
+  EXPECT_TRUE(mesh->raycast({-4, 0, -9}, {4, 0, -9}, hit));
+}
+
+TEST_F(NavArena, CrowdAgentsReachTheirTargetsWithoutPilingUp) {
+  NavCrowd crowd(16);
+  ASSERT_TRUE(crowd.init(*mesh));
+  std::vector<int> ids;
+  std::vector<vec3> goals;
+  for (int i = 0; i < 6; ++i) {
+    int id = crowd.addAgent({-6, 0, -3 + float(i)}, 0.4f, 3.5f);
+    ASSERT_GE(id, 0);
+    ids.push_back(id);
+    goals.push_back(vec3(6, 0, -2.5f + float(i)));  // side by side on the far side
+    ASSERT_TRUE(crowd.setTarget(id, goals.back()));
+  }
+  float closest = 1e9f;
+  for (int step = 0; step < 50 * 15; ++step) {
+    crowd.update(0.02f);
+    if (step > 50 * 10) {
+      for (size_t i = 0; i < ids.size(); ++i)
+        for (size_t j = i + 1; j < ids.size(); ++j)
+          closest = std::min(closest, glm::distance(crowd.position(ids[i]), crowd.position(ids[j])));
+    }
+    for (int id : ids) ASSERT_LT(std::abs(crowd.position(id).x), 11.7f);
+  }
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_LT(glm::distance(crowd.position(ids[i]), goals[i]), 0.5f) << i;
+  EXPECT_GT(closest, 0.5f);  // two radii are 0.8: some squeeze, no stacking
+
+  crowd.removeAgent(ids[0]);
+  EXPECT_FALSE(crowd.hasAgent(ids[0]));
+  EXPECT_EQ(crowd.agentCount(), 5);
+  EXPECT_FALSE(crowd.setTarget(ids[0], goals[0]));
+  crowd.init(*mesh);  // a rebuild drops every handle
+  EXPECT_FALSE(crowd.hasAgent(ids[1]));
+  EXPECT_EQ(crowd.position(ids[1]), vec3(0));
+}
+
+TEST(NavScene, BuildsFromStaticCollidersOnFirstUseAndAfterAReplacement) {
+  World world{Services{}, ""};
+  auto addBox = [&](vec3 pos, vec3 size) {
+    GameObject* o = world.createObject("box");
+    o->localPosition = pos;
+    o->addComponent<BoxCollider>()->size = size;
+    return o;
+  };
+  addBox({0, -0.5f, 0}, {24, 1, 24});
+  addBox({0, 1, 0}, {1, 2, 14});
+  // Bodies move: a crate with a Rigidbody is no obstacle for the mesh.
+  GameObject* crate = addBox({0, 0.5f, -9}, vec3(2));
+  crate->addComponent<Rigidbody>();
+  // Creation steps have not run yet: the mesh is read from the scene itself.
+  NavWorld& nav = world.system<NavWorld>();
+  NavPath p;
+  ASSERT_TRUE(nav.mesh().findPath({-4, 0, -9}, {4, 0, -9}, p));
+  EXPECT_TRUE(p.complete);
+  EXPECT_NEAR(pathLength(p), 8, 0.3f);
+  ASSERT_TRUE(nav.mesh().findPath({-4, 0, 0}, {4, 0, 0}, p));
+  EXPECT_GT(pathLength(p), 14);
+
+  int id = nav.crowd().addAgent({-4, 0, -9}, 0.4f, 3);
+  ASSERT_GE(id, 0);
+  ASSERT_TRUE(nav.crowd().setTarget(id, {4, 0, -9}));
+  for (int i = 0; i < 200; ++i) world.frame(0.02);  // the crowd moves in the physics steps
+  EXPECT_LT(glm::distance(nav.crowd().position(id), vec3(4, 0, -9)), 0.5f);
+
+  // A new scene without the wall: the old mesh and agents are gone, the new mesh is open.
+  world.clearSceneObjects();
+  world.notifySceneReplaced();
+  addBox({0, -0.5f, 0}, {24, 1, 24});
+  EXPECT_FALSE(nav.crowd().hasAgent(id));
+  ASSERT_TRUE(nav.mesh().findPath({-4, 0, 0}, {4, 0, 0}, p));
+  EXPECT_NEAR(pathLength(p), 8, 0.3f);
+}
+
+}  // namespace
