@@ -1,0 +1,102 @@
+#include "frameworks/shooter/interactive_weapon.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/registry.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "frameworks/shooter/shoot_behaviour.h"
+
+namespace tz::shooter {
+namespace {
+Registrar<InteractiveWeapon> reg("InteractiveWeapon");
+constexpr float kSpinSpeed = 70;  // degrees a second while lying
+}  // namespace
+
+void InteractiveWeapon::create() {
+  Assets& a = world().assets();
+  if (!shotSound) shotSound = a.clip(weaponType == 1 ? "sounds/shot_rifle.wav" : "sounds/shot_pistol.wav");
+  if (!reloadSound) reloadSound = a.clip("sounds/reload.wav");
+  if (!pickSound) pickSound = a.clip("sounds/pickup.wav");
+  mag = std::clamp(mag, 0, std::max(magazineSize, 0));
+  baseY_ = gameObject().localPosition.y;
+  spin_ = gameObject().eulerAngles().y;
+}
+
+void InteractiveWeapon::showPickup(bool on) {
+  if (alive(pickupHUD)) {
+    if (on)
+      if (auto* l = pickupHUD->getComponent<Label>()) l->text = "PICK UP " + label;
+    pickupHUD->setActive(on);
+  }
+  // Game hook: the pick button is shown and hidden with the pick-up display.
+  if (alive(picknuttonnew)) picknuttonnew->setActive(on);
+}
+
+void InteractiveWeapon::update() {
+  if (held()) return;
+  World& w = world();
+  GameObject& o = gameObject();
+  const double now = w.clock().gameTime();
+  spin_ = std::fmod(spin_ + kSpinSpeed * float(w.clock().deltaTime()), 360.0f);
+  o.localRotation = quatFromEuler({0, spin_, 12});
+  o.localPosition.y = baseY_ + 0.06f * std::sin(float(now) * 2.5f);
+
+  GameObject* player = w.findWithTag("Player");
+  ShootBehaviour* sb = player ? player->getComponent<ShootBehaviour>() : nullptr;
+  bool inRadius = false;
+  if (sb && sb->isActiveAndEnabled()) {
+    vec3 d = player->position() - o.position();
+    inRadius = std::hypot(d.x, d.z) <= pickRadius && std::abs(d.y) < 2.0f;
+  }
+  if (inRadius && !pickable) {
+    pickable = true;
+    showPickup(true);
+  } else if (!inRadius && pickable) {
+    pickable = false;
+    showPickup(false);
+  }
+  if (pickable && sb->pickPressed()) {
+    sb->consumePick();
+    pickable = false;
+    showPickup(false);
+    sb->AddWeapon(this);
+  }
+}
+
+void InteractiveWeapon::onPicked(ShootBehaviour& by, GameObject& holder) {
+  owner_ = &by;
+  if (pickable) {
+    pickable = false;
+    showPickup(false);
+  }
+  GameObject& o = gameObject();
+  o.setParent(&holder, false);
+  o.localPosition = holdOffset;
+  o.localRotation = quatFromEuler(holdEuler);
+}
+
+void InteractiveWeapon::onDropped(vec3 where) {
+  owner_ = nullptr;
+  GameObject& o = gameObject();
+  o.setParent(nullptr, true);
+  o.setPosition({where.x, where.y + 0.35f, where.z});
+  baseY_ = o.localPosition.y;
+  dropTime_ = world().clock().gameTime();
+}
+
+vec3 InteractiveWeapon::muzzlePoint() const {
+  if (alive(muzzle)) return muzzle->position();
+  const GameObject& o = gameObject();
+  return o.position() + o.forward() * 0.5f;
+}
+
+void InteractiveWeapon::refill() {
+  int need = std::max(0, magazineSize - mag);
+  int take = std::min(need, totalBullets);
+  mag += take;
+  totalBullets -= take;
+}
+
+}  // namespace tz::shooter

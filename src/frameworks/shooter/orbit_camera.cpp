@@ -1,0 +1,117 @@
+#include "frameworks/shooter/orbit_camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/physics.h"
+#include "engine/registry.h"
+#include "engine/render.h"
+#include "frameworks/shooter/controls.h"
+
+namespace tz::shooter {
+namespace {
+Registrar<OrbitCamera> reg("OrbitCamera");
+
+constexpr float kWallMargin = 0.2f;
+constexpr float kRecoilReturn = 10;  // per second
+}  // namespace
+
+vec3 aimPointOf(const GameObject& o) {
+  if (auto* c = o.getComponent<Collider>()) return o.position() + o.rotation() * c->center;
+  return o.position();
+}
+
+GameObject* OrbitCamera::target() {
+  if (!alive(player)) player = world().findWithTag("Player");
+  return alive(player) ? player : nullptr;
+}
+
+void OrbitCamera::create() {
+  camera_ = gameObject().getComponent<Camera>();
+  targetMaxVerticalAngle_ = maxVerticalAngle;
+  targetFov_ = fieldOfView;
+  ResetTargetOffsets();
+  smoothPivot_ = targetPivot_;
+  smoothCam_ = targetCam_;
+  if (GameObject* p = target()) angleH_ = p->eulerAngles().y;
+  place();
+}
+
+void OrbitCamera::SetTargetOffsets(vec3 newPivotOffset, vec3 newCamOffset) {
+  targetPivot_ = newPivotOffset;
+  targetCam_ = newCamOffset;
+}
+
+void OrbitCamera::ResetTargetOffsets() {
+  targetPivot_ = pivotOffset;
+  targetCam_ = camOffset;
+}
+
+void OrbitCamera::setAngles(float h, float v) {
+  angleH_ = std::fmod(h, 360.0f);
+  angleV_ = std::clamp(v, minVerticalAngle, std::max(minVerticalAngle, targetMaxVerticalAngle_));
+}
+
+void OrbitCamera::place() {
+  GameObject* p = target();
+  if (!p) return;
+  quat yaw = quatFromEuler({0, angleH_, 0});
+  quat aimRot = quatFromEuler({-(angleV_ + recoil_), angleH_, 0});
+  vec3 pivotOff = smoothPivot_, camOff = smoothCam_;
+  pivotOff.x *= shoulder_;
+  camOff.x *= shoulder_;
+  vec3 pivot = p->position() + yaw * pivotOff;
+  vec3 want = pivot + aimRot * camOff;
+
+  // Keep the camera on the player's side of any wall.
+  vec3 toCam = want - pivot;
+  float len = glm::length(toCam);
+  if (len > 1e-4f) {
+    RayFilter f;
+    f.ignore.push_back(p);
+    RayHit hit;
+    if (world().system<PhysicsWorld>().raycast(pivot, toCam, len + kWallMargin, hit, kDefaultShotMask, false, &f))
+      want = pivot + toCam / len * std::max(0.1f, hit.distance - kWallMargin);
+  }
+  gameObject().setPosition(want);
+  gameObject().setRotation(aimRot);
+}
+
+void OrbitCamera::aimAt(vec3 point) {
+  smoothPivot_ = targetPivot_;
+  smoothCam_ = targetCam_;
+  recoil_ = 0;
+  for (int i = 0; i < 4; ++i) {
+    place();
+    vec3 d = point - gameObject().position();
+    if (glm::length(d) < 1e-4f) return;
+    d = glm::normalize(d);
+    float h = glm::degrees(std::atan2(d.x, d.z));
+    float v = glm::degrees(std::asin(std::clamp(d.y, -1.0f, 1.0f)));
+    angleH_ = h;
+    angleV_ = std::clamp(v, -89.0f, 89.0f);
+  }
+  place();
+}
+
+void OrbitCamera::lateUpdate() {
+  World& w = world();
+  const float dt = static_cast<float>(w.clock().deltaTime());
+  angleH_ += w.input().lookX() * horizontalAimingSpeed;
+  angleV_ += w.input().lookY() * verticalAimingSpeed;
+  angleH_ = std::fmod(angleH_, 360.0f);
+  // The upper limit eases towards its target so a reset does not snap the view.
+  float maxV = std::max(minVerticalAngle, targetMaxVerticalAngle_);
+  if (angleV_ > maxV) angleV_ = std::max(maxV, angleV_ - 90 * dt);
+  angleV_ = std::max(angleV_, minVerticalAngle);
+
+  float k = std::min(1.0f, smooth * dt);
+  smoothPivot_ += (targetPivot_ - smoothPivot_) * k;
+  smoothCam_ += (targetCam_ - smoothCam_) * k;
+  recoil_ = std::max(0.0f, recoil_ - kRecoilReturn * dt * std::max(1.0f, recoil_));
+  place();
+  if (camera_) camera_->fieldOfView += (targetFov_ - camera_->fieldOfView) * k;
+  w.audio().setListener(gameObject().position());
+}
+
+}  // namespace tz::shooter

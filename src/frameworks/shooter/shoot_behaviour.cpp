@@ -1,0 +1,243 @@
+#include "frameworks/shooter/shoot_behaviour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/animator.h"
+#include "engine/audio_source.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+#include "frameworks/shooter/aim_behaviour.h"
+#include "frameworks/shooter/interactive_weapon.h"
+#include "frameworks/shooter/orbit_camera.h"
+#include "level/enemy_health.h"
+#include "state/keys.h"
+
+namespace tz::shooter {
+namespace {
+Registrar<ShootBehaviour> reg("ShootBehaviour");
+
+template <class R>
+bool offerTo(GameObject& o, vec3 point, vec3 dir, float damage) {
+  R* r = o.getComponent<R>();  // a kind derived from R counts as R
+  if (!r) return false;
+  r->TakeDamage(point, dir, damage);
+  return true;
+}
+
+// Game hook: the receivers in the order they are asked; the first one found takes the shot.
+template <class... R>
+bool deliverInOrder(GameObject& o, vec3 point, vec3 dir, float damage) {
+  return (offerTo<R>(o, point, dir, damage) || ...);
+}
+
+bool deliverShot(GameObject& o, vec3 point, vec3 dir, float damage) {
+  return deliverInOrder<HealthManager, HealthManager1, HealthManager2, HealthManager3, HealthManager4,
+                        HealthManager5, HealthManager6, HealthManager7, HealthManager8, HealthManager9,
+                        HealthManager10, HealthManager11, HealthManager12, HealthManager13, HealthManager14,
+                        HealthManager15>(o, point, dir, damage);
+}
+
+void play(World& w, AudioSource* src, const AudioClip* clip, vec3 at) {
+  if (!clip) return;
+  if (src)
+    src->playOneShot(clip);
+  else
+    playClipAtPoint(w, clip, at);
+}
+
+}  // namespace
+
+void ShootBehaviour::create() {
+  aim_ = gameObject().getComponent<AimBehaviour>();
+  camera_ = aim_ && aim_->camera() ? aim_->camera() : world().findComponent<OrbitCamera>();
+  source_ = gameObject().getComponent<AudioSource>();
+  if (weapons.size() < 3) weapons.resize(3, nullptr);
+  fx_.build(world());
+  // Weapons the scene hands over already held.
+  for (size_t i = 1; i < weapons.size(); ++i)
+    if (InteractiveWeapon* w = weapons[i]) w->onPicked(*this, alive(weaponHolder) ? *weaponHolder : gameObject());
+  if (activeWeapon < 0 || activeWeapon >= int(weapons.size()) || !weapons[size_t(activeWeapon)]) activeWeapon = 0;
+  showAmmo();
+}
+
+void ShootBehaviour::onDestroy() {}
+
+InteractiveWeapon* ShootBehaviour::active() const {
+  if (activeWeapon < 1 || activeWeapon >= int(weapons.size())) return nullptr;
+  return weapons[size_t(activeWeapon)];
+}
+
+bool ShootBehaviour::pickPressed() {
+  const int64_t f = world().frameNumber();
+  if (pickCheckedFrame_ != f) {
+    pickCheckedFrame_ = f;
+    if (pickEdge_.update(Controls::held(world(), pickButton))) pickFrame_ = f;
+  }
+  return pickFrame_ == f && pickConsumedFrame_ != f;
+}
+
+void ShootBehaviour::update() {
+  World& w = world();
+  Prefs& prefs = w.prefs();
+  const float dt = static_cast<float>(w.clock().deltaTime());
+  pickPressed();
+  // Presses wait for a frame in which the inventory gets its turn.
+  bool reloadP = reloadEdge_.update(Controls::held(w, reloadButton));
+  bool dropP = dropEdge_.update(Controls::held(w, dropButton));
+  bool changeP = changeEdge_.update(Controls::held(w, changeButton));
+  pendingReload_ = pendingReload_ || reloadP;
+  pendingDrop_ = pendingDrop_ || dropP;
+  pendingChange_ = pendingChange_ || changeP;
+
+  // Game hook: aiming fires the weapon; the fire control never starts a shot.
+  if (prefs.getInt(keys::kAimOnHa) == 1 && !isShooting && activeWeapon >= 1 && burstShotCount == 0) {
+    isShooting = true;
+    ShootWeapon(activeWeapon);
+  } else if (isShooting && Controls::axis(w, shootButton) == 0) {
+    isShooting = false;
+  } else {
+    if (pendingReload_) ReloadWeapon();
+    if (pendingDrop_) DropActiveWeapon();
+    if (pendingChange_) ChangeWeapon();
+    pendingReload_ = pendingDrop_ = pendingChange_ = false;
+  }
+
+  // End of the step: shot decay, reload progress, what the player sees.
+  ShotDecay(dt);
+  if (reloading_ && w.clock().gameTime() >= reloadEnds_) finishReload();
+  fx_.tick(w.clock().gameTime());
+  showAmmo();
+  // Game hook: whether a weapon is in hand, for the aiming and the target lock.
+  prefs.setInt(keys::kWeaponPick, activeWeapon >= 1 ? 10 : 0);
+}
+
+void ShootBehaviour::ShotDecay(float dt) {
+  heat_ = std::max(0.0f, heat_ - 3 * dt);
+  if (burstShotCount == 0) return;
+  shotTimer_ -= dt;
+  if (shotTimer_ <= 0) {
+    shotTimer_ = 0;
+    burstShotCount = 0;
+  }
+}
+
+void ShootBehaviour::ShootWeapon(int weapon) {
+  if (weapon < 1 || weapon >= int(weapons.size()) || !weapons[size_t(weapon)]) return;
+  InteractiveWeapon& wp = *weapons[size_t(weapon)];
+  if (!aim_ || !aim_->aim || reloading_ || aim_->isAimBlocked()) return;
+  World& w = world();
+  if (wp.mag <= 0) {
+    play(w, source_, wp.emptySound, gameObject().position());
+    ReloadWeapon();
+    return;
+  }
+  --wp.mag;
+  ++burstShotCount;
+  ++shotsFired_;
+  ++burstIndex_;
+  shotTimer_ = wp.shotRate;
+  if (wp.burstSize > 0 && burstIndex_ >= wp.burstSize) {
+    shotTimer_ = std::max(wp.shotRate, wp.burstPause);
+    burstIndex_ = 0;
+  }
+
+  // The shot leaves the camera through the screen centre, spread sideways.
+  GameObject* view = camera_ ? &camera_->gameObject() : nullptr;
+  if (!view)
+    if (Camera* c = Camera::main(w)) view = &c->gameObject();
+  if (!view) return;
+  const float spreadDeg = wp.spread * (1 + 0.35f * std::min(heat_, 4.0f));
+  heat_ += 1;
+  const float side = std::tan(glm::radians(w.random().rangef(-spreadDeg, spreadDeg)));
+  const vec3 dir = glm::normalize(view->forward() + view->right() * side);
+  const vec3 origin = view->position();
+
+  RayHit hit;
+  if (w.system<PhysicsWorld>().raycast(origin, dir, shotRange, hit, static_cast<uint32_t>(shotMask)) &&
+      hit.object != &gameObject()) {
+    fx_.hole(hit.point, hit.normal);
+    fx_.spark(hit.point, hit.normal);
+    // Game hook: the hit collider's own object passes the shot to its first receiver.
+    if (deliverShot(*hit.object, hit.point, dir, wp.bulletDamage)) ++hits_;
+  }
+  fx_.flash(wp.muzzlePoint(), view->rotation());
+  play(w, source_, wp.shotSound, gameObject().position());
+  if (camera_) camera_->BounceVertical(wp.recoilAngle);
+  if (auto* anim = gameObject().getComponentInChildren<Animator>()) anim->setTrigger("Shoot");
+  if (wp.mag == 0) ReloadWeapon();
+}
+
+void ShootBehaviour::ReloadWeapon() {
+  InteractiveWeapon* wp = active();
+  if (!wp || reloading_ || !wp->canReload()) return;
+  reloading_ = true;
+  reloadEnds_ = world().clock().gameTime() + wp->reloadTime;
+  play(world(), source_, wp->reloadSound, gameObject().position());
+  if (auto* anim = gameObject().getComponentInChildren<Animator>()) anim->setTrigger("Reload");
+}
+
+void ShootBehaviour::finishReload() {
+  reloading_ = false;
+  if (InteractiveWeapon* wp = active()) wp->refill();
+}
+
+void ShootBehaviour::AddWeapon(InteractiveWeapon* wp) {
+  if (!wp || wp->held()) return;
+  if (weapons.size() < 3) weapons.resize(3, nullptr);
+  const size_t slot = size_t(std::clamp(wp->weaponType, 1, int(weapons.size()) - 1));
+  if (InteractiveWeapon* old = weapons[slot]; old && old != wp) {
+    weapons[slot] = nullptr;
+    old->onDropped(wp->gameObject().position());
+  }
+  weapons[slot] = wp;
+  wp->onPicked(*this, alive(weaponHolder) ? *weaponHolder : gameObject());
+  activeWeapon = int(slot);
+  reloading_ = false;
+  play(world(), source_, wp->pickSound, gameObject().position());
+}
+
+void ShootBehaviour::DropActiveWeapon() {
+  InteractiveWeapon* wp = active();
+  if (!wp) return;
+  weapons[size_t(activeWeapon)] = nullptr;
+  reloading_ = false;
+  const GameObject& o = gameObject();
+  wp->onDropped(o.position() + o.forward() * 0.9f);
+  activeWeapon = 0;
+  for (size_t i = 1; i < weapons.size(); ++i)
+    if (weapons[i]) {
+      activeWeapon = int(i);
+      break;
+    }
+}
+
+void ShootBehaviour::ChangeWeapon() {
+  const int n = int(weapons.size());
+  for (int step = 1; step < n; ++step) {
+    int i = 1 + (std::max(activeWeapon, 1) - 1 + step) % (n - 1);
+    if (i != activeWeapon && weapons[size_t(i)]) {
+      activeWeapon = i;
+      reloading_ = false;
+      return;
+    }
+  }
+}
+
+void ShootBehaviour::showAmmo() {
+  if (!alive(ammoLabel)) return;
+  InteractiveWeapon* wp = active();
+  if (ammoLabel->activeSelf() != (wp != nullptr)) ammoLabel->setActive(wp != nullptr);
+  if (!wp) return;
+  if (auto* l = ammoLabel->getComponent<Label>()) {
+    std::string t = wp->label + "  " + std::to_string(wp->mag) + " / " + std::to_string(wp->totalBullets);
+    if (reloading_) t += "  RELOADING";
+    if (l->text != t) l->text = t;
+  }
+}
+
+}  // namespace tz::shooter

@@ -1,0 +1,93 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "frameworks/shooter/controls.h"
+#include "frameworks/shooter/shot_fx.h"
+
+namespace tz {
+class AudioSource;
+}
+
+namespace tz::shooter {
+
+class AimBehaviour;
+class InteractiveWeapon;
+class OrbitCamera;
+
+// The player's weapons: the inventory (slot 0 is "no weapon"), weapon change, reload,
+// drop, and the shot. In this game aiming fires: the fire control never starts a shot.
+class ShootBehaviour : public Component {
+ public:
+  static void describe(auto& b) {
+    b.field("weapons", &ShootBehaviour::weapons)
+        .field("activeWeapon", &ShootBehaviour::activeWeapon)
+        .field("shootButton", &ShootBehaviour::shootButton)
+        .field("pickButton", &ShootBehaviour::pickButton)
+        .field("reloadButton", &ShootBehaviour::reloadButton)
+        .field("dropButton", &ShootBehaviour::dropButton)
+        .field("changeButton", &ShootBehaviour::changeButton)
+        .field("shotMask", &ShootBehaviour::shotMask)
+        .field("shotRange", &ShootBehaviour::shotRange)
+        .field("weaponHolder", &ShootBehaviour::weaponHolder)
+        .field("ammoLabel", &ShootBehaviour::ammoLabel)
+        .op("ReloadWeapon", &ShootBehaviour::ReloadWeapon)
+        .op("DropActiveWeapon", &ShootBehaviour::DropActiveWeapon)
+        .op("ChangeWeapon", &ShootBehaviour::ChangeWeapon);
+  }
+  std::vector<InteractiveWeapon*> weapons{nullptr, nullptr, nullptr};
+  int activeWeapon = 0;
+  bool isShooting = false;
+  int burstShotCount = 0;
+  std::string shootButton = "Fire1";
+  std::string pickButton = "Pick";
+  std::string reloadButton = "Reload";
+  std::string dropButton = "Drop";
+  std::string changeButton = "Change";
+  int shotMask = static_cast<int>(kDefaultShotMask);
+  float shotRange = 500;
+  GameObject* weaponHolder = nullptr;  // where a held weapon sits; the player when not set
+  GameObject* ammoLabel = nullptr;     // "12 / 90" while armed
+
+  void create() override;
+  void update() override;
+  void onDestroy() override;
+
+  void ShootWeapon(int weapon);
+  void ReloadWeapon();
+  void DropActiveWeapon();
+  void ChangeWeapon();
+  // Takes a weapon from the level into its slot; one already in that slot is dropped.
+  void AddWeapon(InteractiveWeapon* w);
+  // The pick control went down this frame (one weapon takes each press).
+  bool pickPressed();
+  void consumePick() { pickConsumedFrame_ = pickFrame_; }
+
+  InteractiveWeapon* active() const;
+  bool isReloading() const { return reloading_; }
+  int shotsFired() const { return shotsFired_; }
+  int hits() const { return hits_; }
+  AimBehaviour* aimBehaviour() const { return aim_; }
+
+ private:
+  void ShotDecay(float dt);
+  void finishReload();
+  void showAmmo();
+
+  AimBehaviour* aim_ = nullptr;
+  OrbitCamera* camera_ = nullptr;
+  AudioSource* source_ = nullptr;
+  ShotFx fx_;
+  float shotTimer_ = 0;
+  float heat_ = 0;  // recent shots widen the spread
+  bool pendingReload_ = false, pendingDrop_ = false, pendingChange_ = false;
+  int burstIndex_ = 0;
+  bool reloading_ = false;
+  double reloadEnds_ = 0;
+  PressEdge reloadEdge_, dropEdge_, changeEdge_, pickEdge_;
+  int64_t pickFrame_ = -1, pickCheckedFrame_ = -1, pickConsumedFrame_ = -2;
+  int shotsFired_ = 0, hits_ = 0;
+};
+
+}  // namespace tz::shooter

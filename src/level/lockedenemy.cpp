@@ -1,0 +1,31 @@
+#include "level/lockedenemy.h"
+
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "state/keys.h"
+
+namespace tz {
+namespace {
+Registrar<lockedenemy> reg("lockedenemy");
+}
+
+void lockedenemy::create() { world().prefs().setString(keys::kTargetLocking, "targetunlocked"); }
+
+void lockedenemy::show(size_t i, bool on) {
+  if (i < lockedd.size() && alive(lockedd[i])) lockedd[i]->setActive(on);
+}
+
+void lockedenemy::targetedlocked() {
+  world().prefs().setString(keys::kTargetLocking, "targetlock");
+  show(0, true);
+  show(1, false);
+}
+
+void lockedenemy::targetedUnlocked() {
+  world().prefs().setString(keys::kTargetLocking, "targetunlocked");
+  show(0, false);
+  show(1, true);
+}
+
+}  // namespace tz

@@ -1,0 +1,27 @@
+#pragma once
+#include <vector>
+
+#include "engine/component.h"
+
+namespace tz {
+
+// The target-lock toggle behind the level's two lock buttons.
+class lockedenemy : public Component {
+ public:
+  static void describe(auto& b) {
+    b.field("lockedd", &lockedenemy::lockedd)
+        .op("targetedlocked", &lockedenemy::targetedlocked)
+        .op("targetedUnlocked", &lockedenemy::targetedUnlocked);
+  }
+  // [0] shown while locked, [1] while unlocked.
+  std::vector<GameObject*> lockedd;
+
+  void create() override;
+  void targetedlocked();
+  void targetedUnlocked();
+
+ private:
+  void show(size_t i, bool on);
+};
+
+}  // namespace tz

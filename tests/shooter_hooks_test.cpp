@@ -1,0 +1,279 @@
+// The player's shooter: aiming fires, the store flags, the receiver order, pick-up.
+#include <gtest/gtest.h>
+
+#include "engine/animator.h"
+#include "engine/physics/physics.h"
+#include "engine/render.h"
+#include "frameworks/shooter/aim_behaviour.h"
+#include "frameworks/shooter/interactive_weapon.h"
+#include "frameworks/shooter/orbit_camera.h"
+#include "frameworks/shooter/player_motor.h"
+#include "frameworks/shooter/shoot_behaviour.h"
+#include "level/enemy_health.h"
+#include "support/test_world.h"
+
+using namespace tz;
+using namespace tz::shooter;
+
+namespace {
+
+// A floor, the player with camera and a rifle at its feet, and a wall-sized target ahead.
+struct Arena : test::TestWorld {
+  GameObject* player = nullptr;
+  GameObject* target = nullptr;
+  AimBehaviour* aim = nullptr;
+  ShootBehaviour* shoot = nullptr;
+  PlayerMotor* motor = nullptr;
+  InteractiveWeapon* rifle = nullptr;
+  GameObject* hud = nullptr;
+  GameObject* button = nullptr;
+
+  GameObject* box(const std::string& name, vec3 pos, vec3 size, GameObject* parent = nullptr) {
+    GameObject* o = w().createObject(name, parent);
+    o->localPosition = pos;
+    o->addComponent<BoxCollider>()->size = size;
+    return o;
+  }
+
+  Arena() {
+    box("Floor", {0, -0.5f, 0}, {60, 1, 60});
+    GameObject* cam = w().createObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->addComponent<Camera>();
+    auto* orbit = cam->addComponent<OrbitCamera>();
+    player = w().createObject("Player");
+    player->tag = "Player";
+    player->addComponent<CapsuleCollider>()->center = {0, 1, 0};
+    player->addComponent<Animator>();
+    motor = player->addComponent<PlayerMotor>();
+    motor->camera = orbit;
+    aim = player->addComponent<AimBehaviour>();
+    shoot = player->addComponent<ShootBehaviour>();
+    orbit->player = player;
+
+    hud = w().createObject("PickupHUD");
+    hud->setActive(false);
+    button = w().createObject("PickButton");
+    button->setActive(false);
+    GameObject* r = w().createObject("Rifle");
+    r->localPosition = {0, 0.3f, 0.5f};
+    rifle = r->addComponent<InteractiveWeapon>();
+    rifle->pickupHUD = hud;
+    rifle->picknuttonnew = button;
+    rifle->spread = 0;
+
+    target = box("Target", {0, 1.8f, 10}, {6, 4, 1});
+    prefs.setFloat("curHealthenemy", 100);
+    prefs.setFloat("curHealthenemy3", 100);
+    frames(30);  // past the start-up aim
+  }
+  void arm() {
+    input.setAxis("Pick", 1);
+    frames(1);
+    input.setAxis("Pick", 0);
+    frames(1);
+    ASSERT_EQ(shoot->activeWeapon, 1);
+  }
+  void hold(const std::string& axis, float v) { input.setAxis(axis, v); }
+};
+
+TEST(ShooterHooks, AimHeldWithAWeaponFiresARunOfShots) {
+  Arena a;
+  a.arm();
+  a.target->addComponent<HealthManager11>();  // 10 a hit: counts every shot that lands
+  a.prefs.setFloat("curHealthenemy11", 1000);
+  a.hold("Aim", 1);
+  a.frames(120);
+  const int shots = a.shoot->shotsFired();
+  // Two seconds at 0.12 s a shot, after the aim comes up; never more than every second frame.
+  EXPECT_GE(shots, 10);
+  EXPECT_LE(shots, 60);
+  EXPECT_EQ(a.shoot->hits(), shots);
+  EXPECT_FLOAT_EQ(a.prefs.getFloat("curHealthenemy11"), 1000 - 10.0f * shots);
+  EXPECT_EQ(a.prefs.getInt("aimonha"), 1);
+  EXPECT_EQ(a.prefs.getInt("weaponPick"), 10);
+  EXPECT_TRUE(a.w().findWithTag("Player")->getComponent<Animator>()->getBool("Aim"));
+
+  // Letting go of aim stops the fire and publishes it.
+  a.hold("Aim", 0);
+  a.frames(2);
+  const int after = a.shoot->shotsFired();
+  a.frames(60);
+  EXPECT_EQ(a.shoot->shotsFired(), after);
+  EXPECT_EQ(a.prefs.getInt("aimonha"), 0);
+  EXPECT_FALSE(a.aim->aim);
+}
+
+TEST(ShooterHooks, FireHeldAllowsAtMostOneShotUntilReleased) {
+  Arena a;
+  a.arm();
+  a.hold("Fire1", 1);
+  a.frames(60);
+  EXPECT_EQ(a.shoot->shotsFired(), 0) << "fire alone never shoots";
+  // Aiming with fire already down: the one trigger is spent while the aim comes up.
+  a.hold("Aim", 1);
+  a.frames(90);
+  EXPECT_LE(a.shoot->shotsFired(), 1);
+  EXPECT_TRUE(a.shoot->isShooting);
+  a.hold("Fire1", 0);
+  a.frames(60);
+  const int run = a.shoot->shotsFired();
+  EXPECT_GT(run, 3);
+  // Fire pressed in the middle of a run: one more shot at most, then none.
+  a.hold("Fire1", 1);
+  a.frames(90);
+  EXPECT_LE(a.shoot->shotsFired(), run + 1);
+  a.hold("Fire1", 0);
+  a.frames(30);
+  EXPECT_GT(a.shoot->shotsFired(), run + 1);
+}
+
+TEST(ShooterHooks, WithoutAWeaponAimCannotStayUp) {
+  Arena a;
+  a.hold("Aim", 1);
+  a.hold("Fire1", 1);
+  a.hold("Pick", 1);  // all at once, nothing to pick from here
+  a.player->setPosition({8, 0, 0});
+  int aimedFrames = 0, maxAimOffs = 0;
+  for (int i = 0; i < 120; ++i) {
+    a.frames(1);
+    int wp = a.prefs.getInt("weaponPick");
+    ASSERT_TRUE(wp == 0 || wp == 1) << wp;
+    aimedFrames += a.aim->aim;
+    maxAimOffs = std::max(maxAimOffs, a.aim->aimOffRunning());
+  }
+  EXPECT_EQ(a.shoot->shotsFired(), 0);
+  EXPECT_EQ(aimedFrames, 0);
+  EXPECT_FALSE(a.motor->camera->hasAimOffsets());
+  // One aim-off a frame, each running its 0.35 s to the end.
+  EXPECT_GT(maxAimOffs, 15);
+  EXPECT_LE(maxAimOffs, 23);
+}
+
+TEST(ShooterHooks, AimOffResetsTheCameraAfterItsWaits) {
+  Arena a;
+  a.arm();
+  a.hold("Aim", 1);
+  a.frames(30);
+  OrbitCamera* cam = a.motor->camera;
+  ASSERT_TRUE(cam->hasAimOffsets());
+  ASSERT_TRUE(a.motor->isOverriding(a.aim));
+  a.hold("Aim", 0);
+  a.frames(1);
+  EXPECT_FALSE(a.aim->aim);
+  a.frames(15);  // 0.27 s
+  EXPECT_TRUE(cam->hasAimOffsets());
+  a.frames(3);  // past 0.3 s
+  EXPECT_FALSE(cam->hasAimOffsets());
+  EXPECT_FLOAT_EQ(cam->targetMaxVerticalAngle(), cam->maxVerticalAngle);
+  EXPECT_TRUE(a.motor->isOverriding(a.aim));
+  a.frames(3);  // past 0.35 s
+  EXPECT_FALSE(a.motor->isOverriding());
+}
+
+// Where a shot lands decides who takes it: the hit collider's own object, first receiver.
+TEST(ShooterHooks, ShotReachesTheFirstReceiverOnTheHitObjectOnly) {
+  struct Case {
+    const char* name;
+    int setup;  // 0 both receivers, 1 receiver on the parent only, 2 none
+    float health0, health3;
+  } cases[] = {
+      {"HealthManager before HealthManager3", 0, 50, 100},
+      {"receiver on the parent only", 1, 100, 100},
+      {"no receiver", 2, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arena a;
+    a.arm();
+    a.target->layer = 2;  // out of the way: the case's object takes the shot
+    GameObject* hitObj = a.box("Hit", {0, 1.8f, 6}, {6, 4, 0.5f});
+    if (c.setup == 0) {
+      hitObj->addComponent<HealthManager3>();
+      hitObj->addComponent<HealthManager>();
+    } else if (c.setup == 1) {
+      GameObject* parent = a.w().createObject("EnemyRoot");
+      parent->addComponent<HealthManager>();
+      hitObj->setParent(parent);
+    }
+    a.frames(1);
+    a.aim->aim = true;  // aim up at once: exactly one shot
+    a.prefs.setInt("aimonha", 1);
+    a.shoot->ShootWeapon(1);
+    EXPECT_EQ(a.shoot->shotsFired(), 1);
+    EXPECT_FLOAT_EQ(a.prefs.getFloat("curHealthenemy"), c.health0);
+    EXPECT_FLOAT_EQ(a.prefs.getFloat("curHealthenemy3"), c.health3);
+  }
+}
+
+TEST(ShooterHooks, ShotsIntoNothingOrOwnColliderChangeNothing) {
+  Arena a;
+  a.arm();
+  a.target->addComponent<HealthManager>();
+  a.aim->aim = true;
+  // Turned away from the target, towards open floor and sky.
+  a.motor->camera->setAngles(180, 20);
+  a.motor->camera->place();
+  a.shoot->ShootWeapon(1);
+  EXPECT_EQ(a.shoot->shotsFired(), 1);
+  EXPECT_EQ(a.shoot->hits(), 0);
+  EXPECT_FLOAT_EQ(a.prefs.getFloat("curHealthenemy"), 100);
+  // Bad slots and an empty slot neither fire nor throw.
+  for (int slot : {-1, 0, 2, 3, 99}) a.shoot->ShootWeapon(slot);
+  EXPECT_EQ(a.shoot->shotsFired(), 1);
+  // The own collider: a receiver on the player takes nothing.
+  a.player->addComponent<HealthManager>();
+  a.frames(1);
+  GameObject& cam = a.motor->camera->gameObject();
+  cam.setPosition(a.player->position() + vec3(0, 1, -3));
+  cam.setRotation(lookRotation(vec3(0, 0, 1)));
+  a.target->setActive(false);
+  a.shoot->ShootWeapon(1);
+  EXPECT_FLOAT_EQ(a.prefs.getFloat("curHealthenemy"), 100);
+}
+
+TEST(ShooterHooks, PickButtonFollowsThePickupDisplay) {
+  Arena a;
+  EXPECT_TRUE(a.rifle->pickable);
+  EXPECT_TRUE(a.hud->activeSelf());
+  EXPECT_TRUE(a.button->activeSelf());
+  a.player->setPosition({5, 0, 0});  // out of reach
+  a.frames(1);
+  EXPECT_FALSE(a.rifle->pickable);
+  EXPECT_FALSE(a.hud->activeSelf());
+  EXPECT_FALSE(a.button->activeSelf());
+  a.player->setPosition({0, 0, 0});
+  a.frames(1);
+  EXPECT_TRUE(a.button->activeSelf());
+  a.arm();
+  EXPECT_TRUE(a.rifle->held());
+  EXPECT_FALSE(a.hud->activeSelf());
+  EXPECT_FALSE(a.button->activeSelf());
+  a.frames(30);  // the unarmed aim-offs have run out
+  EXPECT_EQ(a.prefs.getInt("weaponPick"), 10);
+  // Dropping gives it back to the level, offered again.
+  a.shoot->DropActiveWeapon();
+  a.frames(2);
+  EXPECT_EQ(a.shoot->activeWeapon, 0);
+  EXPECT_FALSE(a.rifle->held());
+  EXPECT_TRUE(a.button->activeSelf());
+}
+
+TEST(ShooterHooks, EmptyMagazineReloadsFromTheReserve) {
+  Arena a;
+  a.rifle->magazineSize = 3;
+  a.rifle->mag = 3;
+  a.rifle->totalBullets = 4;
+  a.arm();
+  a.hold("Aim", 1);
+  a.frames(60);
+  // Three shots, then a reload (1.6 s) blocks the fire.
+  EXPECT_EQ(a.shoot->shotsFired(), 3);
+  EXPECT_TRUE(a.shoot->isReloading());
+  a.frames(240);
+  EXPECT_EQ(a.shoot->shotsFired(), 7);  // three more and the last round
+  EXPECT_EQ(a.rifle->totalBullets, 0);
+  EXPECT_EQ(a.rifle->mag, 0);
+}
+
+}  // namespace
