@@ -1,0 +1,55 @@
+#!/bin/sh
+# Plays the game with the leaderboard pointed at a local service on 127.0.0.1 that lives
+# as long as the game. Extra arguments go to the game (for example --headless --frames 600).
+#   tools/play.sh [GAME ARGS...]        BUILD=build-other tools/play.sh
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-build}
+case $build in /*) ;; *) build="$root/$build" ;; esac
+for bin in "$build/target-zero" "$build/leaderboard_server"; do
+  [ -x "$bin" ] || { echo "play.sh: $bin is missing; build first (tools/ci/build.sh)" >&2; exit 2; }
+done
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tz-play.XXXXXX")
+chmod 700 "$tmp"
+server=""
+cleanup() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    server=""
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# A fresh private code for this session: 21 + 1 + 22 characters, letters, digits, a hyphen.
+pick() { LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c "$1"; }
+code="$(pick 21)-$(pick 22)"
+
+"$build/leaderboard_server" --host 127.0.0.1 --port 0 --code "$code" >"$tmp/server.out" 2>"$tmp/server.err" &
+server=$!
+port=""
+i=0
+while [ $i -lt 100 ]; do
+  port=$(sed -n 's/^listening on \([0-9][0-9]*\)$/\1/p' "$tmp/server.out")
+  [ -n "$port" ] && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.05
+  i=$((i + 1))
+done
+if [ -z "$port" ]; then
+  echo "play.sh: the leaderboard service did not start: $(cat "$tmp/server.err")" >&2
+  exit 1
+fi
+
+base="http://127.0.0.1:$port/lb/$code"
+printf '{"LeaderBoardSample": {"PRIVATEURL": "%s", "PUBLICURL": "%s/pipe"}}\n' "$base" "$base" >"$tmp/settings.json"
+
+status=0
+"$build/target-zero" --settings "$tmp/settings.json" "$@" || status=$?
+cleanup
+trap - EXIT
+exit $status
