@@ -48,6 +48,7 @@ class Platform {
   // and the time from open() to the first presented frame.
   struct Figures {
     double rendererMs = 0;
+    double rendererPrepMs = 0;  // the renderer's own share, without the GL driver
     int objects = 0;
     double firstFrameMs = 0;
   };

@@ -110,6 +110,15 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError() + "; use --headless to run without a display";
     return false;
   }
+  // SDL falls back to an invisible offscreen driver when there is no display; a game
+  // nobody can see would run forever, so that counts as no display unless asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    error = "no display to open a window on; use --headless to run without one";
+    return false;
+  }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // optional: no controllers without it
 
   const int w = std::clamp(o.width, 64, 16384), h = std::clamp(o.height, 64, 16384);
@@ -399,6 +408,7 @@ bool SdlPlatform::screenshot(const std::string& file) {
 Platform::Figures SdlPlatform::figures() const {
   Figures f;
   f.rendererMs = renderer_->stats().cpuMs;
+  f.rendererPrepMs = renderer_->stats().prepMs;
   f.objects = renderer_->stats().objects;
   f.firstFrameMs = firstFrameMs_;
   return f;

@@ -513,6 +513,8 @@ void Renderer::draw(World& w, int fbW, int fbH) {
   std::sort(casters.begin(), casters.end(), byMesh);
   std::sort(blended.begin(), blended.end(), [](Item* a, Item* b) { return a->depth > b->depth; });
 
+  auto tPrep = std::chrono::steady_clock::now();
+
   // The light.
   Light* light = w.findComponent<Light>();
   glm::vec3 lightDir = light ? light->gameObject().forward() : glm::normalize(glm::vec3(-0.4f, -1, 0.5f));
@@ -617,6 +619,7 @@ void Renderer::draw(World& w, int fbW, int fbH) {
   glUseProgram(0);
 
   stats_.objects = int(items_.size());
+  stats_.prepMs = std::chrono::duration<double, std::milli>(tPrep - t0).count();
   stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 

@@ -32,7 +32,8 @@ class Renderer {
 
   struct Stats {
     int objects = 0;       // meshes drawn in the last frame
-    double cpuMs = 0;      // CPU time of the last draw()
+    double cpuMs = 0;      // time of the last draw(), the GL driver's work included
+    double prepMs = 0;     // of that, gathering and sorting what to draw
   };
   const Stats& stats() const { return stats_; }
   // Camera placement of the last frame (the audio listener follows it).

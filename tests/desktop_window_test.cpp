@@ -1,0 +1,230 @@
+// The desktop runtime: pure pieces (axis smoothing, UI layout and hit testing) and the
+// real binary in a window under Xvfb (screenshot pixels, no display).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "backends/desktop/input_logic.h"
+#include "backends/desktop/ui_layout.h"
+#include "engine/scene_service.h"
+#include "support/test_world.h"
+#ifdef TZ_TEST_WINDOW
+#include <stb_image.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tz;
+using namespace tz::desktop;
+
+TEST(DesktopInputLogic, SmoothingMovesAtRateAndSnapsOnReversal) {
+  float v = 0;
+  for (int i = 0; i < 10; ++i) v = smoothAxis(v, 1, 1.0f / 60);
+  EXPECT_NEAR(v, 0.5f, 1e-4f);  // 3 units a second
+  for (int i = 0; i < 30; ++i) v = smoothAxis(v, 1, 1.0f / 60);
+  EXPECT_FLOAT_EQ(v, 1);  // never overshoots
+  // Reversal: from +1 to the other side starts at 0, not by crossing the range.
+  v = smoothAxis(v, -1, 1.0f / 60);
+  EXPECT_NEAR(v, -0.05f, 1e-4f);
+  // Release: back to 0 at the same rate.
+  v = smoothAxis(0.5f, 0, 0.1f);
+  EXPECT_NEAR(v, 0.2f, 1e-4f);
+}
+
+TEST(DesktopInputLogic, TouchStickIsClampedToUnitCircleWithYUp) {
+  auto l = TouchLayout::forScreen(1280, 720);
+  float x, y;
+  l.stickValue(l.stick.x + l.stick.r * 3, l.stick.y, x, y);
+  EXPECT_FLOAT_EQ(x, 1);
+  EXPECT_FLOAT_EQ(y, 0);
+  l.stickValue(l.stick.x, l.stick.y - l.stick.r * 0.5f, x, y);
+  EXPECT_FLOAT_EQ(y, 0.5f);  // up on screen is forward
+  // The controls stay on screen and apart at phone-like and tiny sizes.
+  for (auto [w, h] : {std::pair{1280.f, 720.f}, {160.f, 90.f}, {2400.f, 1080.f}}) {
+    auto t = TouchLayout::forScreen(w, h);
+    for (const Circle* c : {&t.stick, &t.fire, &t.aim, &t.pick}) {
+      EXPECT_GE(c->x - c->r, 0);
+      EXPECT_LE(c->x + c->r, w);
+      EXPECT_LE(c->y + c->r, h);
+    }
+    EXPECT_FALSE(t.fire.contains(t.aim.x, t.aim.y));
+    EXPECT_FALSE(t.fire.contains(t.pick.x, t.pick.y));
+  }
+}
+
+// A panel with a nested button, a lock overlay over a second button, and an
+// inactive branch: the one-walk layout must agree with UiElement::screenRect.
+constexpr const char* kUi = R"({"objects": [
+  {"name": "Canvas", "components": [{"class": "Image", "anchorMin": [0, 0], "anchorMax": [1, 1],
+     "size": [0, 0], "color": [0, 0, 0, 0]}],
+   "children": [
+    {"name": "Panel", "components": [{"class": "Image", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+       "size": [600, 400], "offset": [40, -20], "pivot": [0.5, 0.5], "color": "#203040"}],
+     "children": [
+      {"name": "Play", "components": [{"class": "Button", "anchorMin": [0, 1], "anchorMax": [1, 1],
+         "pivot": [0.5, 1], "size": [-40, 80], "offset": [0, -20], "text": "Play"}]},
+      {"name": "Locked", "components": [{"class": "Button", "anchorMin": [0, 0], "anchorMax": [0, 0],
+         "pivot": [0, 0], "size": [200, 80], "offset": [20, 20]}],
+       "children": [{"name": "Lock", "components": [{"class": "Image", "anchorMin": [0, 0],
+         "anchorMax": [1, 1], "size": [0, 0], "color": "#000000a0"}]}]},
+      {"name": "Hidden", "active": false, "components": [{"class": "Button", "size": [600, 400]}]}
+     ]}
+  ]}]})";
+
+TEST(DesktopUiLayout, NestedLayoutMatchesScreenRectAndHitsTopmost) {
+  test::TestWorld tw;
+  tw.load(kUi);
+  tw.frames(1);
+  for (auto [w, h] : {std::pair{1280.f, 720.f}, {1920.f, 1080.f}, {200.f, 113.f}}) {
+    auto nodes = layoutUi(tw.w(), w, h);
+    ASSERT_EQ(nodes.size(), 5u) << "inactive objects are left out";
+    for (auto& n : nodes) {
+      Rect want = n.element->screenRect(w, h);
+      EXPECT_NEAR(n.rect.x, want.x, 1e-3f) << n.element->gameObject().name;
+      EXPECT_NEAR(n.rect.y, want.y, 1e-3f);
+      EXPECT_NEAR(n.rect.w, want.w, 1e-3f);
+      EXPECT_NEAR(n.rect.h, want.h, 1e-3f);
+    }
+  }
+  auto nodes = layoutUi(tw.w(), 1280, 720);
+  auto rectOf = [&](const std::string& name) {
+    for (auto& n : nodes)
+      if (n.element->gameObject().name == name) return n.rect;
+    return Rect{};
+  };
+  Rect play = rectOf("Play"), locked = rectOf("Locked"), panel = rectOf("Panel");
+  EXPECT_EQ(hitTest(nodes, play.x + 5, play.y + 5)->gameObject().name, "Play");
+  EXPECT_EQ(hitTest(nodes, locked.x + 5, locked.y + 5)->gameObject().name, "Lock") << "the overlay covers it";
+  EXPECT_EQ(hitTest(nodes, panel.x + panel.w - 5, panel.y + panel.h / 2)->gameObject().name, "Panel");
+  EXPECT_EQ(hitTest(nodes, 2, 2), nullptr) << "a clear full-screen canvas takes no presses";
+}
+
+#ifdef TZ_TEST_WINDOW
+
+struct ProcResult {
+  int code;
+  std::string out;
+};
+
+ProcResult sh(const std::string& cmd) {
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+bool haveXvfb() { return sh("command -v xvfb-run && command -v Xvfb").code == 0; }
+
+struct Image8 {
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;  // RGB
+  const unsigned char* at(int x, int y) const { return &px[(size_t(y) * w + x) * 3]; }
+};
+
+Image8 readPng(const fs::path& f) {
+  Image8 img;
+  int n = 0;
+  unsigned char* d = stbi_load(f.string().c_str(), &img.w, &img.h, &n, 3);
+  if (d) {
+    img.px.assign(d, d + size_t(img.w) * img.h * 3);
+    stbi_image_free(d);
+  }
+  return img;
+}
+
+class DesktopWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run/Xvfb not installed";
+    dir = fs::temp_directory_path() / ("tz-window-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+  // Runs the binary in a window on a private X server with a script.
+  ProcResult window(const std::string& script, const std::string& args) {
+    std::ofstream(dir / "run.tz") << script;
+    return sh("SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1920x1080x24' " + std::string(TZ_BINARY) +
+              " --data-dir " + (dir / "data").string() + " --script " + (dir / "run.tz").string() + " " + args);
+  }
+  fs::path dir;
+};
+
+// Where the main menu's buttons are and their colours, from the scene itself.
+std::vector<std::pair<Rect, Color>> menuButtons(float w, float h) {
+  test::TestWorld tw;
+  EXPECT_EQ(tw.w().scenes().readBuildList(), "");
+  tw.w().scenes().load("MainMenuFinal");
+  tw.frames(3);
+  std::vector<std::pair<Rect, Color>> out;
+  for (auto& n : layoutUi(tw.w(), w, h))
+    if (auto* b = dynamic_cast<Button*>(n.element); b && b->interactable && !b->texture && b->color.a > 0.9f)
+      out.push_back({n.rect, b->color});
+  return out;
+}
+
+TEST_F(DesktopWindow, MainMenuScreenshotShowsSceneAndButtonsWhereLaidOut) {
+  auto buttons = menuButtons(1280, 720);
+  ASSERT_GE(buttons.size(), 2u) << "the main menu has buttons";
+  // The splash lasts 4 game seconds; 300 frames are at least 5 s in a window.
+  auto r = window("frames 300\nexpect scene MainMenuFinal\n",
+                  "--size 1280x720 --screenshot " + (dir / "menu.png").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  Image8 img = readPng(dir / "menu.png");
+  ASSERT_EQ(img.w, 1280) << r.out;
+  ASSERT_EQ(img.h, 720);
+  std::set<unsigned> colours;
+  int skyish = 0;
+  for (int y = 0; y < img.h; y += 7)
+    for (int x = 0; x < img.w; x += 7) {
+      auto* p = img.at(x, y);
+      colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+      if (y < img.h / 2 && p[2] > p[0] + 40 && p[2] > p[1] + 10) ++skyish;
+    }
+  EXPECT_GT(colours.size(), 50u) << "a drawn frame is not uniform";
+  EXPECT_GT(skyish, 20) << "some sky shows above the horizon";
+  // Each button's colour at its left inner edge (clear of its centred text); ad
+  // banners may cover some of them.
+  int matched = 0;
+  for (auto& [rect, c] : buttons) {
+    int x = int(rect.x + std::max(8.0f, rect.w * 0.06f)), y = int(rect.y + rect.h * 0.5f);
+    if (x < 0 || y < 0 || x >= img.w || y >= img.h) continue;
+    auto* p = img.at(x, y);
+    auto near = [](unsigned char v, float want) { return std::abs(int(v) - int(want * 255)) <= 45; };
+    if (near(p[0], c.r) && near(p[1], c.g) && near(p[2], c.b)) ++matched;
+  }
+  EXPECT_GE(matched * 2, int(buttons.size())) << matched << " of " << buttons.size() << " buttons show their colour";
+}
+
+TEST_F(DesktopWindow, TinyWindowStillRendersAndExitsCleanly) {
+  auto r = window("frames 20\n", "--size 160x90 --screenshot " + (dir / "tiny.png").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  Image8 img = readPng(dir / "tiny.png");
+  EXPECT_EQ(img.w, 160);
+  EXPECT_EQ(img.h, 90);
+}
+
+TEST(DesktopNoDisplay, SaysToUseHeadlessAndExits2) {
+  auto r = sh("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(TZ_BINARY) + " --frames 1");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+}
+
+#endif
+
+}  // namespace
