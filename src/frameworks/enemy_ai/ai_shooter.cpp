@@ -1,0 +1,339 @@
+#include "frameworks/enemy_ai/ai_shooter.h"
+
+#include <cmath>
+
+#include "engine/animator.h"
+#include "engine/nav/nav_world.h"
+#include "engine/physics/physics.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "frameworks/enemy_ai/damage.h"
+
+namespace tz::ai {
+
+static Registrar<AIShooter> reg("AIShooter");
+
+const char* stateName(AIState s) {
+  switch (s) {
+    case AIState::Idle: return "idle";
+    case AIState::Patrol: return "patrol";
+    case AIState::Approach: return "approach";
+    case AIState::Aim: return "aim";
+    case AIState::Shoot: return "shoot";
+    case AIState::Reposition: return "reposition";
+    case AIState::Dead: return "dead";
+  }
+  return "?";
+}
+
+namespace {
+constexpr float kPerceiveEvery = 0.15f;
+constexpr float kRepathEvery = 0.75f;
+
+float flatAngleDeg(vec3 a, vec3 b) {
+  a.y = b.y = 0;
+  float la = glm::length(a), lb = glm::length(b);
+  if (la < 1e-5f || lb < 1e-5f) return 0;
+  return glm::degrees(std::acos(glm::clamp(glm::dot(a / la, b / lb), -1.0f, 1.0f)));
+}
+
+bool isPartOf(const GameObject* o, const GameObject* root) {
+  for (; o; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+}  // namespace
+
+void AIShooter::create() {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : gameObject().name) h = (h ^ c) * 1099511628211ull;
+  rng_.seed(h);
+  if (!target && !targetTag.empty()) target = world().findWithTag(targetTag);
+  anim_ = gameObject().getComponent<Animator>();
+  home_ = gameObject().position();
+  perceiveTimer_ = rng_.rangef(0, kPerceiveEvery);
+
+  auto prof = std::make_shared<ProjectileProfile>();
+  prof->speed = bulletSpeed;
+  prof->damage = bulletDamage;
+  prof->lifetime = bulletLifetime;
+  prof->pushForce = bulletPush;
+  prof->destroyOnContact = destroyOnContact;
+  prof->ignoreTags = ignoreTags;
+  prof->bulletLife = bulletLife;
+  prof->startLife = startLife;
+  prof->defaultLoss = defaultLoss;
+  prof->defaultOutcome = BulletOutcome(defaultOutcome);
+  prof->surfaceTags = surfaceTags;
+  prof->surfaceLoss = surfaceLoss;
+  prof->surfaceOutcome = surfaceOutcome;
+  prof->layerMask = kShotMask;
+  profile_ = std::move(prof);
+
+  nav_ = &world().system<NavWorld>();
+  NavCrowd& crowd = nav_->crowd();
+  vec3 onMesh;
+  // Off the navmesh the enemy keeps its place and still fights from there.
+  if (nav_->mesh().valid() && nav_->mesh().nearestPoint(home_, onMesh, {1.5f, 2.5f, 1.5f})) {
+    NavAgentSettings s;
+    s.radius = 0.4f;
+    s.speed = walkSpeed;
+    agent_ = crowd.addAgent(onMesh, s);
+    if (agent_ >= 0) gameObject().setPosition(onMesh);
+  }
+  enter(hunt && target ? AIState::Approach : AIState::Idle);
+}
+
+void AIShooter::onDestroy() {
+  if (agent_ >= 0 && nav_) nav_->crowd().removeAgent(agent_);
+  agent_ = -1;
+}
+
+void AIShooter::enter(AIState s) {
+  state_ = s;
+  stateTime_ = 0;
+  if (s == AIState::Shoot) {
+    burstLeft_ = burstCount;
+    shotTimer_ = 0;
+  }
+}
+
+void AIShooter::update() {
+  const float dt = float(world().clock().deltaTime());
+  if (dt <= 0 || state_ == AIState::Dead) return;
+  if (anim_ && anim_->getBool("isDead")) {
+    if (agent_ >= 0) nav_->crowd().removeAgent(agent_);
+    agent_ = -1;
+    enter(AIState::Dead);
+    anim_->setBool("Aim", false);
+    anim_->velocity = vec3(0);
+    return;
+  }
+  if (target && target->destroyed()) target = nullptr;
+  if (!target && !targetTag.empty()) target = world().findWithTag(targetTag);
+  // A target that is gone from the scene (dead, hidden) is no longer hunted.
+  GameObject* hunted = target && target->activeInHierarchy() ? target : nullptr;
+
+  syncFromAgent(dt);
+  stateTime_ += dt;
+  lastSeen_ += dt;
+  perceiveTimer_ -= dt;
+  if (perceiveTimer_ <= 0) {
+    perceiveTimer_ += kPerceiveEvery;
+    perceive();
+  }
+  if (!hunted && state_ != AIState::Idle && state_ != AIState::Patrol) {
+    hold();
+    enter(AIState::Idle);
+  }
+  think(dt, hunted != nullptr);
+
+  if (anim_) {
+    const bool aiming = state_ == AIState::Aim || state_ == AIState::Shoot;
+    anim_->setBool("Aim", aiming);
+    anim_->setBool("Grounded", true);
+    anim_->setBool("Cover", false);
+    anim_->setBool("Crouch", state_ == AIState::Shoot && burstLeft_ == 0 && bursts_ % 2 == 1);
+  }
+}
+
+void AIShooter::perceive() {
+  sees_ = canSee();
+  if (sees_) {
+    lastSeen_ = 0;
+    lastKnown_ = target->position();
+  }
+}
+
+vec3 AIShooter::aimPoint() const { return target ? target->position() + kUp * aimHeight : vec3(0); }
+
+bool AIShooter::canSee() const {
+  if (!target || !target->activeInHierarchy()) return false;
+  const vec3 eye = gameObject().position() + kUp * eyeHeight;
+  const vec3 to = aimPoint();
+  const vec3 d = to - eye;
+  const float dist = glm::length(d);
+  if (dist > sightRange) return false;
+  if (flatAngleDeg(gameObject().forward(), d) > fieldOfView * 0.5f) return false;
+  RayFilter filter;
+  filter.ignore.push_back(&gameObject());
+  filter.ignoreTags = ignoreTags;
+  RayHit hit;
+  auto& physics = world().system<PhysicsWorld>();
+  if (!physics.linecast(eye, to, hit, kShotMask, false, &filter)) return true;
+  return isPartOf(hit.object, target);
+}
+
+void AIShooter::think(float dt, bool hasTarget) {
+  const vec3 pos = gameObject().position();
+  const float dist = target ? glm::length(target->position() - pos) : 1e9f;
+  switch (state_) {
+    case AIState::Idle:
+      hold();
+      if (sees_) enter(dist <= preferredRange ? AIState::Aim : AIState::Approach);
+      else if (stateTime_ > idleTime) {
+        if (hunt && hasTarget) enter(AIState::Approach);
+        else {
+          vec3 p;
+          if (pickPointNear(home_, patrolRadius, p)) {
+            moveTo(p, walkSpeed);
+            enter(AIState::Patrol);
+          } else {
+            stateTime_ = 0;
+          }
+        }
+      }
+      break;
+    case AIState::Patrol: {
+      vec3 goal;
+      const bool arrived = agent_ < 0 || !nav_->crowd().target(agent_, goal) || glm::length(goal - pos) < 0.6f;
+      if (sees_) enter(dist <= preferredRange ? AIState::Aim : AIState::Approach);
+      else if (arrived || stateTime_ > 10) enter(AIState::Idle);
+      break;
+    }
+    case AIState::Approach: {
+      if (!target) {
+        enter(AIState::Idle);
+        break;
+      }
+      if (sees_ && (dist <= preferredRange || unreachable_)) {
+        hold();
+        enter(AIState::Aim);
+        break;
+      }
+      repathTimer_ -= dt;
+      if (repathTimer_ <= 0) {
+        repathTimer_ = unreachable_ ? 2.0f : kRepathEvery;
+        moveTo(hunt || sees_ ? target->position() : lastKnown_, runSpeed);
+      }
+      break;
+    }
+    case AIState::Aim:
+      hold();
+      face(aimPoint(), dt, 360);
+      if (stateTime_ >= aimTime) {
+        if (sees_) enter(AIState::Shoot);
+        else if (lastSeen_ > loseSightTime) enter(AIState::Approach);
+      }
+      break;
+    case AIState::Shoot:
+      hold();
+      face(aimPoint(), dt, 540);
+      if (burstLeft_ > 0) {
+        shotTimer_ -= dt;
+        if (shotTimer_ <= 0) {
+          shoot();
+          --burstLeft_;
+          shotTimer_ += burstInterval;
+          if (burstLeft_ == 0) stateTime_ = 0;
+        }
+      } else if (stateTime_ >= burstPause) {
+        ++bursts_;
+        if (bursts_ >= burstsBeforeMove && agent_ >= 0) {
+          bursts_ = 0;
+          vec3 p;
+          if (pickPointNear(pos, repositionRadius, p)) {
+            moveTo(p, runSpeed);
+            if (!unreachable_) {
+              enter(AIState::Reposition);
+              break;
+            }
+          }
+        }
+        if (sees_) enter(AIState::Shoot);
+        else if (lastSeen_ > loseSightTime) enter(AIState::Approach);
+        else enter(AIState::Aim);
+      }
+      break;
+    case AIState::Reposition: {
+      vec3 goal;
+      const bool arrived = agent_ < 0 || !nav_->crowd().target(agent_, goal) || glm::length(goal - pos) < 0.6f;
+      if (arrived || stateTime_ > 5) enter(sees_ ? AIState::Aim : AIState::Approach);
+      break;
+    }
+    case AIState::Dead:
+      break;
+  }
+}
+
+bool AIShooter::pickPointNear(vec3 center, float radius, vec3& out) {
+  if (agent_ < 0) return false;
+  for (int tries = 0; tries < 4; ++tries) {
+    const float a = rng_.rangef(0, 6.2831853f);
+    const float r = rng_.rangef(radius * 0.4f, radius);
+    vec3 p = center + vec3(std::cos(a) * r, 0, std::sin(a) * r);
+    vec3 snapped;
+    if (nav_->mesh().nearestPoint(p, snapped, {1, 2, 1})) {
+      out = snapped;
+      return true;
+    }
+  }
+  return false;
+}
+
+void AIShooter::moveTo(vec3 p, float speed) {
+  if (agent_ < 0) {
+    unreachable_ = true;
+    return;
+  }
+  NavPath path;
+  const vec3 from = nav_->crowd().position(agent_);
+  // A goal the navmesh cannot reach: keep this place and fight from here.
+  if (!nav_->mesh().findPath(from, p, path) || !path.complete) {
+    unreachable_ = true;
+    hold();
+    return;
+  }
+  unreachable_ = false;
+  nav_->crowd().setSpeed(agent_, speed);
+  nav_->crowd().setTarget(agent_, p);
+}
+
+void AIShooter::hold() {
+  if (agent_ >= 0) nav_->crowd().stop(agent_);
+}
+
+void AIShooter::face(vec3 point, float dt, float degPerSec) {
+  vec3 d = point - gameObject().position();
+  d.y = 0;
+  if (glm::length(d) < 1e-3f) return;
+  const quat want = lookRotation(glm::normalize(d));
+  const quat now = gameObject().rotation();
+  const float angle = glm::degrees(glm::angle(glm::inverse(now) * want));
+  if (angle < 1e-2f) return;
+  gameObject().setRotation(slerpClamped(now, want, std::min(1.0f, degPerSec * dt / angle)));
+}
+
+void AIShooter::syncFromAgent(float dt) {
+  if (agent_ < 0) {
+    if (anim_) anim_->velocity = vec3(0);
+    return;
+  }
+  NavCrowd& crowd = nav_->crowd();
+  gameObject().setPosition(crowd.position(agent_));
+  const vec3 v = crowd.velocity(agent_);
+  if (anim_) anim_->velocity = v;
+  const bool aiming = state_ == AIState::Aim || state_ == AIState::Shoot;
+  if (!aiming && glm::length(vec3(v.x, 0, v.z)) > 0.3f) face(gameObject().position() + v, dt, 300);
+}
+
+void AIShooter::shoot() {
+  if (!target) return;
+  const vec3 origin =
+      alive(muzzle) ? muzzle->position() : gameObject().position() + kUp * (eyeHeight - 0.2f) + gameObject().forward() * 0.6f;
+  vec3 dir = aimPoint() - origin;
+  if (glm::length(dir) < 1e-3f) return;
+  dir = glm::normalize(dir);
+  // Spread: a small random turn about the vertical and the sideways axes.
+  const float yaw = glm::radians(rng_.rangef(-spread, spread));
+  const float pitch = glm::radians(rng_.rangef(-spread, spread) * 0.5f);
+  vec3 side = glm::cross(kUp, dir);
+  if (glm::length(side) < 1e-4f) side = kRight;
+  dir = glm::angleAxis(pitch, glm::normalize(side)) * (glm::angleAxis(yaw, kUp) * dir);
+  AIProjectiles::of(world()).fire(&gameObject(), origin, dir, profile_);
+  ++shots_;
+  if (anim_) anim_->setTrigger("Shoot");
+  if (shotSound) world().audio().playAtPoint(*shotSound, origin, 0.5f);
+}
+
+}  // namespace tz::ai

@@ -1,0 +1,150 @@
+#include "level/character_anim.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animator.h"
+#include "engine/physics/physics.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace tz {
+
+static Registrar<CharacterAnimation> reg("CharacterAnimation");
+
+namespace {
+GameObject* part(GameObject* rig, GameObject* given, const char* name) {
+  if (given || !rig) return given;
+  return rig->findChildPath(name);
+}
+
+float approach(float v, float target, float rate, float dt) {
+  const float k = 1 - std::exp(-rate * dt);
+  return v + (target - v) * k;
+}
+
+void setPitch(GameObject* o, float deg, float yaw = 0, float roll = 0) {
+  if (o) o->localRotation = quatFromEuler(vec3(deg, yaw, roll));
+}
+}  // namespace
+
+void CharacterAnimation::create() {
+  anim_ = gameObject().getComponent<Animator>();
+  if (!rig) rig = gameObject().findChildPath("Rig");
+  body = part(rig, body, "Body");
+  head = part(rig, head, "Head");
+  leftArm = part(rig, leftArm, "LeftArm");
+  rightArm = part(rig, rightArm, "RightArm");
+  leftLeg = part(rig, leftLeg, "LeftLeg");
+  rightLeg = part(rig, rightLeg, "RightLeg");
+  leftFoot = part(rig, leftFoot, "LeftFoot");
+  rightFoot = part(rig, rightFoot, "RightFoot");
+  if (body) bodyRest_ = body->localPosition;
+  if (head) headRest_ = head->localPosition;
+  if (anim_) {
+    if (!anim_->bone(HumanBone::LeftFoot)) anim_->setBone(HumanBone::LeftFoot, leftFoot);
+    if (!anim_->bone(HumanBone::RightFoot)) anim_->setBone(HumanBone::RightFoot, rightFoot);
+    if (!anim_->bone(HumanBone::Head)) anim_->setBone(HumanBone::Head, head);
+    if (!anim_->bone(HumanBone::Spine)) anim_->setBone(HumanBone::Spine, body);
+  }
+  // Different figures breathe out of step.
+  idle_ = float(std::hash<std::string>{}(gameObject().name) % 628) / 100.0f;
+  pose(0);
+}
+
+void CharacterAnimation::lateUpdate() {
+  const float dt = float(world().clock().deltaTime());
+  if (dt <= 0) return;
+  pose(dt);
+}
+
+void CharacterAnimation::pose(float dt) {
+  const bool dead = anim_ && anim_->getBool("isDead");
+  vec3 vel = anim_ ? anim_->velocity : vec3(0);
+  // Speed along the figure's own ground plane.
+  const quat inv = glm::inverse(gameObject().rotation());
+  vec3 local = inv * vel;
+  local.y = 0;
+  const float speed = glm::length(local);
+  const float forwardSign = local.z < -0.1f ? -1.0f : 1.0f;
+
+  if (anim_ && groundCheck && dt > 0) {
+    RayFilter f;
+    f.ignore.push_back(&gameObject());
+    RayHit hit;
+    const vec3 p = gameObject().position();
+    anim_->setBool("Grounded", world().system<PhysicsWorld>().raycast(p + kUp * 0.2f, -kUp, 0.45f, hit, ~0u, false, &f));
+  }
+
+  move_ = approach(move_, dead ? 0 : std::min(speed / 4.0f, 1.0f), 10, dt);
+  aim_ = approach(aim_, !dead && anim_ && anim_->getBool("Aim") ? 1 : 0, 12, dt);
+  crouch_ = approach(crouch_, !dead && anim_ && anim_->getBool("Crouch") ? 1 : 0, 8, dt);
+  if (anim_ && anim_->consumeTrigger("Hit")) flinch_ = 1;
+  if (anim_ && anim_->consumeTrigger("Shoot")) recoil_ = 1;
+  flinch_ = std::max(0.0f, flinch_ - dt * 4);
+  recoil_ = std::max(0.0f, recoil_ - dt * 10);
+  idle_ += dt;
+  if (!dead && speed > 0.05f) phase_ = std::fmod(phase_ + speed * dt / strideLength * 6.2831853f, 6.2831853f);
+
+  // Feet: each traces an arc, lifted while it swings forward, flat on the ground while it pushes back.
+  const float amp = std::min(speed / 4.0f, 1.0f);
+  const float reach = 0.22f + 0.18f * amp;
+  const float crouchDrop = 0.32f * crouch_;
+  for (int side = 0; side < 2; ++side) {
+    GameObject* foot = side == 0 ? leftFoot : rightFoot;
+    GameObject* leg = side == 0 ? leftLeg : rightLeg;
+    const float ph = phase_ + (side == 0 ? 0.0f : 3.14159265f);
+    const float m = move_;
+    const float z = std::sin(ph) * reach * m * forwardSign;
+    const float lift = std::max(0.0f, std::cos(ph)) * stepHeight * (0.6f + amp) * m;
+    const float x = side == 0 ? -kFootX : kFootX;
+    const float footZ = z + (side == 0 ? 0.05f : -0.05f) * crouch_;
+    if (foot) foot->localPosition = vec3(x, kFootY + lift, footZ + 0.05f);
+    if (leg) {
+      const float hipY = kHipY - crouchDrop;
+      leg->localPosition = vec3(x, hipY, 0);
+      const float pitch = glm::degrees(std::atan2(footZ, hipY - (kFootY + lift)));
+      leg->localRotation = quatFromEuler(vec3(-pitch, 0, 0));
+      // The leg reaches from hip to foot.
+      const float len = glm::length(vec2(footZ, hipY - kFootY - lift));
+      leg->localScale = vec3(1, len / (kHipY - kFootY), 1);
+    }
+  }
+
+  // Torso: a bob at each step, breathing at rest, a lean when running, a flinch on a hit.
+  const float bob = std::abs(std::sin(phase_)) * 0.05f * move_;
+  const float breath = std::sin(idle_ * 1.9f) * 0.012f * (1 - move_);
+  const float lean = 10 * move_ * forwardSign - 14 * flinch_ + 6 * crouch_;
+  if (body) {
+    body->localPosition = bodyRest_ + vec3(0, bob + breath - crouchDrop, 0);
+    setPitch(body, lean, std::sin(phase_) * 6 * move_ * (1 - aim_));
+  }
+  if (head) {
+    head->localPosition = headRest_ + vec3(0, bob + breath * 1.2f - crouchDrop, 0.04f * lean / 10);
+    setPitch(head, -lean * 0.4f, 0, std::sin(idle_ * 0.7f) * 2 * (1 - move_));
+  }
+
+  // Arms swing against the legs; aiming raises both towards the front.
+  const float swing = std::sin(phase_) * 32 * move_ * (1 - aim_);
+  const float sway = std::sin(idle_ * 1.9f) * 2 * (1 - move_);
+  const float shoulderY = kShoulderY + bob + breath - crouchDrop;
+  if (leftArm) {
+    leftArm->localPosition = vec3(-kShoulderX, shoulderY, 0);
+    setPitch(leftArm, glm::mix(swing + sway, -78.0f, aim_), glm::mix(0.0f, 28.0f, aim_), glm::mix(-4.0f, 0.0f, aim_));
+  }
+  if (rightArm) {
+    rightArm->localPosition = vec3(kShoulderX, shoulderY, 0);
+    setPitch(rightArm, glm::mix(-swing - sway, -88.0f + 10 * recoil_, aim_), glm::mix(0.0f, -6.0f, aim_),
+             glm::mix(4.0f, 0.0f, aim_));
+  }
+
+  // The fall: the whole figure tips backwards about its heels, faster as it goes.
+  if (dead) death_ = std::min(1.0f, death_ + (fallTime > 0 ? dt / fallTime : 1.0f));
+  if (rig) {
+    const float t = death_ * death_;
+    rig->localRotation = quatFromEuler(vec3(-88 * t, 0, 0));
+    rig->localPosition = vec3(0, 0.12f * t, -0.1f * t);
+  }
+}
+
+}  // namespace tz

@@ -1,0 +1,42 @@
+#include "level/overhead_bar.h"
+
+#include <cmath>
+
+#include "engine/registry.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+namespace tz {
+
+static Registrar<OverheadBar> reg("OverheadBar");
+
+void OverheadBar::create() {
+  if (!anchor) anchor = gameObject().parent();
+  lateUpdate();
+}
+
+void OverheadBar::lateUpdate() {
+  auto* el = gameObject().getComponent<UiElement>();
+  if (!el) return;
+  Camera* cam = Camera::main(world());
+  if (!cam || !alive(anchor)) {
+    el->enabled = false;
+    return;
+  }
+  GameObject& co = cam->gameObject();
+  const vec3 p = glm::inverse(co.rotation()) * (anchor->position() + vec3(0, height, 0) - co.position());
+  // In front of the camera, its forward is +z.
+  if (p.z < cam->nearClip || p.z > maxDistance) {
+    el->enabled = false;
+    return;
+  }
+  // Centre-anchored offsets in reference units: the screen is 720 units high whatever
+  // its width, so the aspect ratio cancels out.
+  const float t = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+  el->anchorMin = el->anchorMax = vec2(0.5f, 0.5f);
+  el->offset = vec2(p.x / (p.z * t) * 360.0f, -p.y / (p.z * t) * 360.0f);
+  el->enabled = true;
+}
+
+}  // namespace tz

@@ -1,0 +1,23 @@
+#pragma once
+#include "engine/component.h"
+
+namespace tz {
+
+// Keeps a screen element (an enemy's health slider) over a point of the world: its
+// object's parent, raised by `height`. Hidden while the point is behind the camera or
+// farther than `maxDistance`.
+class OverheadBar : public Component {
+ public:
+  static void describe(auto& b) {
+    b.field("anchor", &OverheadBar::anchor)
+        .field("height", &OverheadBar::height)
+        .field("maxDistance", &OverheadBar::maxDistance);
+  }
+  GameObject* anchor = nullptr;
+  float height = 2.2f;
+  float maxDistance = 60;
+  void create() override;
+  void lateUpdate() override;
+};
+
+}  // namespace tz
