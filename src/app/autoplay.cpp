@@ -1,6 +1,7 @@
 #include "app/autoplay.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
@@ -100,6 +101,8 @@ void Autoplay::resetLevel() {
   lastHits_ = 0;
   lastHealth_ = 100;
   started_ = false;
+  seenAt_.clear();
+  target_ = nullptr;
 }
 
 GameObject* Autoplay::nearestEnemy(World& w, vec3 from, bool& visible, vec3& aimPoint) {
@@ -108,7 +111,6 @@ GameObject* Autoplay::nearestEnemy(World& w, vec3 from, bool& visible, vec3& aim
   float bestD = 1e30f;
   GameObject* bestSeen = nullptr;
   float bestSeenD = 1e30f;
-  vec3 seenPoint{0};
   auto& phys = w.system<PhysicsWorld>();
   GameObject* player = w.findWithTag("Player");
   RayFilter f;
@@ -116,25 +118,56 @@ GameObject* Autoplay::nearestEnemy(World& w, vec3 from, bool& visible, vec3& aim
   for (Enemy* e : w.findComponents<Enemy>()) {
     GameObject& o = e->gameObject();
     if (!isEnemyAlive(o)) continue;
-    vec3 p = shooter::aimPointOf(o);
-    if (p == o.position()) p += vec3(0, 1.2f, 0);
+    // The chest: over low walls, still inside the body.
+    vec3 p = o.position() + vec3(0, 1.45f, 0);
     float d = glm::distance(from, p);
     if (d < bestD) bestD = d, best = &o;
-    if (d > kEngageRange || d >= bestSeenD) continue;
+    if (d > kEngageRange) continue;
     RayHit hit;
-    if (phys.raycast(from, p - from, d + 1, hit, shooter::kDefaultShotMask, false, &f) && partOf(hit.object, &o)) {
-      bestSeenD = d;
-      bestSeen = &o;
-      seenPoint = p;
-    }
+    if (phys.raycast(from, p - from, d + 1, hit, shooter::kDefaultShotMask, false, &f) && partOf(hit.object, &o))
+      seenAt_[&o] = now_;
+    // A glimpse counts for a moment: rays flicker on moving bodies and corners.
+    auto it = seenAt_.find(&o);
+    if (it == seenAt_.end() || now_ - it->second > 0.3) continue;
+    // The one in the sights keeps its place unless another is clearly nearer.
+    if (&o == target_) d -= 4;
+    if (d < bestSeenD) bestSeenD = d, bestSeen = &o;
   }
+  target_ = bestSeen;
   if (bestSeen) {
     visible = true;
-    aimPoint = seenPoint;
+    aimPoint = bestSeen->position() + vec3(0, 1.45f, 0);
     return bestSeen;
   }
-  if (best) aimPoint = shooter::aimPointOf(*best);
+  if (best) aimPoint = best->position() + vec3(0, 1.45f, 0);
   return best;
+}
+
+bool Autoplay::coverSpot(World& w, vec3 from, vec3& spot, vec3& wall) {
+  // Where the living enemies are, on average.
+  vec3 sum{0};
+  int n = 0;
+  for (Enemy* e : w.findComponents<Enemy>())
+    if (isEnemyAlive(e->gameObject())) sum += e->gameObject().position(), ++n;
+  if (n == 0) return false;
+  const vec3 foes = sum / float(n);
+  float best = 1e30f;
+  bool found = false;
+  for (GameObject* c : w.findAllWithTag("Cover")) {
+    if (c->name.rfind("LowCover", 0) != 0) continue;
+    vec3 toFoes = flat(foes - c->position());
+    if (glm::length(toFoes) < 4) continue;  // in among them: no cover from anyone
+    toFoes = glm::normalize(toFoes);
+    // The side away from the enemies, close enough to the wall to take cover at it.
+    vec3 axisZ = c->forward(), axisX = c->right();
+    vec3 normal = std::abs(glm::dot(toFoes, axisZ)) >= std::abs(glm::dot(toFoes, axisX)) ? axisZ : axisX;
+    if (glm::dot(normal, toFoes) > 0) normal = -normal;
+    float half = (normal == axisZ || normal == -axisZ) ? c->localScale.z * 0.5f : c->localScale.x * 0.5f;
+    vec3 p = flat(c->position()) + normal * (half + 0.55f);
+    float d = glm::length(p - flat(from)) + 0.3f * glm::length(flat(foes) - p);
+    if (d < best) best = d, spot = p, wall = flat(c->position()), found = true;
+  }
+  return found;
 }
 
 bool Autoplay::moveTowards(World& w, GameObject& player, vec3 goal, double now) {
@@ -205,6 +238,7 @@ void Autoplay::tick() {
   OrbitCamera* cam = w.findComponent<OrbitCamera>();
   if (!player || !shoot || !cam) return;
   const double now = w.clock().gameTime();
+  now_ = now;
   Prefs& prefs = w.prefs();
   if (!started_) {
     started_ = true;
@@ -243,7 +277,8 @@ void Autoplay::tick() {
     float bestD = 1e30f;
     for (auto* lying : w.findComponents<InteractiveWeapon>()) {
       if (lying->held() || (lying->mag == 0 && lying->totalBullets == 0)) continue;
-      float d = glm::distance(lying->gameObject().position(), player->position());
+      // The fast gun is worth a few extra steps.
+      float d = glm::distance(lying->gameObject().position(), player->position()) + (lying->weaponType == 1 ? 0 : 8);
       if (d < bestD) bestD = d, best = lying;
     }
     if (!best) return;
@@ -252,34 +287,73 @@ void Autoplay::tick() {
       press("Pick");
     else
       moveTowards(w, *player, best->gameObject().position(), now);
+    if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 64\n";
     return;
   }
 
   bool visible = false;
   vec3 aimPoint{0};
-  GameObject* enemy = nearestEnemy(w, cam->gameObject().position(), visible, aimPoint);
+  // Seen from the head: the camera swings about as it turns, the head stays put.
+  GameObject* enemy = nearestEnemy(w, player->position() + vec3(0, 1.6f, 0), visible, aimPoint);
 
-  // Hurt under fire: duck behind the wall in front, if there is one.
+  // Fight from behind low cover: stand to shoot, duck when hurt or reloading.
   CoverBehaviour* cover = player->getComponent<CoverBehaviour>();
-  if (cover && now - hurtAt_ < 0.3 && health < 60 && !cover->inCover() && now >= coverUntil_) {
+  if (visible) lastSeenAt_ = now;
+  if (cover && (!haveSpot_ || now - spotChosenAt_ > 6)) {
+    vec3 spot, wall;
+    haveSpot_ = coverSpot(w, player->position(), spot, wall);
+    if (haveSpot_) coverSpot_ = spot, coverWall_ = wall;
+    spotChosenAt_ = now;
+  }
+  const bool atSpot = haveSpot_ && glm::length(flat(coverSpot_ - player->position())) < 1.3f;
+  if (cover && haveSpot_ && !atSpot && !cover->inCover()) {
+    // Go there first; shoot on the way only at what is close.
+    if (!(visible && glm::distance(aimPoint, player->position()) < 20)) {
+      setAxis("Aim", 0);
+      aiming_ = false;
+      moveTowards(w, *player, coverSpot_, now);
+      if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 87\n";
+      return;
+    }
+  }
+  const bool hurt = now - hurtAt_ < 0.5 && health < 80;
+  const bool needReload = wp->mag == 0 || shoot->isReloading();
+  if (cover && atSpot && !cover->inCover() && (hurt || needReload)) {
+    // Face the wall and take cover.
     vec3 n;
     if (cover->probe(n) != 0) {
       press("Cover");
-      coverUntil_ = now + 1.5;
+      coverUntil_ = now + 1.2;
+    } else {
+      vec3 d = glm::normalize(flat(coverWall_ - player->position()) + vec3(1e-4f, 0, 0));
+      OrbitCamera* c = cam;
+      vec3 f = glm::normalize(flat(c->gameObject().forward()) + vec3(0, 0, 1e-4f));
+      vec3 r(f.z, 0, -f.x);
+      setAxis("Vertical", glm::dot(d, f) * 0.3f);
+      setAxis("Horizontal", glm::dot(d, r) * 0.3f);
     }
+    setAxis("Aim", 0);
+    aiming_ = false;
+    if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 108\n";
+    return;
   }
   if (cover && cover->inCover()) {
-    if (now < coverUntil_) {
+    if (now < coverUntil_ || shoot->isReloading()) {
       setAxis("Aim", 0);
       aiming_ = false;
-      if (wp->mag < wp->magazineSize) press("Reload");
+      if (wp->mag < wp->magazineSize && !shoot->isReloading()) press("Reload");
+      if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 115\n";
       return;
     }
-    press("Cover");  // back up to fight
+    if (!visible && now - lastSeenAt_ > 4) press("Cover");  // nothing to fight from here
   }
 
   if (enemy && visible) {
-    vec3 d = aimPoint - cam->gameObject().position();
+    // From the point the view turns about: steady however the camera is pulled in by walls.
+    const vec3 piv = cam->targetPivotOffset(), off = cam->targetCamOffset();
+    const vec3 eye = player->position() +
+                     quatFromEuler({0, cam->angleH(), 0}) * vec3(piv.x * cam->shoulder(), piv.y + off.y, 0);
+    vec3 d = aimPoint - eye;
     float len = glm::length(d);
     float wantH = glm::degrees(std::atan2(d.x, d.z));
     float wantV = glm::degrees(std::asin(std::clamp(d.y / std::max(len, 1e-4f), -1.0f, 1.0f)));
@@ -288,12 +362,25 @@ void Autoplay::tick() {
     setLook(std::clamp(errH, -kMaxTurn, kMaxTurn) / sx, std::clamp(errV, -kMaxTurn, kMaxTurn) / sy);
     // Once up, the aim stays while the target is roughly in the sights.
     float err = std::max(std::abs(errH), std::abs(errV));
+    if (std::getenv("TZ_BOT_TRACE"))
+      std::cerr << "  tgt " << enemy->name << " yaw " << w.findWithTag("Player")->eulerAngles().y << " lookX " << w.input().lookX() << " err " << errH << " " << errV << " angles " << cam->angleH() << " " << cam->angleV() << " want " << wantH << " " << wantV << "\n";
     aiming_ = aiming_ ? err < 25 : err < 6;
     setAxis("Aim", aiming_ ? 1.0f : 0.0f);
-    if (len > 25) moveTowards(w, *player, enemy->position(), now);
+    if (len > 30 && !(cover && cover->inCover())) moveTowards(w, *player, enemy->position(), now);
     lastPos_ = player->position();
+    if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 134\n";
     return;
   }
+  if (cover && cover->inCover()) return;
+  // Nobody in sight: wait at the cover a little, then go hunting.
+  if (atSpot && now - lastSeenAt_ < 3) {
+    setAxis("Aim", 0);
+    aiming_ = false;
+    lastPos_ = player->position();
+    if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 142\n";
+    return;
+  }
+  haveSpot_ = haveSpot_ && now - lastSeenAt_ < 3;
 
   setAxis("Aim", 0);
   aiming_ = false;
@@ -340,6 +427,15 @@ int runAutoplay(Game& g, int level) {
       break;
     }
     const double t = w.clock().gameTime() - start;
+    if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) {
+      GameObject* pl = w.findWithTag("Player");
+      auto* sb = pl ? pl->getComponent<ShootBehaviour>() : nullptr;
+      std::cerr << "t " << t << " enemies " << w.prefs().getInt(keys::kEnemyCounterZ) << " health "
+                << w.prefs().getFloat(keys::kCurHealth) << " pos " << (pl ? pl->position().x : 0) << ","
+                << (pl ? pl->position().z : 0) << " weapon " << (sb ? sb->activeWeapon : -1) << " shots "
+                << (sb ? sb->shotsFired() : 0) << " hits " << (sb ? sb->hits() : 0) << " aim " << w.input().axis("Aim")
+                << " cover " << w.input().axis("Cover") << " in " << (pl && pl->getComponent<CoverBehaviour>() ? pl->getComponent<CoverBehaviour>()->inCover() : 0) << " mag " << (sb && sb->active() ? sb->active()->mag : -1) << "\n";
+    }
     if (w.scenes().currentName() != "GamePlay") {
       line = "gave up after " + seconds(t) + " s (left the level)";
       break;

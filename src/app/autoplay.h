@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 
 #include "engine/math.h"
@@ -36,6 +37,8 @@ class Autoplay {
   void releaseAll();
   bool moveTowards(World& w, GameObject& player, vec3 goal, double now);
   GameObject* nearestEnemy(World& w, vec3 from, bool& visible, vec3& aimPoint);
+  // A spot behind low cover between the player and the enemies; false when none.
+  bool coverSpot(World& w, vec3 from, vec3& spot, vec3& wall);
 
   Game& game_;
   bool enabled_ = false;
@@ -59,6 +62,14 @@ class Autoplay {
   double coverUntil_ = 0;
   bool aiming_ = false;
   bool started_ = false;
+  bool holdingCover_ = false;
+  const GameObject* target_ = nullptr;
+  double now_ = 0;
+  std::map<const GameObject*, double> seenAt_;
+  vec3 coverSpot_{0}, coverWall_{0};
+  bool haveSpot_ = false;
+  double spotChosenAt_ = -100;
+  double lastSeenAt_ = 0;
 };
 
 // Plays one level chosen through the main menu with the bot and prints its outcome:

@@ -1,6 +1,7 @@
 // target-zero: plays the game in a window, or headless for tests and automated play.
 #include <iostream>
 
+#include "app/autoplay.h"
 #include "app/dump.h"
 #include "app/game.h"
 #include "app/options.h"
@@ -30,9 +31,11 @@ int main(int argc, char** argv) {
         lastScene = now;
       }
     };
-    if (opts->headless && opts->script.empty()) game.beforeFrame.push_back(reportScenes);
+    if (opts->headless && opts->script.empty() && !opts->autoplay) game.beforeFrame.push_back(reportScenes);
     int failures = 0;
-    if (!opts->script.empty()) {
+    if (opts->autoplay && opts->script.empty()) {
+      failures = tz::runAutoplay(game, *opts->autoplay);
+    } else if (!opts->script.empty()) {
       tz::Runner runner(game, opts->script);
       runner.parse();
       failures = runner.run();

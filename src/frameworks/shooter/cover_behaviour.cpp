@@ -62,6 +62,8 @@ void CoverBehaviour::update() {
   Animator* anim = motor_ ? motor_->animator() : gameObject().getComponentInChildren<Animator>();
   if (anim) {
     anim->setBool("Cover", inCover_);
+    // Readers differ: the feet take the crouch as a weight, the rig as a switch.
+    anim->setFloat("Crouch", crouch_ ? 1.0f : 0.0f);
     anim->setBool("Crouch", crouch_);
   }
 }

@@ -76,7 +76,8 @@ bool ShootBehaviour::pickPressed() {
   const int64_t f = world().frameNumber();
   if (pickCheckedFrame_ != f) {
     pickCheckedFrame_ = f;
-    if (pickEdge_.update(Controls::held(world(), pickButton))) pickFrame_ = f;
+    if (pickEdge_.update(Controls::held(world(), pickButton)) || pickRequested_) pickFrame_ = f;
+    pickRequested_ = false;
   }
   return pickFrame_ == f && pickConsumedFrame_ != f;
 }

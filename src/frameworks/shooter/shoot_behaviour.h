@@ -34,7 +34,8 @@ class ShootBehaviour : public Component {
         .field("ammoLabel", &ShootBehaviour::ammoLabel)
         .op("ReloadWeapon", &ShootBehaviour::ReloadWeapon)
         .op("DropActiveWeapon", &ShootBehaviour::DropActiveWeapon)
-        .op("ChangeWeapon", &ShootBehaviour::ChangeWeapon);
+        .op("ChangeWeapon", &ShootBehaviour::ChangeWeapon)
+        .op("PickUp", &ShootBehaviour::PickUp);
   }
   std::vector<InteractiveWeapon*> weapons{nullptr, nullptr, nullptr};
   int activeWeapon = 0;
@@ -62,6 +63,8 @@ class ShootBehaviour : public Component {
   void AddWeapon(InteractiveWeapon* w);
   // The pick control went down this frame (one weapon takes each press).
   bool pickPressed();
+  // The on-screen pick button: counts as a press of the pick control in the next frame.
+  void PickUp() { pickRequested_ = true; }
   void consumePick() { pickConsumedFrame_ = pickFrame_; }
 
   InteractiveWeapon* active() const;
@@ -88,6 +91,7 @@ class ShootBehaviour : public Component {
   PressEdge reloadEdge_, dropEdge_, changeEdge_, pickEdge_;
   int64_t pickFrame_ = -1, pickCheckedFrame_ = -1, pickConsumedFrame_ = -2;
   int shotsFired_ = 0, hits_ = 0;
+  bool pickRequested_ = false;
 };
 
 }  // namespace tz::shooter
