@@ -289,7 +289,9 @@ TEST(AdsStoreLinks, OpensOnlyExactKeysWithWebAddresses) {
     size_t before = tw.app.openedUrls().size();
     promo->openlink(c.key);
     ASSERT_EQ(tw.app.openedUrls().size(), before + (c.opened ? 1 : 0));
-    if (c.opened) EXPECT_EQ(tw.app.openedUrls().back(), c.opened);
+    if (c.opened) {
+      EXPECT_EQ(tw.app.openedUrls().back(), c.opened);
+    }
   }
   EXPECT_TRUE(tw.app.logLines().empty());
 }
