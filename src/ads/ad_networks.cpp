@@ -1,6 +1,5 @@
 #include "ads/ad_networks.h"
 
-#include "backends/headless/headless_input.h"
 #include "engine/world.h"
 
 namespace tz {
@@ -8,7 +7,7 @@ namespace tz {
 adnet::AdNetworks& adNetworks(World& world) {
   bool fresh = world.findSystem<adnet::AdNetworks>() == nullptr;
   auto& n = world.system<adnet::AdNetworks>();
-  if (fresh && dynamic_cast<HeadlessInput*>(&world.input())) n.setManual(true);
+  if (fresh && world.services().input && world.input().scripted()) n.setManual(true);
   return n;
 }
 

@@ -16,6 +16,8 @@ class Input {
   // Camera look delta of this frame in degrees (mouse, touch drag, right stick).
   virtual float lookX() const { return 0; }
   virtual float lookY() const { return 0; }
+  // True when a script, not a person, drives the input (headless runs).
+  virtual bool scripted() const { return false; }
 };
 
 }  // namespace tz

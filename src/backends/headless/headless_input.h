@@ -14,6 +14,7 @@ class HeadlessInput : public Input {
   bool backPressed() const override { return backThisFrame_; }
   float lookX() const override { return lookX_; }
   float lookY() const override { return lookY_; }
+  bool scripted() const override { return true; }
   void setAxis(const std::string& name, float v) { axes_[name] = v; }
   void pressBack() { backNext_ = true; }
   void setLook(float x, float y) { lookX_ = x; lookY_ = y; }
