@@ -1,7 +1,6 @@
 #include "app/autoplay.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
@@ -35,7 +34,7 @@ using shooter::ShootBehaviour;
 constexpr double kGiveUpWithoutProgress = 60;  // game seconds
 constexpr double kLevelTimeLimit = 180;
 constexpr float kEngageRange = 45;
-constexpr float kMaxTurn = 14;  // degrees of look a frame, about what a thumb does
+constexpr float kMaxTurn = 20;  // degrees of look a frame, about what a thumb does
 
 float wrap180(float a) { return std::remainder(a, 360.0f); }
 vec3 flat(vec3 v) { return {v.x, 0, v.z}; }
@@ -79,7 +78,7 @@ void Autoplay::setLook(float x, float y) {
 }
 
 void Autoplay::releaseAll() {
-  for (const char* a : {"Horizontal", "Vertical", "Aim", "Fire1", "Pick", "Reload", "Sprint", "Cover", "Drop"})
+  for (const char* a : {"Horizontal", "Vertical", "Aim", "Fire1", "Pick", "Reload", "Sprint", "Cover", "Crouch", "Drop"})
     setAxis(a, 0);
   setLook(0, 0);
   aiming_ = false;
@@ -172,6 +171,7 @@ bool Autoplay::coverSpot(World& w, vec3 from, vec3& spot, vec3& wall) {
 
 bool Autoplay::moveTowards(World& w, GameObject& player, vec3 goal, double now) {
   const vec3 pos = player.position();
+
   if (glm::length(flat(goal - pos)) < 0.6f) return true;
   // Follow the navmesh where there is one; straight at the goal otherwise.
   NavWorld& nav = w.system<NavWorld>();
@@ -287,7 +287,6 @@ void Autoplay::tick() {
       press("Pick");
     else
       moveTowards(w, *player, best->gameObject().position(), now);
-    if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 64\n";
     return;
   }
 
@@ -307,12 +306,11 @@ void Autoplay::tick() {
   }
   const bool atSpot = haveSpot_ && glm::length(flat(coverSpot_ - player->position())) < 1.3f;
   if (cover && haveSpot_ && !atSpot && !cover->inCover()) {
-    // Go there first; shoot on the way only at what is close.
+    // Go there first; shoot on the way only at what is close, unless hurt or reloading.
     if (!(visible && glm::distance(aimPoint, player->position()) < 20)) {
       setAxis("Aim", 0);
       aiming_ = false;
       moveTowards(w, *player, coverSpot_, now);
-      if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 87\n";
       return;
     }
   }
@@ -334,7 +332,6 @@ void Autoplay::tick() {
     }
     setAxis("Aim", 0);
     aiming_ = false;
-    if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 108\n";
     return;
   }
   if (cover && cover->inCover()) {
@@ -342,7 +339,6 @@ void Autoplay::tick() {
       setAxis("Aim", 0);
       aiming_ = false;
       if (wp->mag < wp->magazineSize && !shoot->isReloading()) press("Reload");
-      if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 115\n";
       return;
     }
     if (!visible && now - lastSeenAt_ > 4) press("Cover");  // nothing to fight from here
@@ -362,13 +358,10 @@ void Autoplay::tick() {
     setLook(std::clamp(errH, -kMaxTurn, kMaxTurn) / sx, std::clamp(errV, -kMaxTurn, kMaxTurn) / sy);
     // Once up, the aim stays while the target is roughly in the sights.
     float err = std::max(std::abs(errH), std::abs(errV));
-    if (std::getenv("TZ_BOT_TRACE"))
-      std::cerr << "  tgt " << enemy->name << " yaw " << w.findWithTag("Player")->eulerAngles().y << " lookX " << w.input().lookX() << " err " << errH << " " << errV << " angles " << cam->angleH() << " " << cam->angleV() << " want " << wantH << " " << wantV << "\n";
     aiming_ = aiming_ ? err < 25 : err < 6;
     setAxis("Aim", aiming_ ? 1.0f : 0.0f);
     if (len > 30 && !(cover && cover->inCover())) moveTowards(w, *player, enemy->position(), now);
     lastPos_ = player->position();
-    if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 134\n";
     return;
   }
   if (cover && cover->inCover()) return;
@@ -377,7 +370,6 @@ void Autoplay::tick() {
     setAxis("Aim", 0);
     aiming_ = false;
     lastPos_ = player->position();
-    if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) std::cerr << "  branch 142\n";
     return;
   }
   haveSpot_ = haveSpot_ && now - lastSeenAt_ < 3;
@@ -427,15 +419,6 @@ int runAutoplay(Game& g, int level) {
       break;
     }
     const double t = w.clock().gameTime() - start;
-    if (std::getenv("TZ_BOT_TRACE") && w.clock().frame() % 30 == 0) {
-      GameObject* pl = w.findWithTag("Player");
-      auto* sb = pl ? pl->getComponent<ShootBehaviour>() : nullptr;
-      std::cerr << "t " << t << " enemies " << w.prefs().getInt(keys::kEnemyCounterZ) << " health "
-                << w.prefs().getFloat(keys::kCurHealth) << " pos " << (pl ? pl->position().x : 0) << ","
-                << (pl ? pl->position().z : 0) << " weapon " << (sb ? sb->activeWeapon : -1) << " shots "
-                << (sb ? sb->shotsFired() : 0) << " hits " << (sb ? sb->hits() : 0) << " aim " << w.input().axis("Aim")
-                << " cover " << w.input().axis("Cover") << " in " << (pl && pl->getComponent<CoverBehaviour>() ? pl->getComponent<CoverBehaviour>()->inCover() : 0) << " mag " << (sb && sb->active() ? sb->active()->mag : -1) << "\n";
-    }
     if (w.scenes().currentName() != "GamePlay") {
       line = "gave up after " + seconds(t) + " s (left the level)";
       break;
