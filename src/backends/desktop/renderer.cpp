@@ -108,7 +108,7 @@ out vec2 vNdc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
 }
 )";
 
@@ -199,9 +199,10 @@ void lathe(Builder& m, int rings, int slices, R radius, Y height, NormalF normal
     }
 }
 
+// Few segments on round shapes: the low-poly look, and cheap on software renderers.
 void sphere(Builder& m) {
   lathe(
-      m, 16, 24, [](float t) { return 0.5f * std::sin(t * 3.14159265f); },
+      m, 10, 16, [](float t) { return 0.5f * std::sin(t * 3.14159265f); },
       [](float t) { return -0.5f * std::cos(t * 3.14159265f); },
       [](float t, glm::vec3 d) {
         float a = t * 3.14159265f;
@@ -223,10 +224,10 @@ void cap(Builder& m, float y, float ny, int slices) {
 void cylinder(Builder& m) {
   // Diameter 1, height 2, centred.
   lathe(
-      m, 1, 24, [](float) { return 0.5f; }, [](float t) { return -1 + 2 * t; },
+      m, 1, 16, [](float) { return 0.5f; }, [](float t) { return -1 + 2 * t; },
       [](float, glm::vec3 d) { return d; });
-  cap(m, 1, 1, 24);
-  cap(m, -1, -1, 24);
+  cap(m, 1, 1, 16);
+  cap(m, -1, -1, 16);
 }
 
 void capsule(Builder& m) {
@@ -248,7 +249,7 @@ void capsule(Builder& m) {
     return glm::vec3(d.x * h, a, d.z * h);
   };
   // Rings chosen so that t = 0.4 and 0.6 fall exactly on ring boundaries.
-  lathe(m, 20, 24, radius, height, normal);
+  lathe(m, 10, 16, radius, height, normal);
 }
 
 glm::mat4 toMat(const glm::vec3& pos, const glm::quat& rot) {
@@ -565,19 +566,6 @@ void Renderer::draw(World& w, int fbW, int fbH) {
   glm::vec3 horizon = rgb(c.background);
   glm::vec3 zenith = horizon * glm::vec3(0.55f, 0.68f, 0.9f);
   glm::vec3 ground = glm::mix(horizon, glm::vec3(0.32f, 0.34f, 0.33f), 0.6f);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  glUseProgram(skyProg_);
-  glm::mat4 inv = glm::inverse(viewProj);
-  glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(inv));
-  glUniform3fv(skyCamPos_, 1, glm::value_ptr(pos));
-  glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
-  glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith));
-  glUniform3fv(skyGround_, 1, glm::value_ptr(ground));
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-
   if (!items_.empty()) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -601,6 +589,28 @@ void Renderer::draw(World& w, int fbW, int fbH) {
     glUniform3fv(lit_.fogColor, 1, glm::value_ptr(horizon));
     glUniform1f(lit_.fogDensity, std::max(c.fogDensity, 0.0f));
     drawItems(opaque, false);
+  }
+  // Sky after the opaque meshes, behind them (fewer pixels shaded).
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(skyProg_);
+  glm::mat4 inv = glm::inverse(viewProj);
+  glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3fv(skyCamPos_, 1, glm::value_ptr(pos));
+  glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
+  glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith));
+  glUniform3fv(skyGround_, 1, glm::value_ptr(ground));
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  if (!items_.empty()) {
+    glUseProgram(litProg_);
+    glEnable(GL_CULL_FACE);
     if (!blended.empty()) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
