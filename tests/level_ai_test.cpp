@@ -21,7 +21,7 @@ using ai::ProjectileProfile;
 const char* kRange = R"({"objects": [
   {"name": "Wall", "tag": "Wall", "position": [0, 1, 10], "scale": [20, 4, 1], "components": [{"class": "BoxCollider"}, {"class": "AICharacterHealth"}]},
   {"name": "Crate", "tag": "Crate", "position": [-4, 1, 5], "components": [{"class": "BoxCollider"}, {"class": "AICharacterHealth"}]},
-  {"name": "Ally", "tag": "Enemy", "position": [4, 1, 2], "components": [{"class": "BoxCollider"}, {"class": "AICharacterHealth"}]},
+  {"name": "Ally", "tag": "Enemy", "position": [0.5, 1, 3], "components": [{"class": "BoxCollider"}, {"class": "AICharacterHealth"}]},
   {"name": "Shooter", "position": [0, 1, 0], "components": [{"class": "BoxCollider", "size": [2, 2, 2]}],
    "children": [{"name": "Arm", "position": [0, 0, 0.5], "components": [{"class": "SphereCollider"}]}]},
   {"name": "Player", "layer": 8, "position": [20, 0, 0],
@@ -77,7 +77,7 @@ TEST(LevelProjectiles, ContactCostDependsOnDestroyOnContactAndBulletLife) {
 TEST(LevelProjectiles, IgnoredTagsAndTheShootersOwnPartsAreSkipped) {
   Range r;
   // From inside the shooter's own body and arm, through the ally, to the wall.
-  r.fire(vec3(0, 1, 0.5f), glm::normalize(vec3(4, 0, 2) - vec3(0, 0, 0.5f)) + vec3(0, 0, 0), r.profile());
+  r.fire(vec3(0.5f, 1, 0.5f), vec3(0, 0, 1), r.profile());
   r.t.frames(60);
   EXPECT_EQ(r.damaged("Ally"), 0);
   EXPECT_EQ(r.damaged("Wall"), 1);

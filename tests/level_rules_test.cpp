@@ -107,15 +107,15 @@ TEST(LevelDisplays, DeathCountsOnceAndRemovesTheEnemyLater) {
   t.frames(1);
   EXPECT_EQ(t.prefs.getInt("enemycounterz"), 4);
   EXPECT_TRUE(enemy->getComponent<Animator>()->getBool("isDead"));
-  EXPECT_FLOAT_EQ(t.w().find("AI-ShooterRebel0/Bar")->getComponent<Slider>()->value, -30);
+  EXPECT_FLOAT_EQ(enemy->findChildPath("Bar")->getComponent<Slider>()->value, -30);
   for (int i = 0; i < 20; ++i) {
     t.prefs.setFloat("curHealthenemy", t.prefs.getFloat("curHealthenemy") - 50);
     t.frames(1);
   }
   EXPECT_EQ(t.prefs.getInt("enemycounterz"), 4);
-  t.frames(250);
+  t.frames(275);  // 4.92 game seconds after the death
   EXPECT_NE(t.w().findAny("AI-ShooterRebel0"), nullptr);
-  t.frames(20);
+  t.frames(10);
   EXPECT_EQ(t.w().findAny("AI-ShooterRebel0"), nullptr);
 }
 

@@ -229,7 +229,8 @@ void AIShooter::think(float dt, bool hasTarget) {
         }
       } else if (stateTime_ >= burstPause) {
         ++bursts_;
-        if (bursts_ >= burstsBeforeMove && agent_ >= 0) {
+        // Cut off from the target: keep this place rather than wander the island.
+        if (bursts_ >= burstsBeforeMove && agent_ >= 0 && !unreachable_) {
           bursts_ = 0;
           vec3 p;
           if (pickPointNear(pos, repositionRadius, p)) {

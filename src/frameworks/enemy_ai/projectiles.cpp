@@ -89,18 +89,19 @@ void AIProjectiles::stepOne(Projectile& p, float dt) {
   p.pos += p.vel * dt;
   const float speed = glm::length(p.vel);
   const vec3 dir = speed > 0 ? p.vel / speed : vec3(0, 0, 1);
-  const vec3 reach = p.pos + dir * prof.ahead;
 
-  if (filterFor_ != &prof || filter_.ignoreTags != prof.ignoreTags) {
+  // Profiles never change once made; holding the last one keeps its address from being reused.
+  if (filterProfile_ != p.profile) {
     filter_.ignoreTags = prof.ignoreTags;
-    filterFor_ = &prof;
+    filterProfile_ = p.profile;
   }
   filter_.ignore.clear();
   if (p.shooter) filter_.ignore.push_back(p.shooter);
   if (p.passed) filter_.ignore.push_back(p.passed);
 
+  // From the previous position to just ahead of the current one.
   RayHit hit;
-  if (!physics_->linecast(p.prev, reach, hit, prof.layerMask, false, &filter_)) return;
+  if (!physics_->raycast(p.prev, dir, speed * dt + prof.ahead, hit, prof.layerMask, false, &filter_)) return;
   ++hits_;
 
   // The framework's hit: damage to the hit object, a push of its body, the projectile to the hit point.

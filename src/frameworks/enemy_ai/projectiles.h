@@ -81,7 +81,7 @@ class AIProjectiles : public Component {
   uint32_t serial_ = 0;
   uint64_t hits_ = 0;
   RayFilter filter_;
-  const ProjectileProfile* filterFor_ = nullptr;
+  std::shared_ptr<const ProjectileProfile> filterProfile_;
   std::vector<GameObject*> tracerObjects_;
   std::vector<MeshRenderer*> tracerRenderers_;
   PhysicsWorld* physics_ = nullptr;
