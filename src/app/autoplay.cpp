@@ -69,13 +69,15 @@ Autoplay& Autoplay::of(Game& g) {
   return *slot;
 }
 
-void Autoplay::setAxis(const char* name, float v) {
-  if (auto* in = game_.headlessInput()) in->setAxis(name, v);
+HeadlessInput* Autoplay::controls() {
+  if (HeadlessInput* in = game_.headlessInput()) return in;
+  if (!own_) own_ = std::make_unique<HeadlessInput>();
+  return own_.get();
 }
 
-void Autoplay::setLook(float x, float y) {
-  if (auto* in = game_.headlessInput()) in->setLook(x, y);
-}
+void Autoplay::setAxis(const char* name, float v) { controls()->setAxis(name, v); }
+
+void Autoplay::setLook(float x, float y) { controls()->setLook(x, y); }
 
 void Autoplay::releaseAll() {
   for (const char* a : {"Horizontal", "Vertical", "Aim", "Fire1", "Pick", "Reload", "Sprint", "Cover", "Crouch", "Drop"})
@@ -87,6 +89,7 @@ void Autoplay::releaseAll() {
 void Autoplay::setEnabled(bool on) {
   if (enabled_ && !on) releaseAll();
   enabled_ = on;
+  if (InputOverride* seat = game_.inputOverride()) seat->set(on ? controls() : nullptr);
 }
 
 void Autoplay::resetLevel() {

@@ -1,7 +1,9 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 
+#include "backends/headless/headless_input.h"
 #include "engine/math.h"
 #include "engine/nav/navmesh.h"
 
@@ -32,6 +34,9 @@ class Autoplay {
   void resetLevel();
 
  private:
+  // The controls the bot holds: the headless input, or in a window its own, seated in
+  // the game's input override while the bot plays.
+  HeadlessInput* controls();
   void setAxis(const char* name, float v);
   void setLook(float x, float y);
   void releaseAll();
@@ -41,6 +46,7 @@ class Autoplay {
   bool coverSpot(World& w, vec3 from, vec3& spot, vec3& wall);
 
   Game& game_;
+  std::unique_ptr<HeadlessInput> own_;
   bool enabled_ = false;
   bool gaveUp_ = false;
   std::string reason_;

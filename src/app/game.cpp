@@ -63,7 +63,8 @@ Game::Game(const Options& o) : options_(o) {
     platform_ = desktop::Platform::open({o.width, o.height, true}, error);
     if (!platform_) throw std::runtime_error("cannot open a window (" + error + "); use --headless to run without one");
     s.audio = &platform_->audio();
-    s.input = &platform_->input();
+    inputOverride_ = std::make_unique<InputOverride>(platform_->input());
+    s.input = inputOverride_.get();
     s.app = &platform_->app();
     s.gui = &platform_->gui();
     recordingGui_ = dynamic_cast<RecordingGui*>(s.gui);

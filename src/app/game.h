@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/input_override.h"
 #include "app/options.h"
 #include "backends/headless/headless_audio.h"
 #include "backends/headless/headless_input.h"
@@ -33,6 +34,8 @@ class Game {
   HeadlessInput* headlessInput() { return headlessInput_.get(); }
   RecordingGui* recordingGui() { return recordingGui_; }
   desktop::Platform* platform() { return platform_.get(); }
+  // In a window: where another driver of the controls (the bot) takes over.
+  InputOverride* inputOverride() { return inputOverride_.get(); }
 
   // One frame: events, the frame itself, presenting. False once the game should stop.
   bool step();
@@ -54,6 +57,7 @@ class Game {
   RecordingGui* recordingGui_ = nullptr;
   std::unique_ptr<Http> http_;
   std::unique_ptr<desktop::Platform> platform_;
+  std::unique_ptr<InputOverride> inputOverride_;
   std::unique_ptr<World> world_;
   double dt_ = 1.0 / 60.0;
   int framesRun_ = 0;
