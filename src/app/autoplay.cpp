@@ -347,6 +347,14 @@ void Autoplay::tick() {
     if (!visible && now - lastSeenAt_ > 4) press("Cover");  // nothing to fight from here
   }
 
+  // Kneel while the magazine is refilled out in the open; stand again to fight.
+  if (cover && !cover->inCover() && cover->crouching() != shoot->isReloading() && !crouchPressed_) {
+    press("Crouch");
+    crouchPressed_ = true;
+  } else {
+    crouchPressed_ = false;
+  }
+
   if (enemy && visible) {
     // From the point the view turns about: steady however the camera is pulled in by walls.
     const vec3 piv = cam->targetPivotOffset(), off = cam->targetCamOffset();
