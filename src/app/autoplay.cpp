@@ -31,7 +31,8 @@ using shooter::InteractiveWeapon;
 using shooter::OrbitCamera;
 using shooter::ShootBehaviour;
 
-constexpr double kGiveUpWithoutProgress = 60;  // game seconds
+constexpr double kGiveUpWithoutProgress = 60;  // game seconds without a hit or a kill
+constexpr double kGiveUpUnarmed = 30;
 constexpr double kLevelTimeLimit = 180;
 constexpr float kEngageRange = 45;
 constexpr float kMaxTurn = 20;  // degrees of look a frame, about what a thumb does
@@ -59,9 +60,11 @@ bool partOf(const GameObject* o, const GameObject* root) {
 }  // namespace
 
 Autoplay& Autoplay::of(Game& g) {
-  static std::map<Game*, std::unique_ptr<Autoplay>> bots;
-  auto& slot = bots[&g];
-  if (!slot) {
+  static std::map<Game*, std::pair<World*, std::unique_ptr<Autoplay>>> bots;
+  auto& [world, slot] = bots[&g];
+  // A game made where an ended one lived gets a bot of its own.
+  if (!slot || world != &g.world()) {
+    world = &g.world();
     slot = std::make_unique<Autoplay>(g);
     Autoplay* bot = slot.get();
     g.beforeFrame.push_back([bot] { bot->tick(); });
@@ -103,6 +106,7 @@ void Autoplay::resetLevel() {
   lastHits_ = 0;
   lastHealth_ = 100;
   started_ = false;
+  unarmedSince_ = -1;
   seenAt_.clear();
   target_ = nullptr;
 }
@@ -260,15 +264,17 @@ void Autoplay::tick() {
   if (enemies != lastEnemies_ || shoot->hits() != lastHits_) lastProgress_ = now;
   lastEnemies_ = enemies;
   lastHits_ = shoot->hits();
+  if (shoot->activeWeapon == 0) lastProgress_ = now;  // the weapon hunt has its own limit
   if (now - lastProgress_ > kGiveUpWithoutProgress && !gaveUp_) {
     gaveUp_ = true;
-    reason_ = shoot->activeWeapon == 0 ? "could not reach a weapon" : "stuck without a shot";
+    reason_ = "stuck without a shot";
   }
   const float health = prefs.getFloat(keys::kCurHealth);
   if (health < lastHealth_ - 0.01f) hurtAt_ = now;
   lastHealth_ = health;
 
   InteractiveWeapon* wp = shoot->active();
+  if (wp) unarmedSince_ = -1;
   const bool empty = wp && wp->mag == 0 && wp->totalBullets == 0;
   if (empty) press("Drop");
 
@@ -284,8 +290,12 @@ void Autoplay::tick() {
       float d = glm::distance(lying->gameObject().position(), player->position()) + (lying->weaponType == 1 ? 0 : 8);
       if (d < bestD) bestD = d, best = lying;
     }
-    if (!best) return;
-    lastProgress_ = std::max(lastProgress_, now - kGiveUpWithoutProgress + 1);  // walking is not stuck yet
+    if (unarmedSince_ < 0) unarmedSince_ = now;
+    if (!best || now - unarmedSince_ > kGiveUpUnarmed) {
+      gaveUp_ = true;
+      reason_ = best ? "could not reach a weapon" : "no weapon left in the level";
+      return;
+    }
     if (best->pickable && !empty)
       press("Pick");
     else

@@ -68,7 +68,8 @@ class Autoplay {
   double coverUntil_ = 0;
   bool aiming_ = false;
   bool started_ = false;
-  bool crouchPressed_ = false;  // a press needs a release before the next
+  bool crouchPressed_ = false;
+  double unarmedSince_ = -1;  // a press needs a release before the next
   const GameObject* target_ = nullptr;
   double now_ = 0;
   std::map<const GameObject*, double> seenAt_;
