@@ -1,4 +1,5 @@
 // target-zero: plays the game in a window, or headless for tests and automated play.
+#include <fstream>
 #include <iostream>
 
 #include "app/autoplay.h"
@@ -6,8 +7,31 @@
 #include "app/game.h"
 #include "app/options.h"
 #include "app/runner.h"
+#include "backends/desktop/desktop.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
+
+namespace {
+
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+void printBenchFigures(tz::Game& game) {
+  std::cout << "frames " << game.framesRun() << ", median frame CPU " << game.frameCpuMedianMs() << " ms"
+            << ", resident " << residentKb() / 1024 << " MB\n";
+  if (auto* p = game.platform()) {
+    auto f = p->figures();
+    std::cout << "renderer " << f.rendererMs << " ms (own share " << f.rendererPrepMs << " ms) for " << f.objects
+              << " objects, first frame after " << f.firstFrameMs << " ms\n";
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string error;
@@ -48,9 +72,18 @@ int main(int argc, char** argv) {
       while (game.step()) {
       }
     }
-    if (opts->bench)
-      std::cout << "frames " << game.framesRun() << ", median frame CPU " << game.frameCpuMedianMs() << " ms\n";
+    if (opts->bench) printBenchFigures(game);
     if (!opts->dump.empty()) tz::writeDump(game, opts->dump);
+    if (!opts->screenshot.empty()) {
+      if (!game.platform()) {
+        std::cerr << "target-zero: --screenshot needs a window\n";
+        return 2;
+      }
+      if (!game.platform()->screenshot(opts->screenshot)) {
+        std::cerr << "target-zero: cannot write the screenshot " << opts->screenshot << "\n";
+        return 2;
+      }
+    }
     return failures > 0 ? 1 : 0;
   } catch (const tz::ScriptError& e) {
     std::cerr << "target-zero: " << e.what() << "\n";
