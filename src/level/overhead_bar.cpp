@@ -1,7 +1,9 @@
 #include "level/overhead_bar.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/animator.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/ui.h"
@@ -13,6 +15,7 @@ static Registrar<OverheadBar> reg("OverheadBar");
 
 void OverheadBar::create() {
   if (!anchor) anchor = gameObject().parent();
+  if (auto* el = gameObject().getComponent<UiElement>()) baseSize_ = el->size;
   lateUpdate();
 }
 
@@ -20,7 +23,9 @@ void OverheadBar::lateUpdate() {
   auto* el = gameObject().getComponent<UiElement>();
   if (!el) return;
   Camera* cam = Camera::main(world());
-  if (!cam || !alive(anchor)) {
+  // A fallen enemy's bar goes with its fall.
+  auto* anim = alive(anchor) ? anchor->getComponent<Animator>() : nullptr;
+  if (!cam || !alive(anchor) || (anim && anim->getBool("isDead"))) {
     el->enabled = false;
     return;
   }
@@ -36,6 +41,8 @@ void OverheadBar::lateUpdate() {
   const float t = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
   el->anchorMin = el->anchorMax = vec2(0.5f, 0.5f);
   el->offset = vec2(p.x / (p.z * t) * 360.0f, -p.y / (p.z * t) * 360.0f);
+  // Nearer figures get longer bars, within limits so far ones stay readable.
+  el->size = baseSize_ * std::clamp(12.0f / p.z, 0.5f, 1.3f);
   el->enabled = true;
 }
 

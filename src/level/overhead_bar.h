@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/component.h"
+#include "engine/math.h"
 
 namespace tz {
 
@@ -18,6 +19,9 @@ class OverheadBar : public Component {
   float maxDistance = 60;
   void create() override;
   void lateUpdate() override;
+
+ private:
+  vec2 baseSize_{72, 9};
 };
 
 }  // namespace tz

@@ -76,11 +76,11 @@ class AIShooter : public Component {
   float aimTime = 0.6f;
   int burstCount = 3;
   float burstInterval = 0.14f;
-  float burstPause = 1.2f;
+  float burstPause = 1.4f;
   int burstsBeforeMove = 3;
   float repositionRadius = 6;
   float loseSightTime = 2;
-  float spread = 2.5f;  // degrees
+  float spread = 3.5f;  // degrees
   GameObject* muzzle = nullptr;
   float bulletSpeed = 40;
   float bulletDamage = 10;
