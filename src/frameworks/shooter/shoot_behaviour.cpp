@@ -65,8 +65,6 @@ void ShootBehaviour::create() {
   showAmmo();
 }
 
-void ShootBehaviour::onDestroy() {}
-
 InteractiveWeapon* ShootBehaviour::active() const {
   if (activeWeapon < 1 || activeWeapon >= int(weapons.size())) return nullptr;
   return weapons[size_t(activeWeapon)];
@@ -161,10 +159,12 @@ void ShootBehaviour::ShootWeapon(int weapon) {
   RayHit hit;
   if (w.system<PhysicsWorld>().raycast(origin, dir, shotRange, hit, static_cast<uint32_t>(shotMask)) &&
       hit.object != &gameObject()) {
-    fx_.hole(hit.point, hit.normal);
     fx_.spark(hit.point, hit.normal);
     // Game hook: the hit collider's own object passes the shot to its first receiver.
-    if (deliverShot(*hit.object, hit.point, dir, wp.bulletDamage)) ++hits_;
+    const bool received = deliverShot(*hit.object, hit.point, dir, wp.bulletDamage);
+    if (received) ++hits_;
+    // Holes only in what stays put: on a body that moves they would hang in the air.
+    if (!received && !hit.rigidbody) fx_.hole(hit.point, hit.normal);
   }
   fx_.flash(wp.muzzlePoint(), view->rotation());
   play(w, source_, wp.shotSound, gameObject().position());

@@ -53,7 +53,6 @@ class ShootBehaviour : public Component {
 
   void create() override;
   void update() override;
-  void onDestroy() override;
 
   void ShootWeapon(int weapon);
   void ReloadWeapon();
