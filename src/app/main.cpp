@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
       }
       reportScenes();
     } else {
-      while (game.step()) {
+      // A window plays until it is closed, or for --frames N when given.
+      for (int i = 0; (opts->frames == 0 || i < opts->frames) && game.step(); ++i) {
       }
     }
     if (opts->bench) printBenchFigures(game);
