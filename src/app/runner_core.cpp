@@ -1,4 +1,5 @@
 // The runner's core commands and expectations.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -169,6 +170,16 @@ const bool registered = [] {
                   else
                     p.setString(l.word(2), l.word(3));
                 }};
+
+  // Reaches scenes that no button leads to; a name outside the build list fails.
+  cmd["load"] = {1, 1, nullptr, [](Runner& r, const ScriptLine& l) {
+                   const auto& list = r.world().scenes().buildList();
+                   if (std::find(list.begin(), list.end(), l.word(1)) == list.end()) {
+                     r.fail(l, "a scene of the build list", quote(l.word(1)));
+                     return;
+                   }
+                   r.world().scenes().load(l.word(1));
+                 }};
 
   exp["scene"] = {1, 1, nullptr, [](Runner& r, const ScriptLine& l, size_t a) {
                     const std::string& now = r.world().scenes().currentName();

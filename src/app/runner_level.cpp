@@ -28,10 +28,7 @@ std::string fmt(double v) {
 }
 
 const bool registered = [] {
-  auto& cmd = Runner::commands();
   auto& exp = Runner::expectations();
-
-  cmd["load"] = {1, 1, nullptr, [](Runner& r, const ScriptLine& l) { r.world().scenes().load(l.word(1)); }};
 
   exp["anim"] = {3, 3,
                  [](const ScriptLine& l, size_t a) -> std::string {
