@@ -36,13 +36,7 @@ void adInitialize::create() {
 void adInitialize::showKelmoBanner() {
   AdsManager* a = AdsManager::Instance();
   if (!a) return;
-  a->showBannerTopLeft();
-  a->showBannerTopRight();
-  a->showBannerMediums();
-  a->showBannerBottomRight();
-  a->hideBannerbottomCentre();
-  a->hideBannerbottomLeft();
-  a->hideBannertopCentre();
+  a->showMenuBanners();
 }
 
 void adInitialize::hideKelmoBanner() {

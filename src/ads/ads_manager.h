@@ -123,6 +123,18 @@ class AdsManager : public Component {
   void initKelmoBannerTopCentre(const std::string& id);
   void initKelmoBannerMedium(const std::string& id);
 
+  // The menu's banner set, which several screens ask for in this order: the top
+  // banners, the medium rectangle and bottom right shown; bottom centre, bottom left
+  // and top centre hidden.
+  void showMenuBanners() {
+    showBannerTopLeft();
+    showBannerTopRight();
+    showBannerMediums();
+    showBannerBottomRight();
+    hideBannerbottomCentre();
+    hideBannerbottomLeft();
+    hideBannertopCentre();
+  }
   void showBannerTopLeft() { show(bannerViewtopLeft); }
   void showBannerTopRight() { show(bannerViewtopRight); }
   void showBannerTopCenter() { show(bannerViewtopCentre); }

@@ -78,13 +78,7 @@ void GuiManagers::create() {
     if (auto* a = ads()) a->hideBannerMedium();
   } else {
     view(kMain);
-    if (auto* a = ads()) a->showBannerTopLeft();
-    if (auto* a = ads()) a->showBannerTopRight();
-    if (auto* a = ads()) a->showBannerMediums();
-    if (auto* a = ads()) a->showBannerBottomRight();
-    if (auto* a = ads()) a->hideBannerbottomCentre();
-    if (auto* a = ads()) a->hideBannerbottomLeft();
-    if (auto* a = ads()) a->hideBannertopCentre();
+    if (auto* a = ads()) a->showMenuBanners();
   }
 }
 

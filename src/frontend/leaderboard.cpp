@@ -72,13 +72,7 @@ void LeaderBoardSample::savebtnLeaderboard() { savebtn(); }
 void LeaderBoardSample::backedbtn() {
   world().prefs().setInt(keys::kGameOver, 0);
   showBackdrops(false);
-  if (auto* a = ads()) a->showBannerTopLeft();
-  if (auto* a = ads()) a->showBannerTopRight();
-  if (auto* a = ads()) a->showBannerMediums();
-  if (auto* a = ads()) a->showBannerBottomRight();
-  if (auto* a = ads()) a->hideBannerbottomCentre();
-  if (auto* a = ads()) a->hideBannerbottomLeft();
-  if (auto* a = ads()) a->hideBannertopCentre();
+  if (auto* a = ads()) a->showMenuBanners();
 }
 
 std::string LeaderBoardSample::scoreAddress(const std::string& name, int score) const {

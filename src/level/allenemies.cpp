@@ -86,13 +86,7 @@ void allenemies::interstitialAndMenuBanners() {
   AdsManager* ads = AdsManager::Instance();
   if (!ads) return;
   ads->ShowKelmoTarvo();
-  ads->showBannerTopLeft();
-  ads->showBannerTopRight();
-  ads->showBannerMediums();
-  ads->showBannerBottomRight();
-  ads->hideBannerbottomCentre();
-  ads->hideBannerbottomLeft();
-  ads->hideBannertopCentre();
+  ads->showMenuBanners();
 }
 
 // Counts frames with zero-second waits, so it also counts while the clock is stopped.
