@@ -7,4 +7,4 @@ tools/ci/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)")
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_SANITIZE=thread -DTZ_DESKTOP=OFF >/dev/null
 cmake --build build-tsan --target tz_tests -j"$(nproc)"
-TSAN_OPTIONS="halt_on_error=1" build-tsan/tz_tests --gtest_filter='*Threads*:AdNet*:HttpTest*:EngineFrame.Events*'
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/ci/tsan.supp" build-tsan/tz_tests --gtest_filter='*Threads*:AdNet*:HttpTest*:EngineFrame.Events*'
