@@ -154,10 +154,14 @@ TEST_F(DressingFootsteps, DrawNeverRepeatsAndNeverUsesTheLastClip) {
       int k = clipIndex(i);
       seen.insert(k);
       EXPECT_NE(k, n - 1) << n << " clips, play " << i;
-      if (i > first) EXPECT_NE(k, clipIndex(i - 1)) << n << " clips, play " << i;
+      if (i > first) {
+        EXPECT_NE(k, clipIndex(i - 1)) << n << " clips, play " << i;
+      }
     }
     EXPECT_EQ(seen.size(), static_cast<size_t>(n - 1));
-    if (n == 3) EXPECT_EQ(clipIndex(0), 1);  // index starts at 0: the first clip can't open
+    if (n == 3) {
+      EXPECT_EQ(clipIndex(0), 1);  // index starts at 0: the first clip can't open
+    }
   }
 }
 
