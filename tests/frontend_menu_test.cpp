@@ -82,7 +82,9 @@ TEST(FrontendMenu, EnemyCountsByLevelStayInTheirRanges) {
       ASSERT_GE(a, r.lo) << "level " << r.lvl;
       ASSERT_LE(a, r.hi) << "level " << r.lvl;
       ASSERT_EQ(m.tw.prefs.getInt("enemycounterz"), a + 1);
-      if (r.lvl > 16 || r.lvl < 1) ASSERT_EQ(m.gm->enemiesremain, a);
+      if (r.lvl > 16 || r.lvl < 1) {
+        ASSERT_EQ(m.gm->enemiesremain, a);
+      }
       EXPECT_EQ(GuiManagers::lvlNumber, r.lvl);
       seen.insert(a);
     }

@@ -93,8 +93,11 @@ TEST(LevelProjectiles, BulletLifePassesThroughCratesAndRicochetsOffWalls) {
   EXPECT_EQ(r.damaged("Wall"), 1);
   EXPECT_NEAR(r.health(), 99.2f, 1e-4);
   ASSERT_EQ(r.pool().inFlight(), 1);
-  for (auto& p : r.pool().pool())
-    if (p.live) EXPECT_LT(p.vel.z, 0);
+  for (auto& p : r.pool().pool()) {
+    if (p.live) {
+      EXPECT_LT(p.vel.z, 0);
+    }
+  }
   // Back through the crate: 25 - 45 leaves no life, so it is destroyed there.
   r.t.frames(30);
   EXPECT_EQ(r.damaged("Crate"), 2);
