@@ -77,6 +77,9 @@ struct WaitSeconds {
   void await_resume() const noexcept {}
 };
 
+// Await it as a named local (`auto until = waitUntil(...); co_await until;`): g++ 12
+// destroys the temporaries of a `co_await waitUntil(lambda)` expression twice, which
+// frees whatever the lambda captured while it is still in use.
 struct WaitUntil {
   std::function<bool()> predicate;
   bool await_ready() const { return predicate(); }

@@ -81,7 +81,8 @@ std::string LeaderBoardSample::scoreAddress(const std::string& name, int score) 
 
 Sequence LeaderBoardSample::AddScoreWithPipe() {
   std::shared_ptr<HttpRequest> req = world().http().get(scoreAddress(playerName, totalScore));
-  co_await waitUntil([req] { return req->done; });
+  auto replied = waitUntil([req] { return req->done; });
+  co_await replied;
   // An error page is no list: only a success answer replaces the shown one. A body cut
   // at the client's size cap still counts; only what fits is drawn.
   if (req->status >= 200 && req->status < 300) {
