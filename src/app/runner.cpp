@@ -164,6 +164,24 @@ std::optional<int> Runner::integer(const std::string& s) {
   return v;
 }
 
+std::string Runner::format(double v) {
+  std::ostringstream o;
+  o << v;
+  return o.str();
+}
+
+std::string Runner::needNumber(const ScriptLine& l, size_t i) {
+  return number(l.word(i)) ? "" : "\"" + l.word(i) + "\" is not a number";
+}
+
+std::string Runner::needInt(const ScriptLine& l, size_t i) {
+  return integer(l.word(i)) ? "" : "\"" + l.word(i) + "\" is not a whole number";
+}
+
+std::string Runner::needText(const ScriptLine& l, size_t i) {
+  return l.words[i].quoted ? "" : "expected a \"text\" in double quotes";
+}
+
 namespace {
 
 struct RefParts {

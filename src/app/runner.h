@@ -78,6 +78,13 @@ class Runner {
   GameObject* resolveRef(const std::string& ref);
   static std::optional<double> number(const std::string& s);
   static std::optional<int> integer(const std::string& s);
+  // Helpers for the command tables: texts for messages, and parse-time argument checks
+  // that return an error text (empty when word i fits).
+  static std::string quote(const std::string& s) { return "\"" + s + "\""; }
+  static std::string format(double v);
+  static std::string needNumber(const ScriptLine& l, size_t i);
+  static std::string needInt(const ScriptLine& l, size_t i);
+  static std::string needText(const ScriptLine& l, size_t i);
 
  private:
   Game& game_;

@@ -13,6 +13,7 @@ namespace tz {
 namespace {
 
 using Outcome = Runner::Outcome;
+constexpr auto quote = &Runner::quote;
 using adnet::AdKind;
 
 std::string oneOf(const std::string& word, const std::set<std::string>& allowed, const std::string& what) {
@@ -21,8 +22,6 @@ std::string oneOf(const std::string& word, const std::set<std::string>& allowed,
   for (auto& a : allowed) list += (list.empty() ? "" : "|") + a;
   return what + " is " + list + ", got \"" + word + "\"";
 }
-
-std::string quote(const std::string& s) { return "\"" + s + "\""; }
 
 std::string validateAd(const ScriptLine& l) {
   const std::string& what = l.word(1);
@@ -40,7 +39,7 @@ std::string validateAd(const ScriptLine& l) {
   }
   if (what == "reward") {
     if (auto e = args(2); !e.empty()) return e;
-    if (!Runner::number(l.word(2))) return "\"" + l.word(2) + "\" is not a number";
+    if (std::string e = Runner::needNumber(l, 2); !e.empty()) return e;
     return l.words[3].quoted ? "" : "expected a \"TYPE\" in double quotes";
   }
   if (what == "tarvo-ready") {

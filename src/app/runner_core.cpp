@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <sstream>
 
 #include "app/game.h"
 #include "app/runner.h"
@@ -16,28 +15,13 @@ namespace tz {
 namespace {
 
 using Outcome = Runner::Outcome;
-
-std::string fmt(double v) {
-  std::ostringstream o;
-  o << v;
-  return o.str();
-}
-
-std::string quote(const std::string& s) { return "\"" + s + "\""; }
+constexpr auto quote = &Runner::quote;
+constexpr auto fmt = &Runner::format;
+constexpr auto needNumber = &Runner::needNumber;
+constexpr auto needInt = &Runner::needInt;
+constexpr auto needText = &Runner::needText;
 
 std::string refArg(const ScriptLine& l, size_t i) { return Runner::checkRef(l.word(i)); }
-
-std::string needNumber(const ScriptLine& l, size_t i) {
-  return Runner::number(l.word(i)) ? "" : "\"" + l.word(i) + "\" is not a number";
-}
-
-std::string needInt(const ScriptLine& l, size_t i) {
-  return Runner::integer(l.word(i)) ? "" : "\"" + l.word(i) + "\" is not a whole number";
-}
-
-std::string needText(const ScriptLine& l, size_t i) {
-  return l.words[i].quoted ? "" : "expected a \"text\" in double quotes";
-}
 
 // The class and operation of `call`, and the argument kind it needs.
 std::string checkCall(const ScriptLine& l) {

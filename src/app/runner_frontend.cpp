@@ -15,16 +15,12 @@ namespace tz {
 namespace {
 
 using Outcome = Runner::Outcome;
-
-std::string quote(const std::string& s) { return "\"" + s + "\""; }
+constexpr auto quote = &Runner::quote;
+constexpr auto needText = &Runner::needText;
 
 const std::vector<std::string>& lastLabels(Runner& r) {
   if (RecordingGui* g = r.game().recordingGui()) return g->lastPassLabels();
   return r.world().gui().lastPassLabels();
-}
-
-std::string needText(const ScriptLine& l, size_t i) {
-  return l.words[i].quoted ? "" : "expected a \"text\" in double quotes";
 }
 
 // "Name/Child/..." by object names, or a REF.

@@ -4,7 +4,6 @@
 //   expect near NAME1 NAME2 DIST   the two named objects' positions are at most DIST apart
 //   load SCENE                     loads the named scene at once (a level without the menu)
 #include <cmath>
-#include <sstream>
 
 #include "app/runner.h"
 #include "engine/animator.h"
@@ -15,16 +14,11 @@ namespace tz {
 namespace {
 
 using Outcome = Runner::Outcome;
+constexpr auto fmt = &Runner::format;
 
 GameObject* named(World& w, const std::string& name) {
   if (GameObject* o = w.find(name)) return o;
   return w.findAny(name);
-}
-
-std::string fmt(double v) {
-  std::ostringstream o;
-  o << v;
-  return o.str();
 }
 
 const bool registered = [] {
