@@ -296,44 +296,42 @@ void AdNetworks::setManual(bool manual) { core_->config.manual = manual; }
 
 void AdNetworks::raise(const NetworkEvent& e) { core_->raise(e); }
 
-void AdNetworks::completeInterstitial() {
-  for (auto& st : core_->interstitials) {
+namespace {
+
+// Answers the latest load of every interstitial that ever asked, as the network would.
+void answerInterstitials(detail::Core& core, NetworkEvent::Type type, const std::string& message) {
+  for (auto& st : core.interstitials) {
     if (!st->everLoaded) continue;
     NetworkEvent e;
     e.kind = AdKind::Interstitial;
     e.adId = st->id;
-    e.type = NetworkEvent::Type::Loaded;
-    core_->schedule(e, 0);
+    e.type = type;
+    e.message = message;
+    core.schedule(e, 0);
   }
 }
+
+void answerRewarded(detail::Core& core, NetworkEvent::Type type, const std::string& message) {
+  if (!core.rewarded.everLoaded) return;
+  NetworkEvent e;
+  e.kind = AdKind::Rewarded;
+  e.type = type;
+  e.message = message;
+  core.schedule(e, 0);
+}
+
+}  // namespace
+
+void AdNetworks::completeInterstitial() { answerInterstitials(*core_, NetworkEvent::Type::Loaded, ""); }
 
 void AdNetworks::failInterstitial(const std::string& message) {
-  for (auto& st : core_->interstitials) {
-    if (!st->everLoaded) continue;
-    NetworkEvent e;
-    e.kind = AdKind::Interstitial;
-    e.adId = st->id;
-    e.type = NetworkEvent::Type::FailedToLoad;
-    e.message = message;
-    core_->schedule(e, 0);
-  }
+  answerInterstitials(*core_, NetworkEvent::Type::FailedToLoad, message);
 }
 
-void AdNetworks::completeRewarded() {
-  if (!core_->rewarded.everLoaded) return;
-  NetworkEvent e;
-  e.kind = AdKind::Rewarded;
-  e.type = NetworkEvent::Type::Loaded;
-  core_->schedule(e, 0);
-}
+void AdNetworks::completeRewarded() { answerRewarded(*core_, NetworkEvent::Type::Loaded, ""); }
 
 void AdNetworks::failRewarded(const std::string& message) {
-  if (!core_->rewarded.everLoaded) return;
-  NetworkEvent e;
-  e.kind = AdKind::Rewarded;
-  e.type = NetworkEvent::Type::FailedToLoad;
-  e.message = message;
-  core_->schedule(e, 0);
+  answerRewarded(*core_, NetworkEvent::Type::FailedToLoad, message);
 }
 
 void AdNetworks::closeInterstitial() {
