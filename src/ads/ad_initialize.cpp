@@ -29,7 +29,7 @@ void adInitialize::create() {
   if (auto* a = AdsManager::Instance()) a->initKelmoInterstitial(InterstitialId);
   if (auto* a = AdsManager::Instance()) a->InitTarvoadd(tarvoid);
   if (auto* a = AdsManager::Instance()) a->RequestRewardBasedVideo(kelmoRewardedVideo);
-  world().prefs().setInt(keys::kCompletNext, 20);
+  world().prefs().set(keys::kCompletNext, 20);
   invoke("showKelmoBanner", 0.5);
 }
 

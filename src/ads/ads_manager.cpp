@@ -211,7 +211,7 @@ void AdsManager::HandleRewardBasedVideoStarted(adnet::RewardBasedVideoAd&, const
 void AdsManager::HandleRewardBasedVideoRewarded(adnet::RewardBasedVideoAd&, const adnet::Reward& args) {
   world().app().log("HandleRewardBasedVideoRewarded event received for " + amountText(args.Amount) + " " +
                     args.Type);
-  world().prefs().setString(keys::kGetReward, "true");
+  world().prefs().set(keys::kGetReward, "true");
   world().prefs().save();
   grantLevel();
 }
@@ -223,11 +223,11 @@ void AdsManager::HandleRewardBasedVideoClosed(adnet::RewardBasedVideoAd&, const 
 
 void AdsManager::grantLevel() {
   Prefs& p = world().prefs();
-  p.setInt(keys::kNxtCalled, 0);
+  p.set(keys::kNxtCalled, 0);
   int level = SelectedLevel::value();
-  if (level < p.getInt(keys::kLevels0)) return;
-  p.setInt(keys::kLevels0, level);
-  p.setInt(keys::kNxtCalled, keys::kFlagOn);
+  if (level < p.get(keys::kLevels0)) return;
+  p.set(keys::kLevels0, level);
+  p.set(keys::kNxtCalled, keys::kFlagOn);
   startSequence(lvlLoad());
 }
 

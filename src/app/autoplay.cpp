@@ -260,7 +260,7 @@ void Autoplay::tick() {
   setLook(0, 0);
 
   // Progress: a kill, a hit, a weapon in hand.
-  const int enemies = prefs.getInt(keys::kEnemyCounterZ);
+  const int enemies = prefs.get(keys::kEnemyCounterZ);
   if (enemies != lastEnemies_ || shoot->hits() != lastHits_) lastProgress_ = now;
   lastEnemies_ = enemies;
   lastHits_ = shoot->hits();
@@ -269,7 +269,7 @@ void Autoplay::tick() {
     gaveUp_ = true;
     reason_ = "stuck without a shot";
   }
-  const float health = prefs.getFloat(keys::kCurHealth);
+  const float health = prefs.get(keys::kCurHealth);
   if (health < lastHealth_ - 0.01f) hurtAt_ = now;
   lastHealth_ = health;
 
@@ -444,12 +444,12 @@ int runAutoplay(Game& g, int level) {
       line = "gave up after " + seconds(t) + " s (left the level)";
       break;
     }
-    if (w.prefs().getInt(keys::kEnemyCounterZ) == 0) {
+    if (w.prefs().get(keys::kEnemyCounterZ) == 0) {
       line = "won in " + seconds(t) + " s";
       result = 0;
       break;
     }
-    if (w.prefs().getInt(keys::kDeadZone) == keys::kFlagOn) {
+    if (w.prefs().get(keys::kDeadZone) == keys::kFlagOn) {
       line = "lost in " + seconds(t) + " s";
       break;
     }

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "engine/pref_key.h"
+
 namespace tz {
 
 // The preference store: an in-memory typed map (int32, float, text) persisted to one
@@ -51,6 +53,20 @@ class Prefs {
   void setInt(std::string_view key, int32_t v);
   void setFloat(std::string_view key, float v);
   void setString(std::string_view key, std::string v);
+
+  // Typed access: the key decides the kind, so a read of the wrong kind does not compile.
+  // The game's own code goes through these; the untyped calls above serve the runner
+  // and the dump, which meet keys as text.
+  int32_t get(Key<int32_t> k) const { return getInt(k.name); }
+  float get(Key<float> k) const { return getFloat(k.name); }
+  const std::string& get(Key<std::string> k) const { return getString(k.name); }
+  void set(Key<int32_t> k, int32_t v) { setInt(k.name, v); }
+  void set(Key<float> k, float v) { setFloat(k.name, v); }
+  void set(Key<std::string> k, std::string v) { setString(k.name, std::move(v)); }
+  template <class T>
+  bool has(Key<T> k) const {
+    return hasKey(k.name);
+  }
 
   // The explicit save request: durable before it returns. False when writing failed.
   bool save();

@@ -16,7 +16,7 @@ static Registrar<CarCarousel> regCarCarousel("CarCarousel");
 
 void CarSelectionManager::create() {
   onetime = false;
-  int sound = world().prefs().getInt(keys::kSound);
+  int sound = world().prefs().get(keys::kSound);
   if (sound > 1) world().audio().setPaused(true);
   if (sound > 2) world().audio().setPaused(false);
 }
@@ -44,19 +44,19 @@ void CarSelectionManager::CarslectionBtn() {
     bluecar = true;
     whitecar = false;
     redcar = false;
-    p.setInt(keys::kCar, 2);
+    p.set(keys::kCar, 2);
   }
   if (slotActive(1)) {
     whitecar = true;
     bluecar = false;
     redcar = false;
-    p.setInt(keys::kCar, 3);
+    p.set(keys::kCar, 3);
   }
   if (slotActive(2)) {
     redcar = true;
     bluecar = false;
     whitecar = false;
-    p.setInt(keys::kCar, 4);
+    p.set(keys::kCar, 4);
   }
   world().scenes().load(scenes::kMainMenu);
   uptolevelselection = true;

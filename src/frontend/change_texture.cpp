@@ -31,8 +31,8 @@ void changetexture::select(int v) {
 
 void changetexture::update() {
   const std::string& scene = world().scenes().currentName();
-  if (scene == scenes::kCarSelection) select(world().prefs().getInt(keys::kCarSelected));
-  if (scene == scenes::kLevels) select(world().prefs().getInt(keys::kCarSelectedNow));
+  if (scene == scenes::kCarSelection) select(world().prefs().get(keys::kCarSelected));
+  if (scene == scenes::kLevels) select(world().prefs().get(keys::kCarSelectedNow));
 }
 
 void changetextureColor::create() {

@@ -53,22 +53,22 @@ void GuiManagers::click() const {
 void GuiManagers::create() {
   world().clock().setTimeScale(1);
   Prefs& p = world().prefs();
-  p.setInt(keys::kChechStatus, 0);
-  p.setInt(keys::kCarSelectedNow, 0);
+  p.set(keys::kChechStatus, 0);
+  p.set(keys::kCarSelectedNow, 0);
 
   // The stored progress may exceed the buttons there are (or be negative): unlock what exists.
   if (alive(levelsPanel))
-    for (size_t i = 0; i < levelsPanel->children().size() && static_cast<int64_t>(i) <= p.getInt(keys::kLevels0);
+    for (size_t i = 0; i < levelsPanel->children().size() && static_cast<int64_t>(i) <= p.get(keys::kLevels0);
          ++i)
       if (auto* b = levelsPanel->child(i)->getComponentInChildren<Button>()) b->interactable = true;
   if (alive(levelLockedPanel))
     for (size_t i = 0;
-         i < levelLockedPanel->children().size() && static_cast<int64_t>(i) <= p.getInt(keys::kLevels0); ++i)
+         i < levelLockedPanel->children().size() && static_cast<int64_t>(i) <= p.get(keys::kLevels0); ++i)
       levelLockedPanel->child(i)->setActive(false);
 
-  if (p.getInt(keys::kNxtCalled) == keys::kFlagOn) {
+  if (p.get(keys::kNxtCalled) == keys::kFlagOn) {
     view(kLevel);
-    p.setInt(keys::kNxtCalled, 0);
+    p.set(keys::kNxtCalled, 0);
     if (auto* a = ads()) a->showBannerTopLeft();
     if (auto* a = ads()) a->showBannerTopRight();
     if (auto* a = ads()) a->showBannerBottomRight();
@@ -85,12 +85,12 @@ void GuiManagers::create() {
 void GuiManagers::update() {
   Prefs& p = world().prefs();
   // 2 mutes; 3 passes both tests, so the second one leaves the sound running.
-  if (p.getInt(keys::kSound) > 1) {
+  if (p.get(keys::kSound) > 1) {
     if (alive(Sound_On)) Sound_On->setActive(false);
     if (alive(Sound_Off)) Sound_Off->setActive(true);
     world().audio().setPaused(true);
   }
-  if (p.getInt(keys::kSound) > 2) {
+  if (p.get(keys::kSound) > 2) {
     if (alive(Sound_On)) Sound_On->setActive(true);
     if (alive(Sound_Off)) Sound_Off->setActive(false);
     world().audio().setPaused(false);
@@ -141,8 +141,8 @@ void GuiManagers::lvlSelection(int lvl) {
     enemiesremain = a;
   }
   Prefs& p = world().prefs();
-  p.setInt(keys::kEnemyCounterZs, a);
-  p.setInt(keys::kEnemyCounterZ, p.getInt(keys::kEnemyCounterZs) + 1);
+  p.set(keys::kEnemyCounterZs, a);
+  p.set(keys::kEnemyCounterZ, p.get(keys::kEnemyCounterZs) + 1);
 
   startSequence(sceneload());
   startSequence(failedads());
@@ -170,7 +170,7 @@ void GuiManagers::SoundOn() {
   if (alive(Sound_On)) Sound_On->setActive(false);
   if (alive(Sound_Off)) Sound_Off->setActive(true);
   world().audio().setPaused(true);
-  world().prefs().setInt(keys::kSound, 2);
+  world().prefs().set(keys::kSound, 2);
   click();
 }
 
@@ -178,7 +178,7 @@ void GuiManagers::SoundOff() {
   if (alive(Sound_On)) Sound_On->setActive(true);
   if (alive(Sound_Off)) Sound_Off->setActive(false);
   world().audio().setPaused(false);
-  world().prefs().setInt(keys::kSound, 3);
+  world().prefs().set(keys::kSound, 3);
   click();
 }
 

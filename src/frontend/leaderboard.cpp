@@ -25,7 +25,7 @@ void LeaderBoardSample::create() {
   playername = defaultName;
   showBackdrops(false);
   Prefs& p = world().prefs();
-  if (!p.hasKey(keys::kCompletedScore)) p.setInt(keys::kCompletedScore, 0);
+  if (!p.has(keys::kCompletedScore)) p.set(keys::kCompletedScore, 0);
 }
 
 void LeaderBoardSample::showBackdrops(bool on) const {
@@ -35,27 +35,27 @@ void LeaderBoardSample::showBackdrops(bool on) const {
 
 void LeaderBoardSample::fallBackToDefaultName() {
   Prefs& p = world().prefs();
-  p.setString(keys::kSaveName, defaultName);
-  playerName = p.getString(keys::kSaveName);
+  p.set(keys::kSaveName, defaultName);
+  playerName = p.get(keys::kSaveName);
 }
 
 void LeaderBoardSample::update() {
   Prefs& p = world().prefs();
-  totalScore = p.getInt(keys::kCompletedScore);
+  totalScore = p.get(keys::kCompletedScore);
   if (maininput) maininput->characterLimit = 15;
   static const std::string kNone;
   const std::string& typed = maininput ? maininput->text() : kNone;
   // Storing an empty text and then the default name ends in the same place; one write
   // keeps the store from being marked changed in every frame.
-  p.setString(keys::kSaveName, typed.empty() ? defaultName : typed);
-  playerName = p.getString(keys::kSaveName);
+  p.set(keys::kSaveName, typed.empty() ? defaultName : typed);
+  playerName = p.get(keys::kSaveName);
   if (playerName.empty()) fallBackToDefaultName();
 }
 
 void LeaderBoardSample::getsignin() { gs = gameState::enterscore; }
 
 void LeaderBoardSample::savebtn() {
-  world().prefs().setInt(keys::kGameOver, keys::kFlagOn);
+  world().prefs().set(keys::kGameOver, keys::kFlagOn);
   startSequence(AddScoreWithPipe());
   gs = gameState::leaderboard;
   if (auto* a = ads()) a->showBannerTopRight();
@@ -70,7 +70,7 @@ void LeaderBoardSample::savebtn() {
 void LeaderBoardSample::savebtnLeaderboard() { savebtn(); }
 
 void LeaderBoardSample::backedbtn() {
-  world().prefs().setInt(keys::kGameOver, 0);
+  world().prefs().set(keys::kGameOver, 0);
   showBackdrops(false);
   if (auto* a = ads()) a->showMenuBanners();
 }
@@ -105,7 +105,7 @@ const std::vector<std::pair<std::string, std::string>>& LeaderBoardSample::rows(
 
 void LeaderBoardSample::drawGui() {
   Prefs& p = world().prefs();
-  if (p.getInt(keys::kGameOver) != keys::kFlagOn) return;
+  if (p.get(keys::kGameOver) != keys::kFlagOn) return;
   if (playerName.empty()) fallBackToDefaultName();
 
   Gui& gui = world().gui();
@@ -115,7 +115,7 @@ void LeaderBoardSample::drawGui() {
   if (gs == gameState::enterscore) {
     guiStyle.fontSize = gui.screenWidth() / 28;
     guiStyle.textColor = kHeaderYellow;
-    gui.label("Toper of the Games are: " + std::to_string(p.getInt(keys::kCompletedScore)), guiStyle);
+    gui.label("Toper of the Games are: " + std::to_string(p.get(keys::kCompletedScore)), guiStyle);
   }
   if (gs == gameState::leaderboard) {
     guiStyle.fontSize = gui.screenWidth() / 28;

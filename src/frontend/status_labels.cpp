@@ -14,11 +14,11 @@ static Registrar<totalCash> regTotalCash("totalCash");
 static Registrar<ACHI> regACHI("ACHI");
 
 void totalCash::update() {
-  if (cashtotal) cashtotal->text = "CASH :" + std::to_string(world().prefs().getInt(keys::kTotalCash));
+  if (cashtotal) cashtotal->text = "CASH :" + std::to_string(world().prefs().get(keys::kTotalCash));
 }
 
 void ACHI::refresh() {
-  if (achii) achii->text = std::to_string(world().prefs().getInt(keys::kCompletedScore));
+  if (achii) achii->text = std::to_string(world().prefs().get(keys::kCompletedScore));
 }
 
 }  // namespace tz

@@ -19,11 +19,11 @@ static Registrar<allenemies> reg("allenemies");
 
 void allenemies::create() {
   Prefs& p = world().prefs();
-  p.setInt(keys::kDeadZone, 0);
+  p.set(keys::kDeadZone, 0);
   remainingtotal = true;
   hideadscall();
-  wake(p.getInt(keys::kEnemyCounterZs));
-  const int s = p.getInt(keys::kSound);
+  wake(p.get(keys::kEnemyCounterZs));
+  const int s = p.get(keys::kSound);
   if (s > 1) world().audio().setPaused(true);
   if (s > 2) world().audio().setPaused(false);
   arrangeBanners();
@@ -42,20 +42,20 @@ void allenemies::wake(int last) {
 
 void allenemies::update() {
   Prefs& p = world().prefs();
-  const int left = p.getInt(keys::kEnemyCounterZ);
+  const int left = p.get(keys::kEnemyCounterZ);
   if (totalenemy) totalenemy->text = "Target : " + std::to_string(left);
   if (left == 0 && remainingtotal) {
     remainingtotal = false;
     const int level = SelectedLevel::value();
-    if (level >= p.getInt(keys::kLevels0)) {
-      p.setInt(keys::kLevels0, level);
-      p.setInt(keys::kCompletedScore, p.getInt(keys::kCompletedScore) + 5);
+    if (level >= p.get(keys::kLevels0)) {
+      p.set(keys::kLevels0, level);
+      p.set(keys::kCompletedScore, p.get(keys::kCompletedScore) + 5);
     }
     if (auto* snd = Bgsoundscript::Instance()) snd->completedsoundplayed();
     completepanelzz();
     adscall();
   }
-  if (p.getInt(keys::kDeadZone) == keys::kFlagOn && remainingtotal) {
+  if (p.get(keys::kDeadZone) == keys::kFlagOn && remainingtotal) {
     showPanels(false, true, false);
     remainingtotal = false;
     if (auto* snd = Bgsoundscript::Instance()) snd->failedsoundplayed();
@@ -121,7 +121,7 @@ void allenemies::resume() {
 
 void allenemies::next() {
   world().clock().setTimeScale(1);
-  world().prefs().setInt(keys::kNxtCalled, keys::kFlagOn);
+  world().prefs().set(keys::kNxtCalled, keys::kFlagOn);
   world().scenes().loadInBackground(scenes::kMainMenuFinal);
 }
 

@@ -11,14 +11,13 @@
 namespace tz {
 
 namespace {
-std::string healthKey(int slot) { return std::string(keys::kCurHealthEnemy) + keys::slotSuffix(slot); }
 std::string enemyName(int slot) { return "AI-ShooterRebel" + std::to_string(slot); }
 }  // namespace
 
 void EnemyDamageReceiver::TakeDamage(vec3, vec3, float) {
   Prefs& p = world().prefs();
-  const std::string key = healthKey(slot());
-  p.setFloat(key, p.getFloat(key) - amount());
+  const Key<float> key = keys::kCurHealthEnemy.at(slot());
+  p.set(key, p.get(key) - amount());
   push();
 }
 
@@ -32,15 +31,15 @@ EnemyDamageReceiver* findDamageReceiver(const GameObject& o) {
     if (auto* r = dynamic_cast<HealthManager*>(c.get())) return r;
   for (int s = 1; s < 16; ++s)
     for (auto& c : o.components())
-      if (auto* r = dynamic_cast<EnemyDamageReceiver*>(c.get()); r && r->slot() == s && !dynamic_cast<HealthManager*>(r))
+      if (auto* r = dynamic_cast<EnemyDamageReceiver*>(c.get());
+          r && r->slot() == s && !dynamic_cast<HealthManager*>(r))
         return r;
   return nullptr;
 }
 
 void EnemyHealthDisplay::create() {
   onetime = true;
-  key_ = healthKey(slot());
-  world().prefs().setFloat(key_, 100);
+  world().prefs().set(keys::kCurHealthEnemy.at(slot()), 100);
   aiscripts = world().find(enemyName(slot()));
 }
 
@@ -50,11 +49,10 @@ void EnemyHealthDisplay::update() {
 
 void EnemyHealthDisplay::DamagePlayer() {
   Prefs& p = world().prefs();
-  if (key_.empty()) key_ = healthKey(slot());
-  const float h = p.getFloat(key_);
+  const float h = p.get(keys::kCurHealthEnemy.at(slot()));
   if (healthBar) healthBar->value = h;
   if (h <= 0 && onetime) {
-    p.setInt(keys::kEnemyCounterZ, p.getInt(keys::kEnemyCounterZ) - 1);
+    p.set(keys::kEnemyCounterZ, p.get(keys::kEnemyCounterZ) - 1);
     // Without its enemy object the kill still counts, so the level stays winnable.
     if (alive(aiscripts))
       if (auto* anim = aiscripts->getComponent<Animator>()) anim->setBool("isDead", true);

@@ -84,7 +84,6 @@ class EnemyHealthDisplay : public Component {
 
  protected:
   void destroyedd();
-  std::string key_;
   bool reportedMissing_ = false;
 };
 

@@ -14,7 +14,7 @@ static Registrar<localhealth> reg("localhealth");
 
 void localhealth::create() {
   onetimed = true;
-  world().prefs().setFloat(keys::kCurHealth, 100);
+  world().prefs().set(keys::kCurHealth, 100);
   // Without a "playerhealth" object the bar stays as the scene left it; the death is
   // still handled.
   if (GameObject* o = world().findWithTag("playerhealth")) {
@@ -26,7 +26,7 @@ void localhealth::create() {
 void localhealth::update() {
   if (healthBar) DamagePlayer();
   Prefs& p = world().prefs();
-  if (p.getFloat(keys::kCurHealth) <= 0 && onetimed) {
+  if (p.get(keys::kCurHealth) <= 0 && onetimed) {
     if (alive(playerDeathRig)) {
       playerDeathRig->setActive(true);
       if (alive(playerCall)) {
@@ -35,7 +35,7 @@ void localhealth::update() {
       }
     }
     onetimed = false;
-    p.setInt(keys::kDeadZone, keys::kFlagOn);
+    p.set(keys::kDeadZone, keys::kFlagOn);
     if (alive(playerDeathRig))
       if (auto* anim = playerDeathRig->getComponent<Animator>()) anim->setBool("isDead", true);
     if (alive(playerCall)) playerCall->setActive(false);
@@ -44,7 +44,7 @@ void localhealth::update() {
 }
 
 void localhealth::DamagePlayer() {
-  if (healthBar) healthBar->value = world().prefs().getFloat(keys::kCurHealth);
+  if (healthBar) healthBar->value = world().prefs().get(keys::kCurHealth);
 }
 
 }  // namespace tz

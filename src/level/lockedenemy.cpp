@@ -10,20 +10,20 @@ namespace {
 Registrar<lockedenemy> reg("lockedenemy");
 }
 
-void lockedenemy::create() { world().prefs().setString(keys::kTargetLocking, "targetunlocked"); }
+void lockedenemy::create() { world().prefs().set(keys::kTargetLocking, "targetunlocked"); }
 
 void lockedenemy::show(size_t i, bool on) {
   if (i < lockedd.size() && alive(lockedd[i])) lockedd[i]->setActive(on);
 }
 
 void lockedenemy::targetedlocked() {
-  world().prefs().setString(keys::kTargetLocking, "targetlock");
+  world().prefs().set(keys::kTargetLocking, "targetlock");
   show(0, true);
   show(1, false);
 }
 
 void lockedenemy::targetedUnlocked() {
-  world().prefs().setString(keys::kTargetLocking, "targetunlocked");
+  world().prefs().set(keys::kTargetLocking, "targetunlocked");
   show(0, false);
   show(1, true);
 }

@@ -23,7 +23,7 @@ void vlookatenemy::create() {
 void vlookatenemy::fixedUpdate() {
   World& w = world();
   Prefs& p = w.prefs();
-  if (p.getString(keys::kTargetLocking) != "targetlock" || p.getInt(keys::kWeaponPick) != keys::kFlagOn) return;
+  if (p.get(keys::kTargetLocking) != "targetlock" || p.get(keys::kWeaponPick) != keys::kFlagOn) return;
 
   GameObject& o = gameObject();
   const vec3 here = o.position();

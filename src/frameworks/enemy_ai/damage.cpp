@@ -46,7 +46,7 @@ bool AIRagdoll::acceptDamage(const Damage& d) {
     const int level = SelectedLevel::value();
     const float cost = level <= 2 ? 5.0f : level <= 5 ? 7.0f : 10.0f;
     Prefs& p = world().prefs();
-    p.setFloat(keys::kCurHealth, p.getFloat(keys::kCurHealth) - cost);
+    p.set(keys::kCurHealth, p.get(keys::kCurHealth) - cost);
   }
   return true;
 }

@@ -151,7 +151,7 @@ void AIProjectiles::stepOne(Projectile& p, float dt) {
   // Game rule: every such contact costs the player, whatever was hit.
   {
     Prefs& prefs = world().prefs();
-    prefs.setFloat(keys::kCurHealth, prefs.getFloat(keys::kCurHealth) - 0.4f);
+    prefs.set(keys::kCurHealth, prefs.get(keys::kCurHealth) - 0.4f);
   }
   if (!p.live) p.profile.reset();
 }

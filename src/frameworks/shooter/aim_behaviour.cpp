@@ -15,7 +15,7 @@ Registrar<AimBehaviour> reg("AimBehaviour");
 
 void AimBehaviour::create() {
   // Game hook: aiming counts as on from the start until the first aim step says otherwise.
-  world().prefs().setInt(keys::kAimOnHa, 1);
+  world().prefs().set(keys::kAimOnHa, 1);
   startSequence(ToggleAimOn());
 
   motor_ = gameObject().getComponent<PlayerMotor>();
@@ -30,10 +30,10 @@ void AimBehaviour::lateUpdate() {
 
   // Game hook: the aim state is published for the shooting behaviour.
   if (aimAxis != 0 && !aim) {
-    prefs.setInt(keys::kAimOnHa, 1);
+    prefs.set(keys::kAimOnHa, 1);
     startSequence(ToggleAimOn());
   } else if (aim && aimAxis == 0) {
-    prefs.setInt(keys::kAimOnHa, 0);
+    prefs.set(keys::kAimOnHa, 0);
     startSequence(ToggleAimOff());
   }
 
@@ -48,8 +48,8 @@ void AimBehaviour::lateUpdate() {
   if (alive(crosshair) && crosshair->activeSelf() != aim) crosshair->setActive(aim);
 
   // Game hook: no weapon in hand, so aiming is switched off.
-  if (prefs.getInt(keys::kWeaponPick) == 0) {
-    prefs.setInt(keys::kWeaponPick, 1);
+  if (prefs.get(keys::kWeaponPick) == 0) {
+    prefs.set(keys::kWeaponPick, 1);
     startSequence(ToggleAimOff());
   }
 }
@@ -91,7 +91,7 @@ Sequence AimBehaviour::ToggleAimOff() {
   }
   co_await waitSeconds(0.05);
   if (motor_) motor_->revokeOverridingBehaviour(this);
-  world().prefs().setInt(keys::kWeaponPick, 0);
+  world().prefs().set(keys::kWeaponPick, 0);
   --aimOffRunning_;
 }
 

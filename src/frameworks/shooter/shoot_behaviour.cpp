@@ -94,7 +94,7 @@ void ShootBehaviour::update() {
   pendingChange_ = pendingChange_ || changeP;
 
   // Game hook: aiming fires the weapon; the fire control never starts a shot.
-  if (prefs.getInt(keys::kAimOnHa) == 1 && !isShooting && activeWeapon >= 1 && burstShotCount == 0) {
+  if (prefs.get(keys::kAimOnHa) == 1 && !isShooting && activeWeapon >= 1 && burstShotCount == 0) {
     isShooting = true;
     ShootWeapon(activeWeapon);
   } else if (isShooting && Controls::axis(w, shootButton) == 0) {
@@ -112,7 +112,7 @@ void ShootBehaviour::update() {
   fx_.tick(w.clock().gameTime());
   showAmmo();
   // Game hook: whether a weapon is in hand, for the aiming and the target lock.
-  prefs.setInt(keys::kWeaponPick, activeWeapon >= 1 ? 10 : 0);
+  prefs.set(keys::kWeaponPick, activeWeapon >= 1 ? 10 : 0);
 }
 
 void ShootBehaviour::ShotDecay(float dt) {

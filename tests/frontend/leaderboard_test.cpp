@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tools/leaderboard_service.h"
+#include "tools/leaderboard_service.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
 #include "frontend/leaderboard.h"

@@ -9,13 +9,12 @@
 #include "engine/ui.h"
 #include "level/allenemies.h"
 #include "level/enemy_health.h"
-#include "state/keys.h"
 #include "support/test_world.h"
 
 namespace tz {
 namespace {
 
-std::string suffix(int s) { return keys::slotSuffix(s); }
+std::string suffix(int s) { return s == 0 ? "" : std::to_string(s); }
 std::string healthKey(int s) { return std::string("curHealthenemy") + suffix(s); }
 
 TEST(LevelReceivers, EachSlotKillsInItsNumberOfHits) {

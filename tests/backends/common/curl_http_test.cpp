@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tools/leaderboard_service.h"
+#include "tools/leaderboard_service.h"
 
 namespace {
 
