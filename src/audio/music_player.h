@@ -9,7 +9,9 @@ class AudioClip;
 // restart; the store's music volume applies at once.
 class MusicPlayer : public Component {
  public:
-  static void describe(auto& b) { b.field("music", &MusicPlayer::music).field("volume", &MusicPlayer::volume); }
+  static void describe(auto& b) {
+    b.field("music", &MusicPlayer::music).field("volume", &MusicPlayer::volume);
+  }
   const AudioClip* music = nullptr;
   float volume = 0.6f;
 

@@ -39,8 +39,9 @@ class Track {
   }
   std::vector<uint8_t> encode(uint32_t endTick) const {
     auto ev = events_;
-    std::stable_sort(ev.begin(), ev.end(),
-                     [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+    std::stable_sort(ev.begin(), ev.end(), [](const Event& a, const Event& b) {
+      return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    });
     std::vector<uint8_t> out;
     uint32_t last = 0;
     auto delta = [&](uint32_t t) {
@@ -78,8 +79,9 @@ bool writeMidi(const fs::path& path, double bpm, double quarters, const std::vec
   f.push_back(kTicks & 0xFF);
   const uint32_t end = uint32_t(quarters * kTicks);
   uint32_t usPerQuarter = uint32_t(60e6 / bpm);
-  std::vector<uint8_t> tempo = {0x00, 0xFF, 0x51, 0x03, uint8_t(usPerQuarter >> 16), uint8_t(usPerQuarter >> 8),
-                                uint8_t(usPerQuarter), 0x00, 0xFF, 0x2F, 0x00};
+  std::vector<uint8_t> tempo = {
+      0x00, 0xFF, 0x51, 0x03, uint8_t(usPerQuarter >> 16), uint8_t(usPerQuarter >> 8), uint8_t(usPerQuarter),
+      0x00, 0xFF, 0x2F, 0x00};
   auto chunk = [&](const std::vector<uint8_t>& body) {
     f.insert(f.end(), {'M', 'T', 'r', 'k'});
     be32(f, uint32_t(body.size()));
@@ -94,10 +96,31 @@ bool writeMidi(const fs::path& path, double bpm, double quarters, const std::vec
 }
 
 // General MIDI programs and drum keys used below.
-enum Program { kPiano = 0, kWarmPad = 89, kStrings = 48, kSynthStrings = 50, kFingerBass = 33, kSynthBass = 38,
-               kFrenchHorn = 60, kBrass = 61, kSquareLead = 80, kChoirPad = 91, kHarp = 46, kGuitarMuted = 28 };
-enum Drum { kKick = 36, kSnare = 38, kClap = 39, kClosedHat = 42, kOpenHat = 46, kCrash = 49, kTomLow = 45,
-            kTomMid = 47, kShaker = 70 };
+enum Program {
+  kPiano = 0,
+  kWarmPad = 89,
+  kStrings = 48,
+  kSynthStrings = 50,
+  kFingerBass = 33,
+  kSynthBass = 38,
+  kFrenchHorn = 60,
+  kBrass = 61,
+  kSquareLead = 80,
+  kChoirPad = 91,
+  kHarp = 46,
+  kGuitarMuted = 28
+};
+enum Drum {
+  kKick = 36,
+  kSnare = 38,
+  kClap = 39,
+  kClosedHat = 42,
+  kOpenHat = 46,
+  kCrash = 49,
+  kTomLow = 45,
+  kTomMid = 47,
+  kShaker = 70
+};
 
 // A chord: root (MIDI key) and the intervals above it.
 struct Chord {
@@ -119,7 +142,8 @@ constexpr Piece kMenu{"menu_theme", 92, 16}, kLevel{"level_loop", 128, 16};
 // Menu: calm, a little tense, 92 BPM in A minor. 16 bars of four: pad, harp arpeggio,
 // horn melody over the second half.
 bool composeMenu(const fs::path& dir) {
-  const std::vector<Chord> prog = {minor(57), major(53), major(48), major(55), minor(57), major(53), minor(50), major(52)};
+  const std::vector<Chord> prog = {minor(57), major(53), major(48), major(55),
+                                   minor(57), major(53), minor(50), major(52)};
   Track pad(0), arp(1), bass(2), horn(3), drums(9);
   pad.program(kWarmPad);
   arp.program(kHarp);
@@ -156,13 +180,15 @@ bool composeMenu(const fs::path& dir) {
     double at, len;
     int key;
   };
-  const std::vector<N> phrase = {{0, 1.5, 69}, {1.5, 0.5, 71}, {2, 2, 72},  {4, 1, 72},  {5, 1, 74}, {6, 2, 76},
-                                 {8, 1.5, 74}, {9.5, 0.5, 72}, {10, 2, 71}, {12, 3, 67}, {15, 1, 69}};
-  const std::vector<N> answer = {{0, 1.5, 76}, {1.5, 0.5, 74}, {2, 2, 72},  {4, 1, 74}, {5, 1, 72},
+  const std::vector<N> phrase = {{0, 1.5, 69}, {1.5, 0.5, 71}, {2, 2, 72},   {4, 1, 72},
+                                 {5, 1, 74},   {6, 2, 76},     {8, 1.5, 74}, {9.5, 0.5, 72},
+                                 {10, 2, 71},  {12, 3, 67},    {15, 1, 69}};
+  const std::vector<N> answer = {{0, 1.5, 76}, {1.5, 0.5, 74}, {2, 2, 72},     {4, 1, 74},  {5, 1, 72},
                                  {6, 2, 69},   {8, 1.5, 71},   {9.5, 0.5, 72}, {10, 2, 74}, {12, 4, 69}};
   for (auto& n : phrase) horn.note(32 + n.at, n.len, n.key, 78);
   for (auto& n : answer) horn.note(48 + n.at, n.len, n.key, 82);
-  return writeMidi(dir / (std::string(kMenu.name) + ".mid"), kMenu.bpm, kMenu.bars * 4.0, {pad, arp, bass, horn, drums});
+  return writeMidi(dir / (std::string(kMenu.name) + ".mid"), kMenu.bpm, kMenu.bars * 4.0,
+                   {pad, arp, bass, horn, drums});
 }
 
 // Level: driving, 128 BPM in E minor, 16 bars. Eighth-note synth bass, full kit, string
@@ -198,7 +224,8 @@ bool composeLevel(const fs::path& dir) {
       drums.note(t0, 0.5, kKick, 100);
     drums.note(t0 + 1, 0.5, kSnare, 96);
     drums.note(t0 + 3, 0.5, kSnare, 100);
-    for (int i = 0; i < 16; ++i) drums.note(t0 + i * 0.25, 0.25, i % 4 == 2 ? kOpenHat : kClosedHat, i % 2 ? 44 : 62);
+    for (int i = 0; i < 16; ++i)
+      drums.note(t0 + i * 0.25, 0.25, i % 4 == 2 ? kOpenHat : kClosedHat, i % 2 ? 44 : 62);
     if (bar % 4 == 3) {
       drums.note(t0 + 3.25, 0.25, kTomMid, 84);
       drums.note(t0 + 3.5, 0.25, kTomLow, 88);
@@ -212,14 +239,15 @@ bool composeLevel(const fs::path& dir) {
     double at, len;
     int key;
   };
-  const std::vector<N> riff = {{0, 0.5, 76}, {0.5, 0.5, 79}, {1, 1, 83}, {2, 0.5, 81}, {2.5, 0.5, 79},
-                               {3, 1, 76},   {4, 0.75, 74},  {4.75, 0.25, 76}, {5, 1, 79}, {6, 2, 78}};
+  const std::vector<N> riff = {{0, 0.5, 76}, {0.5, 0.5, 79}, {1, 1, 83},       {2, 0.5, 81}, {2.5, 0.5, 79},
+                               {3, 1, 76},   {4, 0.75, 74},  {4.75, 0.25, 76}, {5, 1, 79},   {6, 2, 78}};
   for (int rep = 0; rep < 4; ++rep)
     for (auto& n : riff) {
       int key = n.key + (rep == 3 && n.at >= 4 ? -2 : 0);
       lead.note(32 + rep * 8 + n.at, n.len, key, 88);
     }
-  return writeMidi(dir / (std::string(kLevel.name) + ".mid"), kLevel.bpm, kLevel.bars * 4.0, {bass, stabs, pad, lead, drums});
+  return writeMidi(dir / (std::string(kLevel.name) + ".mid"), kLevel.bpm, kLevel.bars * 4.0,
+                   {bass, stabs, pad, lead, drums});
 }
 
 // ---------------------------------------------------------------- loop folding
@@ -265,7 +293,9 @@ bool writeWav(const fs::path& path, const Wav& w) {
   FILE* f = std::fopen(path.string().c_str(), "wb");
   if (!f) return false;
   std::vector<uint8_t> h;
-  auto u32 = [&](uint32_t v) { h.insert(h.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); };
+  auto u32 = [&](uint32_t v) {
+    h.insert(h.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+  };
   auto u16 = [&](uint16_t v) { h.insert(h.end(), {uint8_t(v), uint8_t(v >> 8)}); };
   const uint32_t bytes = uint32_t(w.pcm.size() * 2);
   h.insert(h.end(), {'R', 'I', 'F', 'F'});
@@ -299,7 +329,8 @@ int loop(const fs::path& in, const fs::path& out, double seconds) {
     return 1;
   }
   std::vector<int> mixed(w.pcm.begin(), w.pcm.begin() + frames * w.channels);
-  for (size_t i = frames * w.channels; i < w.pcm.size(); ++i) mixed[(i - frames * w.channels) % mixed.size()] += w.pcm[i];
+  for (size_t i = frames * w.channels; i < w.pcm.size(); ++i)
+    mixed[(i - frames * w.channels) % mixed.size()] += w.pcm[i];
   // Both pieces leave the build at the same peak, so the music volume setting means the same for each.
   int peak = 1;
   for (int v : mixed) peak = std::max(peak, std::abs(v));
@@ -328,6 +359,7 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "loop")
     for (const Piece& p : {kMenu, kLevel})
       if (argv[2] == std::string(p.name)) return loop(argv[3], argv[4], p.seconds());
-  std::fprintf(stderr, "usage: musicgen compose OUTDIR | musicgen loop menu_theme|level_loop IN.wav OUT.wav\n");
+  std::fprintf(stderr,
+               "usage: musicgen compose OUTDIR | musicgen loop menu_theme|level_loop IN.wav OUT.wav\n");
   return 2;
 }
