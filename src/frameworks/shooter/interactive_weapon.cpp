@@ -49,8 +49,8 @@ void InteractiveWeapon::update() {
   o.localRotation = quatFromEuler({0, spin_, 12});
   o.localPosition.y = baseY_ + 0.06f * std::sin(float(now) * 2.5f);
 
-  // Found at creation; searched again only while there is no player.
-  if (!alive(player_)) findPlayer();
+  // Found at creation; searched again only while that one is gone or inactive.
+  if (!alive(player_) || !player_->activeInHierarchy()) findPlayer();
   ShootBehaviour* sb = playerShooter_;
   bool inRadius = false;
   if (sb && sb->isActiveAndEnabled()) {
