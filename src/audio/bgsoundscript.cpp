@@ -1,7 +1,9 @@
 #include "audio/bgsoundscript.h"
 
+#include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/world.h"
+#include "state/platform_settings.h"
 
 namespace tz {
 
@@ -27,7 +29,7 @@ void Bgsoundscript::onDestroy() {
 }
 
 void Bgsoundscript::play(const AudioClip* clip) {
-  if (audioSource && clip) audioSource->playOneShot(clip, 1.0f);
+  if (audioSource && clip) audioSource->playOneShot(clip, effectsGain(world().prefs()));
 }
 
 void Bgsoundscripttt::create() {

@@ -5,17 +5,13 @@
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "state/platform_keys.h"
+#include "state/platform_settings.h"
 
 namespace tz {
 
 static Registrar<MusicPlayer> reg("MusicPlayer");
 
-float MusicPlayer::effectiveVolume() {
-  const Prefs& p = world().prefs();
-  const float setting = p.has(platform_keys::kMusicVolume) ? p.get(platform_keys::kMusicVolume) : 1.0f;
-  return std::clamp(volume * setting, 0.0f, 1.0f);
-}
+float MusicPlayer::effectiveVolume() { return std::clamp(volume * musicGain(world().prefs()), 0.0f, 1.0f); }
 
 void MusicPlayer::create() {
   applied_ = effectiveVolume();

@@ -160,7 +160,8 @@ class DesktopWindow : public ::testing::Test {
   ProcResult window(const std::string& script, const std::string& args) {
     std::ofstream(dir / "run.tz") << script;
     return sh("SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1920x1080x24' " + std::string(TZ_BINARY) +
-              " --data-dir " + (dir / "data").string() + " --script " + (dir / "run.tz").string() + " " + args);
+              " --data-dir " + (dir / "data").string() + " --script " + (dir / "run.tz").string() + " " +
+              args);
   }
   fs::path dir;
 };
@@ -182,7 +183,8 @@ TEST_F(DesktopWindow, MainMenuScreenshotShowsSceneAndButtonsWhereLaidOut) {
   auto buttons = menuButtons(1280, 720);
   ASSERT_GE(buttons.size(), 2u) << "the main menu has buttons";
   // The splash lasts 4 game seconds; 300 frames are at least 5 s in a window.
-  auto r = window("frames 300\nexpect scene MainMenuFinal\n",
+  // The first-run card would dim the buttons: this is a later run.
+  auto r = window("set int firstRunSeen 1\nframes 300\nexpect scene MainMenuFinal\n",
                   "--size 1280x720 --screenshot " + (dir / "menu.png").string());
   ASSERT_EQ(r.code, 0) << r.out;
   Image8 img = readPng(dir / "menu.png");
@@ -208,7 +210,8 @@ TEST_F(DesktopWindow, MainMenuScreenshotShowsSceneAndButtonsWhereLaidOut) {
     auto near = [](unsigned char v, float want) { return std::abs(int(v) - int(want * 255)) <= 45; };
     if (near(p[0], c.r) && near(p[1], c.g) && near(p[2], c.b)) ++matched;
   }
-  EXPECT_GE(matched * 2, int(buttons.size())) << matched << " of " << buttons.size() << " buttons show their colour";
+  EXPECT_GE(matched * 2, int(buttons.size()))
+      << matched << " of " << buttons.size() << " buttons show their colour";
 }
 
 TEST_F(DesktopWindow, TinyWindowStillRendersAndExitsCleanly) {
@@ -220,7 +223,8 @@ TEST_F(DesktopWindow, TinyWindowStillRendersAndExitsCleanly) {
 }
 
 TEST(DesktopNoDisplay, SaysToUseHeadlessAndExits2) {
-  auto r = sh("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(TZ_BINARY) + " --frames 1");
+  auto r =
+      sh("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(TZ_BINARY) + " --frames 1");
   EXPECT_EQ(r.code, 2) << r.out;
   EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
 }

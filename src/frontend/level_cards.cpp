@@ -1,0 +1,46 @@
+#include "frontend/level_cards.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "state/keys.h"
+#include "state/platform_keys.h"
+#include "state/platform_settings.h"
+#include "state/selected_level.h"
+
+namespace tz {
+
+static Registrar<VictoryScore> regVictory("VictoryScore");
+static Registrar<BriefingText> regBriefing("BriefingText");
+static Registrar<TouchControlsSwitch> regTouch("TouchControlsSwitch");
+
+void VictoryScore::create() { start_ = world().prefs().get(keys::kCompletedScore); }
+
+void VictoryScore::update() {
+  const int now = world().prefs().get(keys::kCompletedScore);
+  if (!label || now == shown_) return;
+  shown_ = now;
+  label->text = "SCORE +" + std::to_string(std::max(0, now - start_)) + "   TOTAL " + std::to_string(now);
+}
+
+void BriefingText::create() {
+  const int targets = world().prefs().get(keys::kEnemyCounterZ);
+  if (title) title->text = "LEVEL " + std::to_string(int(SelectedLevel::value()));
+  if (body)
+    body->text = "Eliminate " + std::to_string(targets) + (targets == 1 ? " target." : " targets.") +
+                 " Stay in cover when you reload.";
+}
+
+void TouchControlsSwitch::update() {
+  if (!alive(controls)) return;
+  const bool off = settingValue(world().prefs(), platform_keys::kTouchControls) == 2;
+  const bool covered =
+      std::any_of(cards.begin(), cards.end(), [](GameObject* c) { return alive(c) && c->activeSelf(); });
+  if (controls->activeSelf() != (!off && !covered)) controls->setActive(!off && !covered);
+}
+
+}  // namespace tz

@@ -1,0 +1,44 @@
+#pragma once
+#include <vector>
+
+#include "engine/component.h"
+
+namespace tz {
+
+class Label;
+
+// The victory card's score line: what this attempt added and the new total, from the
+// stored score ("Completedscore") at the level's start and now.
+class VictoryScore : public Component {
+ public:
+  static void describe(auto& b) { b.field("label", &VictoryScore::label); }
+  Label* label = nullptr;
+  void create() override;
+  void update() override;
+
+ private:
+  int start_ = 0, shown_ = -1;
+};
+
+// The level briefing: the level number and how many targets it holds.
+class BriefingText : public Component {
+ public:
+  static void describe(auto& b) { b.field("title", &BriefingText::title).field("body", &BriefingText::body); }
+  Label* title = nullptr;
+  Label* body = nullptr;
+  void create() override;
+};
+
+// The on-screen stick and buttons (an object tagged "TouchControls") show while no
+// card covers the level, unless the touch setting turns them off.
+class TouchControlsSwitch : public Component {
+ public:
+  static void describe(auto& b) {
+    b.field("controls", &TouchControlsSwitch::controls).field("cards", &TouchControlsSwitch::cards);
+  }
+  GameObject* controls = nullptr;
+  std::vector<GameObject*> cards;
+  void update() override;
+};
+
+}  // namespace tz

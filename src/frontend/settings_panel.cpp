@@ -1,0 +1,83 @@
+#include "frontend/settings_panel.h"
+
+#include "audio/bgsoundscript.h"
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "state/keys.h"
+#include "state/platform_settings.h"
+
+namespace tz {
+
+static Registrar<SettingsPanel> reg("SettingsPanel");
+
+namespace {
+
+constexpr std::string_view kSoundRow = "Sound";
+
+// Muted only at a stored 2: 3 plays, and 0 or 1 leave the sound as the menu found it.
+bool soundMuted(const Prefs& p) { return p.get(keys::kSound) == 2; }
+
+}  // namespace
+
+void SettingsPanel::create() { refresh(); }
+
+void SettingsPanel::update() {
+  if (alive(rows) && rows->activeInHierarchy()) refresh();
+}
+
+void SettingsPanel::refresh() const {
+  if (!alive(rows)) return;
+  const Prefs& p = world().prefs();
+  for (GameObject* row : rows->children()) {
+    auto* value = row->findChildPath("Value");
+    Label* label = value ? value->getComponent<Label>() : nullptr;
+    if (row->name == kSoundRow) {
+      if (label) label->text = soundMuted(p) ? "OFF" : "ON";
+      continue;
+    }
+    const SettingSpec* s = findSetting(row->name);
+    if (!s) continue;
+    const float v = settingValue(p, *s);
+    if (label) label->text = settingText(*s, v);
+    if (auto* bar = row->findChildPath("Bar"))
+      if (auto* slider = bar->getComponent<Slider>()) {
+        slider->minValue = s->min;
+        slider->maxValue = s->max;
+        slider->value = v;
+      }
+  }
+}
+
+void SettingsPanel::click() const {
+  if (auto* s = Bgsoundscript::Instance()) s->clicksoundplay();
+}
+
+void SettingsPanel::change(const std::string& arg) {
+  std::string key = arg;
+  int dir = 1;
+  if (!key.empty() && (key.back() == '+' || key.back() == '-')) {
+    dir = key.back() == '+' ? 1 : -1;
+    key.pop_back();
+  }
+  Prefs& p = world().prefs();
+  if (key == kSoundRow) {
+    // The same effect as the menu's sound buttons, so the two stay in step.
+    const bool mute = !soundMuted(p);
+    world().audio().setPaused(mute);
+    p.set(keys::kSound, mute ? 2 : 3);
+  } else if (const SettingSpec* s = findSetting(key)) {
+    stepSetting(p, *s, dir);
+  }
+  refresh();
+  click();
+}
+
+void SettingsPanel::resetDefaults() {
+  resetSettings(world().prefs());
+  refresh();
+  click();
+}
+
+}  // namespace tz
