@@ -1,5 +1,6 @@
 #include "frontend/leaderboard.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "ads/ads_manager.h"
@@ -17,7 +18,20 @@ static Registrar<LeaderBoardSample> regLeaderBoardSample("LeaderBoardSample");
 namespace {
 AdsManager* ads() { return AdsManager::Instance(); }
 const Color kHeaderYellow{1.0f, 0.9215686f, 0.0156863f, 1.0f};
+const Color kRowWhite{0.94f, 0.96f, 0.98f, 1.0f};
+
+// The header and rows use the width rule of the header, held to a height share so a
+// wide window still shows a useful number of rows.
+int rowFontPx(int w, int h) { return std::max(1, std::min(w / 28, h / 18)); }
 }  // namespace
+
+size_t LeaderBoardSample::rowsThatFit(int w, int h) {
+  // The area starts at 0.19 of the height; the header takes one row and the backdrop's
+  // buttons the last 0.14.
+  const float rowPx = float(rowFontPx(w, h)) * 1.3f;
+  const float free = float(h) * (1.0f - 0.19f - 0.14f) - float(w / 28) * 1.3f;
+  return free > rowPx ? std::min(kMaxRows, size_t(free / rowPx)) : 0;
+}
 
 void LeaderBoardSample::create() {
   onetimed = true;
@@ -125,10 +139,21 @@ void LeaderBoardSample::drawGui() {
       gui.label("(loading...)", guiStyle);
     } else {
       showBackdrops(true);
-      for (auto& [name, score] : rows()) {
+      // Three fixed columns: rank, name, score on the right; rows beyond the screen are
+      // left out rather than drawn over the buttons.
+      const float areaW = w * 0.55f;
+      GuiStyle rank{rowFontPx(int(w), int(h)), kHeaderYellow, areaW * 0.14f, 2};
+      GuiStyle name{rank.fontSize, kRowWhite, areaW * 0.56f, 0};
+      GuiStyle score{rank.fontSize, kHeaderYellow, areaW * 0.24f, 2};
+      const size_t fit = rowsThatFit(int(w), int(h));
+      size_t n = 0;
+      for (auto& [who, points] : rows()) {
+        if (n == fit) break;
+        ++n;
         gui.beginHorizontal();
-        gui.label(name, guiStyle);
-        gui.label(score, guiStyle);
+        gui.label(std::to_string(n) + ".", rank);
+        gui.label(who, name);
+        gui.label(points, score);
         gui.endHorizontal();
       }
     }

@@ -15,7 +15,7 @@ class InputField;
 enum class gameState { waiting = 0, running = 1, enterscore = 2, leaderboard = 3 };
 
 // Sends the name and the stored score to the web leaderboard and draws the list it
-// answers with, while "gameover" is 10.
+// answers with, while "gameover" is 10: a ranked table of rank, name and score.
 class LeaderBoardSample : public Component {
  public:
   static void describe(auto& b) {
@@ -60,6 +60,10 @@ class LeaderBoardSample : public Component {
   void savebtnLeaderboard();
   void backedbtn();
   Sequence AddScoreWithPipe();
+
+  // Rows of the list that fit on a screen this high under the header, above the
+  // backdrop's buttons.
+  static size_t rowsThatFit(int screenW, int screenH);
 
   // The request address for a name and a score.
   std::string scoreAddress(const std::string& name, int score) const;

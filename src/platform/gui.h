@@ -16,6 +16,10 @@ struct Color {
 struct GuiStyle {
   int fontSize = 0;  // 0: the default size
   Color textColor{};
+  // A label of this width in pixels (0: as wide as its text), its text aligned in it
+  // (0 left, 1 centre, 2 right): columns of a table line up.
+  float width = 0;
+  int align = 0;
 };
 
 // The immediate-mode drawing pass: screen areas, vertical and horizontal groups, labels.
@@ -50,7 +54,10 @@ class RecordingGui : public Gui {
   void label(const std::string& text, const GuiStyle&) override { current_.push_back(text); }
   int screenWidth() const override { return w_; }
   int screenHeight() const override { return h_; }
-  void setScreenSize(int w, int h) { w_ = w; h_ = h; }
+  void setScreenSize(int w, int h) {
+    w_ = w;
+    h_ = h;
+  }
   const std::vector<std::string>& lastPassLabels() const override { return last_; }
   void beginPass() override { current_.clear(); }
   void endPass() override { last_.swap(current_); }

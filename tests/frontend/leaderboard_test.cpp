@@ -1,5 +1,7 @@
 // The leaderboard: sent addresses, reply states, bounded drawing, and a run of the real
 // game against the local service.
+#include "frontend/leaderboard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,11 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "tools/leaderboard_service.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
-#include "frontend/leaderboard.h"
 #include "support/test_world.h"
+#include "tools/leaderboard_service.h"
 
 namespace tz {
 namespace {
@@ -95,11 +96,14 @@ TEST(FrontendLeaderboard, NamesBecomeExactAddresses) {
       {"abcdefghijklmnopqrstuvwxyz", 8, "http://lb.example/lb/k3y/add-pipe/abcdefghijklmno/8"},
       {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
        "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
-       9, "http://lb.example/lb/k3y/add-pipe/" + [] {
-         std::string s;
-         for (int i = 0; i < 15; ++i) s += "%c3%a9";
-         return s;
-       }() + "/9"},
+       9,
+       "http://lb.example/lb/k3y/add-pipe/" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 15; ++i) s += "%c3%a9";
+             return s;
+           }() +
+           "/9"},
   };
   for (const auto& c : cases) {
     Board b;
@@ -128,7 +132,8 @@ TEST(FrontendLeaderboard, ReplyStatesAndRows) {
   b.http.answer(0, 200, "ann|90\nlonely\nbob|50||x\n\ncat|10\n");
   b.frame();
   b.frame();
-  EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "ann", "90", "bob", "50", "cat", "10"}));
+  EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "1.", "ann", "90", "2.", "bob",
+                                                  "50", "3.", "cat", "10"}));
   EXPECT_TRUE(b.backdrops());
 
   // Back while a second request waits: nothing drawn; its answer shows on the next save.
@@ -141,7 +146,7 @@ TEST(FrontendLeaderboard, ReplyStatesAndRows) {
   b.frame();
   b.lb->savebtn();
   b.frame();
-  EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "dan", "70"}));
+  EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "1.", "dan", "70"}));
 
   // The score header.
   b.prefs.setInt("Completedscore", 12);
@@ -171,7 +176,7 @@ TEST(FrontendLeaderboard, FailedAnswersKeepTheShownList) {
   b.http.answer(1, 503, "busy|0\n");
   b.frame();
   b.frame();
-  EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "ann", "90"}));
+  EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "1.", "ann", "90"}));
 }
 
 TEST(FrontendLeaderboard, HugeRepliesDrawABoundedList) {
@@ -182,24 +187,28 @@ TEST(FrontendLeaderboard, HugeRepliesDrawABoundedList) {
   b.http.answer(0, 200, many);
   b.frame();
   b.frame();
-  ASSERT_EQ(b.labels().size(), 1 + 2 * LeaderBoardSample::kMaxRows);
-  EXPECT_EQ(b.labels()[1], "p0");
-  EXPECT_EQ(b.labels().back(), "99");
+  // The top rows that fit the screen, ranked in the reply's order.
+  const size_t fit = LeaderBoardSample::rowsThatFit(1280, 720);
+  ASSERT_GE(fit, 6u) << "a 720p screen shows a useful list";
+  ASSERT_EQ(b.labels().size(), 1 + 3 * fit);
+  EXPECT_EQ(b.labels()[2], "p0");
+  EXPECT_EQ(b.labels()[b.labels().size() - 3], std::to_string(fit) + ".");
+  EXPECT_EQ(b.labels().back(), std::to_string(fit - 1));
 
   // One line of a mebibyte, and binary bytes: fields are cut, nothing else drawn.
   b.lb->savebtn();
   b.http.answer(1, 200, "a|" + std::string(1 << 20, 'b'));
   b.frame();
   b.frame();
-  ASSERT_EQ(b.labels().size(), 3u);
-  EXPECT_EQ(b.labels()[2], std::string(LeaderBoardSample::kMaxFieldChars, 'b'));
+  ASSERT_EQ(b.labels().size(), 4u);
+  EXPECT_EQ(b.labels()[3], std::string(LeaderBoardSample::kMaxFieldChars, 'b'));
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37) & 0xff);
   b.lb->savebtn();
   b.http.answer(2, 200, binary);
   b.frame();
   b.frame();
-  EXPECT_LE(b.labels().size(), 1 + 2 * LeaderBoardSample::kMaxRows);
+  EXPECT_LE(b.labels().size(), 1 + 3 * fit);
 }
 
 // The real game against the local service: sent address, waiting state, drawn rows.
@@ -257,22 +266,24 @@ TEST_F(FrontendLeaderboardLive, SavesAndDrawsTheServiceList) {
   serve(0);
   board_.add("ace", 90);
   board_.add("bee", 20);
-  std::string out = run(
-      "frames 250\n"
-      "set int Completedscore 35\n"
-      "type LeaderBoardSample.maininput \"red fox/7\"\n"
-      "frames 1\n"
-      "press GuiManagers.Guipanels[0]/8/2\n"
-      "expect request \"" + base() + "/add-pipe/red+fox%2f7/35\"\n"
-      "waitfor 10 gui \"red fox/7\"\n"
-      "expect gui \"Toper of the Games are:\"\n"
-      "expect not gui \"(loading...)\"\n"
-      "expect guicount 7\n"
-      "expect active LeaderBoardSample.bgload\n"
-      "expect active LeaderBoardSample.bgloadcup\n"
-      "press LeaderBoardSample.bgload/0\n"
-      "frames 1\n"
-      "expect guicount 0\n");
+  std::string out =
+      run("frames 250\n"
+          "set int Completedscore 35\n"
+          "type LeaderBoardSample.maininput \"red fox/7\"\n"
+          "frames 1\n"
+          "press GuiManagers.Guipanels[0]/8/2\n"
+          "expect request \"" +
+          base() +
+          "/add-pipe/red+fox%2f7/35\"\n"
+          "waitfor 10 gui \"red fox/7\"\n"
+          "expect gui \"Toper of the Games are:\"\n"
+          "expect not gui \"(loading...)\"\n"
+          "expect guicount 10\n"
+          "expect active LeaderBoardSample.bgload\n"
+          "expect active LeaderBoardSample.bgloadcup\n"
+          "press LeaderBoardSample.bgload/0\n"
+          "frames 1\n"
+          "expect guicount 0\n");
   EXPECT_EQ(code_, 0) << out;
   EXPECT_EQ(board_.list(), "ace|90\nred fox/7|35\nbee|20\n");
   // The private code is in no log line, no output and nowhere in the dump.
@@ -282,13 +293,13 @@ TEST_F(FrontendLeaderboardLive, SavesAndDrawsTheServiceList) {
 
 TEST_F(FrontendLeaderboardLive, SlowServiceShowsLoadingUntilItAnswers) {
   serve(1500);
-  std::string out = run(
-      "frames 250\n"
-      "press GuiManagers.Guipanels[0]/8/2\n"
-      "frames 30\n"
-      "expect gui \"(loading...)\"\n"
-      "waitfor 20 gui \"Player\"\n"
-      "expect guicount 3\n");
+  std::string out =
+      run("frames 250\n"
+          "press GuiManagers.Guipanels[0]/8/2\n"
+          "frames 30\n"
+          "expect gui \"(loading...)\"\n"
+          "waitfor 20 gui \"Player\"\n"
+          "expect guicount 4\n");
   EXPECT_EQ(code_, 0) << out;
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+#include <vector>
+
+#include "engine/component.h"
+
+namespace tz {
+
+// The screen around the leaderboard's drawing pass: while the list is on ("gameover"
+// 10) its backdrop shows, also before the first reply, so "(loading...)" reads on it,
+// and the panels that would lie under the list are put away until it goes.
+class LeaderboardScreen : public Component {
+ public:
+  static void describe(auto& b) {
+    b.field("backdrop", &LeaderboardScreen::backdrop).field("cover", &LeaderboardScreen::cover);
+  }
+  GameObject* backdrop = nullptr;
+  std::vector<GameObject*> cover;
+  void update() override;
+
+ private:
+  std::vector<GameObject*> hidden_;
+  bool on_ = false;
+};
+
+}  // namespace tz
