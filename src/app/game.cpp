@@ -88,9 +88,7 @@ Game::Game(const Options& o) : options_(o) {
 
   std::string err = world_->scenes().readBuildList();
   if (!err.empty()) throw SceneError(err);
-  // Every scene is checked at start, so a bad file stops the run before play.
-  for (auto& name : world_->scenes().buildList())
-    checkSceneFile(*world_, world_->assets().file("scenes/" + name + ".json"));
+  world_->scenes().checkAll();
 #ifdef TZ_HAVE_DESKTOP
   if (platform_) platform_->attach(*world_);
 #endif

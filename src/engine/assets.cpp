@@ -10,6 +10,16 @@ bool Assets::exists(const std::string& rel) const {
   return std::filesystem::is_regular_file(file(rel), ec);
 }
 
+bool isPrimitiveMesh(std::string_view name) {
+  return name == "box" || name == "plane" || name == "sphere" || name == "capsule" || name == "cylinder";
+}
+
+bool Assets::meshExists(const std::string& name) const {
+  if (isPrimitiveMesh(name)) return true;
+  auto ext = std::filesystem::path(name).extension();
+  return (ext == ".gltf" || ext == ".glb") && exists(name);
+}
+
 const AudioClip* Assets::clip(const std::string& rel) {
   auto& slot = clips_[rel];
   if (!slot) slot = std::make_unique<AudioClip>(rel);

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tz {
 
@@ -29,6 +30,9 @@ class Texture {
   std::string path_;
 };
 
+// The meshes every renderer knows without a model file.
+bool isPrimitiveMesh(std::string_view name);
+
 // Asset root and the run's clip and texture objects (one per path, kept for the run).
 class Assets {
  public:
@@ -36,6 +40,8 @@ class Assets {
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path file(const std::string& rel) const { return root_ / rel; }
   bool exists(const std::string& rel) const;
+  // A primitive, or a model file (.gltf, .glb) under the root.
+  bool meshExists(const std::string& name) const;
   const AudioClip* clip(const std::string& rel);
   const Texture* texture(const std::string& rel);
 

@@ -1,10 +1,34 @@
 #include "engine/field_codec.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 namespace tz {
 
-std::string expectNumber(const nlohmann::json& j) { return j.is_number() ? "" : "expected a number"; }
+std::string RefResolver::checkMesh(const std::string& name) {
+  return isPrimitiveMesh(name) ? "" : "unknown mesh \"" + name + "\" (not a primitive)";
+}
+
+std::string checkMeshName(const nlohmann::json& j, RefResolver& r) {
+  return j.is_string() ? r.checkMesh(j.get_ref<const std::string&>()) : "expected a mesh name";
+}
+
+std::string expectNumber(const nlohmann::json& j) {
+  if (!j.is_number()) return "expected a number";
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return j.dump() + " is out of range for a number";
+  return "";
+}
+
+std::string expectInteger(const nlohmann::json& j, long long lo, long long hi) {
+  if (!j.is_number_integer()) return "expected an integer";
+  // A large unsigned value does not fit long long either; compare it unsigned.
+  bool fits = j.is_number_unsigned() ? j.get<unsigned long long>() <= static_cast<unsigned long long>(hi)
+                                     : j.get<long long>() >= lo && j.get<long long>() <= hi;
+  if (fits) return "";
+  return j.dump() + " is outside " + std::to_string(lo) + ".." + std::to_string(hi);
+}
 
 std::string expectVec(const nlohmann::json& j, size_t n) {
   if (!j.is_array() || j.size() != n) return "expected an array of " + std::to_string(n) + " numbers";

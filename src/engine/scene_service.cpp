@@ -1,8 +1,6 @@
 #include "engine/scene_service.h"
 
-#include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 
 #include "engine/prefs.h"
 #include "engine/scene_loader.h"
@@ -14,17 +12,29 @@ SceneService::SceneService(World& w) : world_(w) {}
 
 std::string SceneService::readBuildList() {
   auto file = world_.assets().file("scenes/build.json");
-  std::ifstream in(file);
-  if (!in) return file.string() + ": cannot read the scene build list";
   try {
-    auto j = nlohmann::json::parse(in);
+    auto j = readDataFile(file);
     build_.clear();
     for (auto& s : j.at("scenes")) build_.push_back(s.get<std::string>());
+  } catch (const SceneError& e) {
+    return e.what();
   } catch (const std::exception& e) {
     return file.string() + ": " + e.what();
   }
   if (build_.empty()) return file.string() + ": no scenes listed";
   return "";
+}
+
+void SceneService::checkAll() {
+  for (auto& name : build_) prepared(name);
+}
+
+const PreparedScene& SceneService::prepared(const std::string& name) {
+  auto it = prepared_.find(name);
+  if (it == prepared_.end())
+    it = prepared_.emplace(name, prepareSceneFile(world_, world_.assets().file("scenes/" + name + ".json")))
+             .first;
+  return it->second;
 }
 
 int SceneService::currentIndex() const {
@@ -78,24 +88,15 @@ void SceneService::loadFirst() {
 }
 
 void SceneService::replace(const std::string& name) {
-  auto file = world_.assets().file("scenes/" + name + ".json");
-  std::ifstream in(file);
-  if (!in) throw SceneError(file.string() + ": cannot read scene \"" + name + "\"");
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(in);
-  } catch (const std::exception& e) {
-    throw SceneError(file.string() + ": malformed JSON: " + e.what());
-  }
   int index = 0;
   for (size_t i = 0; i < build_.size(); ++i)
     if (build_[i] == name) index = static_cast<int>(i);
   // Checked in full before the current scene goes; throws on any error.
-  auto prepared = prepareScene(world_, doc, file.string());
+  const PreparedScene& scene = prepared(name);
   if (world_.services().prefs) world_.prefs().save();
   world_.clearSceneObjects();
   current_ = name;
-  instantiateScene(world_, prepared, index);
+  instantiateScene(world_, scene, index);
   ++loads_;
   world_.notifySceneReplaced();
 }

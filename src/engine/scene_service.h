@@ -1,6 +1,9 @@
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
+
+#include "engine/scene_loader.h"
 
 namespace tz {
 
@@ -14,6 +17,10 @@ class SceneService {
   // Reads the build list; returns an error text, empty on success.
   std::string readBuildList();
   const std::vector<std::string>& buildList() const { return build_; }
+  // Checks every scene of the build list in full (program start, so a bad file stops
+  // the run before play); throws SceneError. Loads reuse the result: each scene is
+  // read and checked once per run.
+  void checkAll();
 
   // Replaced before the next frame.
   void load(const std::string& name);
@@ -33,7 +40,9 @@ class SceneService {
 
  private:
   void replace(const std::string& name);
+  const PreparedScene& prepared(const std::string& name);
   World& world_;
+  std::map<std::string, PreparedScene> prepared_;
   std::vector<std::string> build_;
   std::string current_;
   std::string pendingName_;
