@@ -33,7 +33,7 @@ std::string expectInteger(const nlohmann::json& j, long long lo, long long hi) {
 std::string expectVec(const nlohmann::json& j, size_t n) {
   if (!j.is_array() || j.size() != n) return "expected an array of " + std::to_string(n) + " numbers";
   for (auto& e : j)
-    if (!e.is_number()) return "expected an array of " + std::to_string(n) + " numbers";
+    if (auto err = expectNumber(e); !err.empty()) return err;
   return "";
 }
 
@@ -56,7 +56,7 @@ std::string FieldCodec<Color>::check(const nlohmann::json& j, RefResolver&) {
   if (j.is_string()) return parseHex(j.get<std::string>(), c) ? "" : "expected a colour like \"#ff8800\"";
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     for (auto& e : j)
-      if (!e.is_number()) return "expected 3 or 4 numbers";
+      if (!expectNumber(e).empty()) return "expected 3 or 4 numbers";
     return "";
   }
   return "expected a colour: [r, g, b(, a)] or \"#rrggbb\"";
