@@ -24,10 +24,14 @@ struct PreparedScene::Data {
     const FieldInfo* info;
     const json* value;
   };
+  struct Item {
+    const std::string* key;
+    const json* value;
+  };
   struct Comp {
     const ClassInfo* info;
-    const json* desc;
-    int enabled = -1;  // -1: as the class makes it
+    std::vector<Item> items;  // the description's keys but "class", in key order
+    int enabled = -1;         // -1: as the class makes it
     std::vector<Field> fields;
   };
   struct Node {
@@ -160,32 +164,90 @@ class Substitution {
   json i_, s_;
 };
 
+enum ObjectKey {
+  kName,
+  kTag,
+  kLayer,
+  kActive,
+  kPosition,
+  kRotation,
+  kScale,
+  kComponents,
+  kChildren,
+  kObjectKeyCount
+};
 const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",  "position",
                                    "rotation", "scale", "components", "children"};
 
-// Expands the object descriptions straight into nodes. The total is bounded before a
-// template is copied, so a repeat inside a repeat fails at once instead of growing.
+int objectKey(const std::string& k) {
+  for (int i = 0; i < kObjectKeyCount; ++i)
+    if (k == kObjectKeys[i]) return i;
+  return -1;
+}
+
+bool hasBrace(const json& v) {
+  switch (v.type()) {
+    case json::value_t::string:
+      return v.get_ref<const std::string&>().find('{') != std::string::npos;
+    case json::value_t::array:
+    case json::value_t::object:
+      for (auto& e : v)
+        if (hasBrace(e)) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+// Expands the object descriptions straight into nodes. A template copy is not copied:
+// its nodes read the template's own values through the copy's substitution, and only
+// texts that change are made anew. The total is bounded before a template is expanded,
+// so a repeat inside a repeat fails at once instead of growing.
 class Expander {
  public:
   Expander(Data& d, const json& templates) : d_(d), templates_(templates) {}
 
-  void expandList(const json& list, int parent, int depth) {
+  void expandList(const json& list, int parent, int depth, const Substitution* sub = nullptr) {
     if (!list.is_array()) d_.fail(parent, "\"objects\"/\"children\" must be an array");
-    for (auto& e : list) expandOne(e, parent, depth);
+    for (auto& e : list) expandOne(e, parent, depth, sub, nullptr);
   }
 
  private:
-  void expandOne(const json& d, int parent, int depth) {
+  // The value as the copy sees it: the template's own when no text in it changes.
+  const json* subst(const json& v, const Substitution* sub) {
+    if (!sub || !hasBrace(v)) return &v;
+    d_.arena.push_back((*sub)(v));
+    return &d_.arena.back();
+  }
+  const json& keep(json v) {
+    d_.arena.push_back(std::move(v));
+    return d_.arena.back();
+  }
+
+  // `overlay`: the keys a template use sets beside "template" (substituted already).
+  void expandOne(const json& d, int parent, int depth, const Substitution* sub, const json* overlay) {
+    if (sub && d.is_string()) return expandOne(*subst(d, sub), parent, depth, nullptr, overlay);
     if (!d.is_object()) d_.fail(parent, "an object description must be a JSON object");
-    const json* t = member(d, "template");
-    if (!t) {
-      addNode(d, parent, depth);
-      return;
+    bool isUse = d.contains("template") || (overlay && overlay->contains("template"));
+    if (isUse && (sub || overlay)) {
+      // A template use inside a template copy: its own keys take the outer copy's values.
+      json m = sub ? (*sub)(d) : d;
+      if (overlay) applyOverlay(m, *overlay, parent);
+      return expandOne(keep(std::move(m)), parent, depth, nullptr, nullptr);
     }
-    if (!t->is_string()) d_.fail(parent, "\"template\" must be a text");
-    const std::string& tname = t->get_ref<const std::string&>();
+    if (isUse)
+      expandUse(d, parent, depth);
+    else
+      addNode(d, parent, depth, sub, overlay);
+  }
+
+  void expandUse(const json& d, int parent, int depth) {
+    const json& t = d["template"];
+    if (!t.is_string()) d_.fail(parent, "\"template\" must be a text");
+    const std::string& tname = t.get_ref<const std::string&>();
     const json* body = member(templates_, tname.c_str());
     if (!body) d_.fail(parent, "unknown template \"" + tname + "\"");
+    if (!body->is_object()) throw SceneError(d_.label + ": template \"" + tname + "\" must be a JSON object");
     if (templateDepth_ >= kMaxTemplateDepth) d_.fail(parent, "templates nest too deeply");
     int repeat = 1;
     if (const json* r = member(d, "repeat")) {
@@ -208,8 +270,6 @@ class Expander {
     ++templateDepth_;
     for (int i = 0; i < repeat; ++i) {
       Substitution sub(params, i);
-      json o = sub(*body);
-      if (!o.is_object()) throw SceneError(d_.label + ": template \"" + tname + "\" must be a JSON object");
       json overlay = json::object();
       for (auto it = d.begin(); it != d.end(); ++it)
         if (it.key() != "template" && it.key() != "repeat" && it.key() != "each" && it.key() != "params")
@@ -219,27 +279,32 @@ class Expander {
         if (!e.is_object()) d_.fail(parent, "\"each\" entries must be objects");
         for (auto it = e.begin(); it != e.end(); ++it) overlay[it.key()] = *it;
       }
-      applyOverlay(o, sub(overlay), parent);
-      d_.arena.push_back(std::move(o));
-      // The template may itself use templates below it.
-      expandOne(d_.arena.back(), parent, depth);
+      expandOne(*body, parent, depth, &sub, &keep(sub(overlay)));
     }
     --templateDepth_;
   }
 
+  // For the rare copies that are made whole (a template use inside a copy).
   void applyOverlay(json& o, const json& overlay, int parent) {
     for (auto it = overlay.begin(); it != overlay.end(); ++it) {
       const std::string& k = it.key();
       const json& v = *it;
       if (k == "set") {
         if (!v.is_object()) d_.fail(parent, "\"set\" must be an object");
-        for (auto f = v.begin(); f != v.end(); ++f) setField(o, f.key(), *f, parent);
-      } else if (k == "add") {
-        if (!v.is_array()) d_.fail(parent, "\"add\" must be an array");
-        for (auto& c : v) o["components"].push_back(c);
-      } else if (k == "addChildren") {
-        if (!v.is_array()) d_.fail(parent, "\"addChildren\" must be an array");
-        for (auto& c : v) o["children"].push_back(c);
+        for (auto f = v.begin(); f != v.end(); ++f) {
+          auto [cls, field] = splitSet(f.key(), parent);
+          json* target = nullptr;
+          if (o.contains("components") && o["components"].is_array())
+            for (auto& c : o["components"])
+              if (!target && c.is_object() && c.value("class", "") == cls) target = &c;
+          if (!target) d_.fail(parent, "\"set\" names " + cls + ", which the template does not have");
+          (*target)[field] = *f;
+        }
+      } else if (k == "add" || k == "addChildren") {
+        if (!v.is_array()) d_.fail(parent, "\"" + k + "\" must be an array");
+        json& list = o[k == "add" ? "components" : "children"];
+        if (!list.is_null() && !list.is_array()) d_.fail(parent, "\"" + k + "\" needs an array to add to");
+        for (auto& c : v) list.push_back(c);
       } else {
         o[k] = v;
       }
@@ -247,25 +312,60 @@ class Expander {
   }
 
   // "Class.field" sets a field of the first component of that class.
-  void setField(json& o, const std::string& path, const json& value, int parent) {
+  std::pair<std::string, std::string> splitSet(const std::string& path, int parent) {
     auto dot = path.find('.');
     if (dot == std::string::npos) d_.fail(parent, "\"set\" keys are \"Class.field\", got \"" + path + "\"");
-    std::string cls = path.substr(0, dot), field = path.substr(dot + 1);
-    if (o.contains("components") && o["components"].is_array())
-      for (auto& c : o["components"])
-        if (c.is_object() && c.value("class", "") == cls) {
-          c[field] = value;
-          return;
-        }
-    d_.fail(parent, "\"set\" names " + cls + ", which the template does not have");
+    return {path.substr(0, dot), path.substr(dot + 1)};
   }
 
-  void addNode(const json& d, int parent, int depth) {
+  struct Source {
+    const json* desc;
+    const Substitution* sub;
+  };
+  struct CompSource {
+    const json* desc;
+    const Substitution* sub;
+    std::vector<std::pair<std::string, const json*>> sets;
+  };
+
+  // One object: the description's keys, seen through the copy's substitution, under
+  // the keys of the template use. As in a copy of the object: "add" and "addChildren"
+  // append unless the use gives "components" or "children" itself, and "set" applies
+  // to the components that result.
+  void addNode(const json& d, int parent, int depth, const Substitution* sub, const json* overlay) {
     if (depth >= kMaxObjectDepth)
       d_.fail(parent, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     if (d_.nodes.size() >= kMaxSceneObjects)
       d_.fail(parent, "more than " + std::to_string(kMaxSceneObjects) + " objects in the scene");
-    const json* name = member(d, "name");
+
+    const json* keys[kObjectKeyCount] = {};
+    const Substitution* keySub[kObjectKeyCount] = {};
+    const json *add = nullptr, *addChildren = nullptr, *sets = nullptr;
+    std::string unknown;
+    auto take = [&](const std::string& k, const json& v, const Substitution* s) {
+      int key = objectKey(k);
+      if (key < 0 && unknown.empty()) unknown = k;
+      if (key >= 0) keys[key] = &v, keySub[key] = s;
+    };
+    for (auto it = d.begin(); it != d.end(); ++it) take(it.key(), *it, sub);
+    if (overlay) {
+      for (auto it = overlay->begin(); it != overlay->end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "set") {
+          if (!it->is_object()) d_.fail(parent, "\"set\" must be an object");
+          sets = &*it;
+        } else if (k == "add" || k == "addChildren") {
+          if (!it->is_array()) d_.fail(parent, "\"" + k + "\" must be an array");
+          (k == "add" ? add : addChildren) = &*it;
+        } else {
+          take(k, *it, nullptr);
+        }
+      }
+      if (overlay->contains("components")) add = nullptr;
+      if (overlay->contains("children")) addChildren = nullptr;
+    }
+
+    const json* name = keys[kName] ? subst(*keys[kName], keySub[kName]) : nullptr;
     if (!name || !name->is_string())
       throw SceneError(d_.label + ": an object under \"" + d_.pathOf(parent) + "\" has no \"name\" text");
     const int idx = static_cast<int>(d_.nodes.size());
@@ -274,53 +374,100 @@ class Expander {
     n.name = name->get<std::string>();
     n.parent = parent;
     (parent >= 0 ? d_.nodes[parent].children : d_.roots).push_back(idx);
+    if (!unknown.empty()) d_.fail(idx, "unknown key \"" + unknown + "\"");
 
-    for (auto it = d.begin(); it != d.end(); ++it) {
-      bool ok = false;
-      for (auto* key : kObjectKeys) ok = ok || it.key() == key;
-      if (!ok) d_.fail(idx, "unknown key \"" + it.key() + "\"");
-    }
-    auto need = [&](const char* key, auto good, const char* what) -> const json* {
-      const json* v = member(d, key);
-      if (v && !good(*v)) d_.fail(idx, std::string("\"") + key + "\" " + what);
+    auto need = [&](int key, auto good, const char* what) -> const json* {
+      if (!keys[key]) return nullptr;
+      const json* v = subst(*keys[key], keySub[key]);
+      if (!good(*v)) d_.fail(idx, std::string("\"") + kObjectKeys[key] + "\" " + what);
       return v;
     };
     auto isVec3 = [](const json& v) { return expectVec(v, 3).empty(); };
     if (auto* v = need(
-            "tag", [](const json& v) { return v.is_string(); }, "must be a text"))
+            kTag, [](const json& v) { return v.is_string(); }, "must be a text"))
       n.tag = v->get<std::string>();
     if (auto* v = need(
-            "layer", [](const json& v) { return expectInteger(v, 0, 31).empty(); },
+            kLayer, [](const json& v) { return expectInteger(v, 0, 31).empty(); },
             "must be an integer from 0 to 31"))
       n.layer = v->get<int>();
     if (auto* v = need(
-            "active", [](const json& v) { return v.is_boolean(); }, "must be true or false"))
+            kActive, [](const json& v) { return v.is_boolean(); }, "must be true or false"))
       n.active = v->get<bool>();
-    if (auto* v = need("position", isVec3, "must be 3 numbers")) {
+    if (auto* v = need(kPosition, isVec3, "must be 3 numbers")) {
       n.hasPosition = true;
       n.position = vecOf(*v);
     }
-    if (auto* v = need("rotation", isVec3, "must be 3 numbers (degrees)")) {
+    if (auto* v = need(kRotation, isVec3, "must be 3 numbers (degrees)")) {
       n.hasRotation = true;
       n.rotation = vecOf(*v);
     }
     if (auto* v = need(
-            "scale", [&](const json& v) { return expectNumber(v).empty() || isVec3(v); },
+            kScale, [&](const json& v) { return expectNumber(v).empty() || isVec3(v); },
             "must be a number or 3 numbers")) {
       n.hasScale = true;
       n.scale = v->is_number() ? vec3(v->get<float>()) : vecOf(*v);
     }
-    auto isArray = [](const json& v) { return v.is_array(); };
-    if (const json* comps = need("components", isArray, "must be an array"))
-      for (auto& c : *comps) {
-        const json* cls = c.is_object() ? member(c, "class") : nullptr;
-        if (!cls || !cls->is_string()) d_.fail(idx, "every component needs a \"class\" text");
-        const ClassInfo* info = Registry::instance().find(cls->get_ref<const std::string&>());
-        if (!info) d_.fail(idx, "unknown component \"" + cls->get<std::string>() + "\"");
-        d_.nodes[idx].comps.push_back({info, &c, -1, {}});
+
+    // A list's entries keep the copy's substitution unless the list itself was a parameter.
+    auto list = [&](int key, auto&& each) {
+      if (!keys[key]) return;
+      const json* v = keys[key];
+      const Substitution* s = keySub[key];
+      if (s && v->is_string()) v = subst(*v, s), s = nullptr;
+      if (!v->is_array()) d_.fail(idx, std::string("\"") + kObjectKeys[key] + "\" must be an array");
+      for (auto& e : *v) each(e, s);
+    };
+    std::vector<CompSource> comps;
+    std::vector<Source> children;
+    list(kComponents, [&](const json& e, const Substitution* s) { comps.push_back({&e, s, {}}); });
+    if (add)
+      for (auto& e : *add) comps.push_back({&e, nullptr, {}});
+    list(kChildren, [&](const json& e, const Substitution* s) { children.push_back({&e, s}); });
+    if (addChildren)
+      for (auto& e : *addChildren) children.push_back({&e, nullptr});
+    if (sets)
+      for (auto f = sets->begin(); f != sets->end(); ++f) {
+        auto [cls, field] = splitSet(f.key(), parent);
+        CompSource* target = nullptr;
+        for (auto& c : comps) {
+          const json* name = c.desc->is_object() ? member(*c.desc, "class") : nullptr;
+          if (name) name = subst(*name, c.sub);
+          if (name && name->is_string() && name->get_ref<const std::string&>() == cls) {
+            target = &c;
+            break;
+          }
+        }
+        if (!target) d_.fail(parent, "\"set\" names " + cls + ", which the template does not have");
+        target->sets.emplace_back(field, &*f);
       }
-    if (const json* children = need("children", isArray, "must be an array"))
-      expandList(*children, idx, depth + 1);
+
+    for (auto& c : comps) addComponent(idx, c);
+    for (auto& c : children) expandOne(*c.desc, idx, depth + 1, c.sub, nullptr);
+  }
+
+  void addComponent(int idx, const CompSource& c) {
+    const json* desc = c.sub && c.desc->is_string() ? subst(*c.desc, c.sub) : c.desc;
+    const Substitution* sub = desc == c.desc ? c.sub : nullptr;
+    const json* cls = desc->is_object() ? member(*desc, "class") : nullptr;
+    if (cls) cls = subst(*cls, sub);
+    if (!cls || !cls->is_string()) d_.fail(idx, "every component needs a \"class\" text");
+    const ClassInfo* info = Registry::instance().find(cls->get_ref<const std::string&>());
+    if (!info) d_.fail(idx, "unknown component \"" + cls->get<std::string>() + "\"");
+    Data::Comp comp{info, {}, -1, {}};
+    comp.items.reserve(desc->size() + c.sets.size());
+    for (auto it = desc->begin(); it != desc->end(); ++it)
+      if (it.key() != "class") comp.items.push_back({&it.key(), subst(*it, sub)});
+    // A "set" replaces the field or adds it in key order, as in a copy of the object.
+    for (auto& [field, value] : c.sets) {
+      if (field == "class") continue;
+      auto at = std::lower_bound(comp.items.begin(), comp.items.end(), field,
+                                 [](const Data::Item& i, const std::string& k) { return *i.key < k; });
+      if (at != comp.items.end() && *at->key == field)
+        at->value = value;
+      else
+        comp.items.insert(at, {&keep(field).get_ref<const std::string&>(), value});
+    }
+    d_.nodes[idx].comps.push_back(std::move(comp));
   }
 
   // A lower bound of the objects a description makes, found without copying anything;
@@ -593,17 +740,16 @@ void checkFields(Data& d, NodeResolver& r) {
     r.self = i;
     for (auto& c : d.nodes[i].comps) {
       const std::string& cls = c.info->name;
-      for (auto it = c.desc->begin(); it != c.desc->end(); ++it) {
-        const std::string& k = it.key();
-        if (k == "class") continue;
+      for (auto& item : c.items) {
+        const std::string& k = *item.key;
         if (k == "enabled") {
-          if (!it->is_boolean()) d.fail(i, "expected true or false", cls, k);
-          c.enabled = it->get<bool>();
+          if (!item.value->is_boolean()) d.fail(i, "expected true or false", cls, k);
+          c.enabled = item.value->get<bool>();
           continue;
         }
         const FieldInfo* f = c.info->field(k);
         if (!f) d.fail(i, "component \"" + cls + "\" has no field \"" + k + "\"");
-        const json* v = expandChildGlobs(*it, r, d);
+        const json* v = expandChildGlobs(*item.value, r, d);
         std::string e = f->check(*v, r);
         if (!e.empty()) d.fail(i, e, cls, k);
         c.fields.push_back({f, v});
