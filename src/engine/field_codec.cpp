@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 
 namespace tz {
 
@@ -37,23 +36,29 @@ std::string expectVec(const nlohmann::json& j, size_t n) {
   return "";
 }
 
+static int hexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
 static bool parseHex(const std::string& s, Color& c) {
   if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-  unsigned v[4] = {0, 0, 0, 255};
+  int v[4] = {0, 0, 0, 255};
   for (size_t i = 0; i < (s.size() - 1) / 2; ++i) {
-    unsigned x;
-    if (std::sscanf(s.c_str() + 1 + 2 * i, "%2x", &x) != 1) return false;
-    v[i] = x;
+    int hi = hexDigit(s[1 + 2 * i]), lo = hexDigit(s[2 + 2 * i]);
+    if (hi < 0 || lo < 0) return false;
+    v[i] = hi * 16 + lo;
   }
-  for (char ch : s.substr(1))
-    if (!std::isxdigit(static_cast<unsigned char>(ch))) return false;
   c = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
   return true;
 }
 
 std::string FieldCodec<Color>::check(const nlohmann::json& j, RefResolver&) {
   Color c;
-  if (j.is_string()) return parseHex(j.get<std::string>(), c) ? "" : "expected a colour like \"#ff8800\"";
+  if (j.is_string())
+    return parseHex(j.get_ref<const std::string&>(), c) ? "" : "expected a colour like \"#ff8800\"";
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     for (auto& e : j)
       if (!expectNumber(e).empty()) return "expected 3 or 4 numbers";

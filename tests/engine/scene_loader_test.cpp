@@ -87,6 +87,55 @@ TEST(EngineScene, TemplatesReferencesAndBindingsResolve) {
   EXPECT_EQ(boss->hits, 4);
 }
 
+// Copies share the template's values: each copy's own texts, the use's overrides and
+// parameters passed down to a template used inside a template stay per copy.
+TEST(EngineScene, TemplateCopiesKeepTheirOwnOverridesAndParameters) {
+  test::TestWorld tw;
+  auto roots = tw.load(R"({
+    "templates": {
+      "leaf": {"name": "Leaf{i}", "tag": "{tag}", "components": [{"class": "Label", "text": "{who}{s}"}]},
+      "named": {"template": "leaf", "params": {"tag": "alias", "who": "al"}},
+      "box": {"name": "Box{i}", "components": [{"class": "SceneTestHolder", "title": "b{i}"}],
+              "children": [{"template": "leaf", "repeat": 2, "params": {"tag": "t{i}", "who": "{who}"}}]}},
+    "objects": [
+      {"template": "box", "repeat": 3, "params": {"who": "w"}, "set": {"SceneTestHolder.count": 5},
+       "each": [{"add": [{"class": "Label", "text": "added{i}"}]},
+                {"addChildren": [{"name": "Extra{i}"}], "set": {"SceneTestHolder.title": "own"}},
+                {"position": [9, 9, 9], "active": false}]},
+      {"template": "box", "params": {"who": "v"}, "name": "Swapped",
+       "components": [{"class": "Label", "text": "replaced"}], "children": [{"name": "Only"}]},
+      {"template": "named", "repeat": 2, "each": [{"name": "First"}]}
+    ]})");
+  ASSERT_EQ(roots.size(), 6u);
+  auto holder = [](GameObject* o) { return o->getComponent<Holder>(); };
+  EXPECT_EQ(holder(roots[0])->title, "b0");
+  EXPECT_EQ(holder(roots[0])->count, 5);
+  EXPECT_EQ(roots[0]->getComponent<Label>()->text, "added0");
+  EXPECT_EQ(holder(roots[1])->title, "own");  // the entry's "set" replaces the use's
+  EXPECT_EQ(holder(roots[1])->count, 7);
+  ASSERT_EQ(roots[1]->children().size(), 3u);
+  EXPECT_EQ(roots[1]->child(2)->name, "Extra1");
+  EXPECT_EQ(roots[2]->localPosition, vec3(9, 9, 9));
+  EXPECT_FALSE(roots[2]->activeSelf());
+  // The inner template sees the outer copy's parameter, and its own index.
+  GameObject* leaf = roots[2]->child(1);
+  EXPECT_EQ(leaf->name, "Leaf1");
+  EXPECT_EQ(leaf->tag, "t2");
+  EXPECT_EQ(leaf->getComponent<Label>()->text, "w1");
+  EXPECT_EQ(roots[0]->child(0)->getComponent<Label>()->text, "w");
+  // "components" and "children" given by the use replace the template's.
+  EXPECT_EQ(roots[3]->name, "Swapped");
+  EXPECT_EQ(holder(roots[3]), nullptr);
+  EXPECT_EQ(roots[3]->getComponent<Label>()->text, "replaced");
+  ASSERT_EQ(roots[3]->children().size(), 1u);
+  EXPECT_EQ(roots[3]->child(0)->name, "Only");
+  // A template that is another template's use.
+  EXPECT_EQ(roots[4]->name, "First");
+  EXPECT_EQ(roots[5]->name, "Leaf0");  // the inner use makes one copy
+  EXPECT_EQ(roots[5]->tag, "alias");
+  EXPECT_EQ(roots[5]->getComponent<Label>()->text, "al");
+}
+
 // Each bad file fails as a whole, naming the file, the object path and the field.
 TEST(EngineScene, BadFilesFailWholeAndNameThePlace) {
   struct Case {
