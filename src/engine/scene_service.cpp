@@ -56,6 +56,7 @@ void SceneService::load(const std::string& name) {
   }
   pendingName_ = name;
   dueFrame_ = world_.clock().frame() + 1;
+  progress_ = prepared_.count(name) ? 0.5 : 0;
 }
 
 void SceneService::loadInBackground(const std::string& name) {
@@ -67,6 +68,7 @@ void SceneService::loadInBackground(const std::string& name) {
   if (!pendingName_.empty() && dueFrame_ <= world_.clock().frame() + 1) return;
   pendingName_ = name;
   dueFrame_ = world_.clock().frame() + 2;
+  progress_ = prepared_.count(name) ? 0.5 : 0;
 }
 
 void SceneService::reloadCurrent() { loadIndex(currentIndex()); }
@@ -77,7 +79,13 @@ void SceneService::loadIndex(int index) {
 }
 
 void SceneService::applyPending() {
-  if (pendingName_.empty() || world_.clock().frame() + 1 < dueFrame_) return;
+  if (pendingName_.empty()) return;
+  if (world_.clock().frame() + 1 < dueFrame_) {
+    // The old scene's last frame: the reading and checking happen now.
+    prepared(pendingName_);
+    progress_ = 0.5;
+    return;
+  }
   std::string name = std::move(pendingName_);
   pendingName_.clear();
   replace(name);
@@ -98,6 +106,7 @@ void SceneService::replace(const std::string& name) {
   current_ = name;
   instantiateScene(world_, scene, index);
   ++loads_;
+  progress_ = 1;
   world_.notifySceneReplaced();
 }
 

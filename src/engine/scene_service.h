@@ -37,6 +37,11 @@ class SceneService {
   // Loads the first scene of the build list now (program start).
   void loadFirst();
   int loadsCompleted() const { return loads_; }
+  // How far the latest load has come, 0..1, for a loading panel: 0 when asked, 0.5
+  // once the scene is read and checked (a background load does that in the old
+  // scene's last frame, unless the start-up check already has), 1 when the new
+  // scene stands; 1 while nothing is pending.
+  double loadProgress() const { return progress_; }
 
  private:
   void replace(const std::string& name);
@@ -48,6 +53,7 @@ class SceneService {
   std::string pendingName_;
   int64_t dueFrame_ = 0;
   int loads_ = 0;
+  double progress_ = 1;
 };
 
 }  // namespace tz

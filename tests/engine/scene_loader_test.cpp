@@ -11,6 +11,7 @@
 #include "engine/scene_service.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
+#include "support/temp_assets.h"
 #include "support/test_world.h"
 
 namespace tz {
@@ -307,24 +308,9 @@ TEST(EngineScene, SceneBombsFailFastNamingTheFile) {
   EXPECT_EQ(depth, 100);
 }
 
-// A temporary asset root with the given files, for checks that look at the disk.
-struct TempAssets {
-  std::filesystem::path root = std::filesystem::temp_directory_path() /
-                               ("tz-scene-" + std::to_string(::getpid()) + "-" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  explicit TempAssets(std::initializer_list<std::pair<const char*, std::string>> files) {
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    for (auto& [rel, text] : files) {
-      std::filesystem::create_directories((root / rel).parent_path());
-      std::ofstream(root / rel) << text;
-    }
-  }
-  ~TempAssets() { std::filesystem::remove_all(root); }
-};
-
 TEST(EngineScene, MeshIsAPrimitiveOrAModelFileUnderTheAssets) {
-  TempAssets assets({{"models/crate.glb", "glb"}, {"models/tree.gltf", "{}"}, {"models/notes.txt", "x"}});
+  test::TempAssets assets(
+      {{"models/crate.glb", "glb"}, {"models/tree.gltf", "{}"}, {"models/notes.txt", "x"}});
   test::TestWorld tw;
   World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
   auto scene = [](const std::string& mesh) {
@@ -339,43 +325,10 @@ TEST(EngineScene, MeshIsAPrimitiveOrAModelFileUnderTheAssets) {
     EXPECT_THROW(loadSceneJson(w, scene(bad), "m.json", 0), SceneError) << bad;
 }
 
-TEST(EngineScene, EachSceneIsReadAndCheckedOncePerRun) {
-  TempAssets assets({{"scenes/build.json", R"({"scenes": ["First", "Second"]})"},
-                     {"scenes/First.json", R"({"objects": [{"name": "One"}]})"},
-                     {"scenes/Second.json", R"({"objects": [{"name": "Two"}]})"}});
-  test::TestWorld tw;
-  World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
-  ASSERT_EQ(w.scenes().readBuildList(), "");
-  w.scenes().checkAll();
-  // Loads use what the start-up check kept, not the file.
-  std::filesystem::remove(assets.root / "scenes" / "Second.json");
-  w.scenes().loadFirst();
-  w.scenes().load("Second");
-  w.frame(1.0 / 60);
-  EXPECT_EQ(w.scenes().currentName(), "Second");
-  EXPECT_NE(w.findAny("Two"), nullptr);
-  w.scenes().load("Second");  // and again, with fresh objects
-  w.frame(1.0 / 60);
-  EXPECT_NE(w.findAny("Two"), nullptr);
-  EXPECT_EQ(w.scenes().loadsCompleted(), 3);
-
-  std::ofstream(assets.root / "scenes" / "First.json") << R"({"objects": [{"name": 3}]})";
-  World fresh(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
-  ASSERT_EQ(fresh.scenes().readBuildList(), "");
-  try {
-    fresh.scenes().checkAll();
-    ADD_FAILURE() << "a bad scene passed the start-up check";
-  } catch (const SceneError& e) {
-    EXPECT_NE(std::string(e.what()).find("First.json: an object under \"(scene root)\" has no \"name\""),
-              std::string::npos)
-        << e.what();
-  }
-}
-
 // The binary stops at start-up with exit 2 and one line naming the file and the place.
 TEST(EngineScene, BadScenesStopTheBinaryWithExitTwo) {
   namespace fs = std::filesystem;
-  TempAssets tmp({});
+  test::TempAssets tmp({});
   fs::copy(TZ_BUILD_ASSETS, tmp.root / "assets", fs::copy_options::recursive);
   struct Case {
     std::string scene;
