@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 
 #include "engine/registry.h"
 #include "../tests/support/test_world.h"

@@ -180,9 +180,29 @@ const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active", 
                                    "rotation", "scale", "components", "children"};
 
 int objectKey(const std::string& k) {
-  for (int i = 0; i < kObjectKeyCount; ++i)
-    if (k == kObjectKeys[i]) return i;
-  return -1;
+  // Told apart by length and first letter before the one comparison.
+  int i = -1;
+  switch (k.size()) {
+    case 3:
+      i = k[0] == 't' ? kTag : -1;
+      break;
+    case 4:
+      i = kName;
+      break;
+    case 5:
+      i = k[0] == 'l' ? kLayer : k[0] == 's' ? kScale : -1;
+      break;
+    case 6:
+      i = kActive;
+      break;
+    case 8:
+      i = k[0] == 'p' ? kPosition : k[0] == 'r' ? kRotation : k[0] == 'c' ? kChildren : -1;
+      break;
+    case 10:
+      i = kComponents;
+      break;
+  }
+  return i >= 0 && k == kObjectKeys[i] ? i : -1;
 }
 
 bool hasBrace(const json& v) {
@@ -206,6 +226,11 @@ bool hasBrace(const json& v) {
 class Expander {
  public:
   Expander(Data& d, const json& templates) : d_(d), templates_(templates) {}
+
+  void expandRoots(const json& list) {
+    if (list.is_array()) d_.nodes.reserve(std::min<std::size_t>(estimateList(list, 0), 20000));
+    expandList(list, -1, 0);
+  }
 
   void expandList(const json& list, int parent, int depth, const Substitution* sub = nullptr) {
     if (!list.is_array()) d_.fail(parent, "\"objects\"/\"children\" must be an array");
@@ -777,7 +802,7 @@ PreparedScene prepare(World& w, const json& doc, const std::string& label, std::
   if (!d->materials) d->materials = &kEmptyObject;
   if (!d->materials->is_object()) throw SceneError(label + ": \"materials\" must be an object");
   const json* objects = member(doc, "objects");
-  Expander(*d, *templates).expandList(objects ? *objects : kEmptyArray, -1, 0);
+  Expander(*d, *templates).expandRoots(objects ? *objects : kEmptyArray);
 
   NodeResolver r(w, *d);
   checkMaterials(*d, r);
