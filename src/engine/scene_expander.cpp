@@ -237,7 +237,7 @@ class Expander {
           json* target = nullptr;
           if (o.contains("components") && o["components"].is_array())
             for (auto& c : o["components"])
-              if (!target && c.is_object() && c.value("class", "") == cls) target = &c;
+              if (!target && c.is_object() && c.contains("class") && c["class"] == cls) target = &c;
           if (!target) d_.fail(parent, "\"set\" names " + cls + ", which the template does not have");
           (*target)[field] = *f;
         }
