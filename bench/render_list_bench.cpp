@@ -21,9 +21,10 @@ void loadScene(test::TestWorld& tw, const char* name) {
 void BM_RenderListBuild(benchmark::State& state) {
   test::TestWorld tw;
   loadScene(tw, "RenderBench");
+  RenderListBuilder builder;
   RenderList list;
   for (auto _ : state) {
-    buildRenderList(tw.w(), list);
+    builder.build(tw.w(), list);
     benchmark::DoNotOptimize(list.items.data());
     benchmark::ClobberMemory();
   }
@@ -35,8 +36,9 @@ BENCHMARK(BM_RenderListBuild);
 void BM_RenderListBuildBaseline(benchmark::State& state) {
   test::TestWorld tw;
   loadScene(tw, "RenderBench");
+  RenderListBuilder builder;
   RenderList ready, list;
-  buildRenderList(tw.w(), ready);
+  builder.build(tw.w(), ready);
   for (auto _ : state) {
     benchmark::DoNotOptimize(ready.items.data());
     list.items = ready.items;
@@ -45,6 +47,35 @@ void BM_RenderListBuildBaseline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderListBuildBaseline);
+
+// The level as it starts: props, characters with their rigs, the HUD.
+void BM_RenderListBuildLevel(benchmark::State& state) {
+  test::TestWorld tw;
+  loadScene(tw, "GamePlay");
+  RenderListBuilder builder;
+  RenderList list;
+  for (auto _ : state) {
+    builder.build(tw.w(), list);
+    benchmark::DoNotOptimize(list.items.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["items"] = double(list.items.size());
+}
+BENCHMARK(BM_RenderListBuildLevel);
+
+void BM_UiListBuildLevel(benchmark::State& state) {
+  test::TestWorld tw;
+  loadScene(tw, "GamePlay");
+  UiListBuilder builder;
+  UiList list;
+  for (auto _ : state) {
+    builder.build(tw.w(), 1280, 720, list);
+    benchmark::DoNotOptimize(list.items.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["items"] = double(list.items.size());
+}
+BENCHMARK(BM_UiListBuildLevel);
 
 // The main menu's retained UI at 1280x720.
 void BM_UiListBuild(benchmark::State& state) {

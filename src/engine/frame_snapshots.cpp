@@ -1,12 +1,11 @@
 #include "engine/frame_snapshots.h"
 
-#include "engine/render_list_builder.h"
 #include "engine/world.h"
 
 namespace tz {
 
 void FrameSnapshots::submit(AdOverlay* ads) {
-  buildRenderList(world_, scene_);
+  sceneBuilder_.build(world_, scene_);
   ui_.build(world_, renderer_.screenWidth(), renderer_.screenHeight(), uiList_);
   renderer_.drawFrame(scene_, uiList_, ads);
 }

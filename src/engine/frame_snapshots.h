@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/render_list_builder.h"
 #include "engine/ui_list_builder.h"
 #include "platform/renderer.h"
 
@@ -20,6 +21,7 @@ class FrameSnapshots {
  private:
   World& world_;
   Renderer& renderer_;
+  RenderListBuilder sceneBuilder_;
   UiListBuilder ui_;
   RenderList scene_;
   UiList uiList_;

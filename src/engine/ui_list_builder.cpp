@@ -18,6 +18,8 @@ Rect layoutIn(const UiElement& e, Rect parent, float s) {
 
 namespace {
 
+const std::string kTouchControlsTag = "TouchControls";
+
 // Copies what the element shows into its list item (fields assigned one by one, so the
 // slot's string buffers are reused).
 void describeItem(const UiElement& e, float s, UiItem& it) {
@@ -67,11 +69,11 @@ void describeItem(const UiElement& e, float s, UiItem& it) {
 
 void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
   if (o->destroyed() || !o->activeSelf()) return;
-  if (o->tag == "TouchControls") out.touchControls = true;
+  if (o->tag == kTouchControlsTag) out.touchControls = true;  // sizes first, no strcmp per object
   Rect childParent = parent;
   bool first = true;
   for (auto& c : o->components()) {
-    auto* e = dynamic_cast<UiElement*>(c.get());
+    UiElement* e = uiElements_.as(c.get());
     if (!e) continue;
     Rect r = layoutIn(*e, parent, s);
     // Children lay out in the first element, enabled or not, as screenRect does.

@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/kind_cache.h"
 #include "platform/ui_list.h"
 
 namespace tz {
@@ -26,6 +27,7 @@ class UiListBuilder : public UiEvents {
   UiElement* find(uint32_t id) const;
   void walk(class GameObject* o, Rect parent, float s, UiList& out);
 
+  KindCache<UiElement> uiElements_;
   uint32_t nextId_ = 1;
   // The elements of the last list. Destroyed objects stay allocated until the next
   // scene replacement, which comes after the events and before the next build.

@@ -42,8 +42,9 @@ TEST(RenderListBuilder, TakesCameraLightAndDrawableItemsFromTheScene) {
   cam->shakeOffset = {0.5f, 0, 0};
   cam->shakeEuler = {0, 0, 3};
 
+  RenderListBuilder builder;
   RenderList l;
-  buildRenderList(tw.w(), l);
+  builder.build(tw.w(), l);
   ASSERT_TRUE(l.hasCamera);
   EXPECT_NEAR(glm::length(l.camera.position - glm::vec3(0.5f, 2, -8)), 0, 1e-5f) << "shake moves the view";
   glm::quat want = cam->gameObject().rotation() * quatFromEuler({0, 0, 3});
@@ -79,20 +80,21 @@ TEST(RenderListBuilder, OwnMaterialAndLaterChangesShowInTheNextList) {
   test::TestWorld tw;
   tw.load(kScene);
   tw.frames(1);
+  RenderListBuilder builder;
   RenderList l;
-  buildRenderList(tw.w(), l);
+  builder.build(tw.w(), l);
   ASSERT_EQ(l.items.size(), 4u);
 
   // An own instance changes one renderer; hiding one drops it; the list shrinks in place.
   tw.w().findAny("Shared")->getComponent<MeshRenderer>()->material().color = {0, 0, 1, 1};
   tw.w().findAny("Parent")->setActive(false);
-  buildRenderList(tw.w(), l);
+  builder.build(tw.w(), l);
   ASSERT_EQ(l.items.size(), 2u);
   EXPECT_FLOAT_EQ(itemAt(l, {1, 0, 0})->material.baseColor.b, 1);
 
   // Without a camera nothing of the scene is drawn.
   tw.w().findAny("Main Camera")->setActive(false);
-  buildRenderList(tw.w(), l);
+  builder.build(tw.w(), l);
   EXPECT_FALSE(l.hasCamera);
   EXPECT_TRUE(l.items.empty());
   EXPECT_EQ(l.lights.size(), 1u);
