@@ -1,9 +1,12 @@
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/asset_handles.h"
@@ -12,6 +15,13 @@
 namespace tz {
 
 // What the 3D view shows this frame, as plain data: the renderer needs nothing else.
+
+// The meshes every renderer draws without an asset file.
+inline constexpr std::array<std::string_view, 5> kPrimitiveMeshes{"box", "plane", "sphere", "cylinder",
+                                                                  "capsule"};
+inline bool isPrimitiveMesh(std::string_view name) {
+  return std::find(kPrimitiveMeshes.begin(), kPrimitiveMeshes.end(), name) != kPrimitiveMeshes.end();
+}
 
 struct RenderCamera {
   glm::vec3 position{0, 1, -10};

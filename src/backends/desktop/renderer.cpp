@@ -371,8 +371,16 @@ bool SceneRenderer::init(std::string& error) {
 }
 
 void SceneRenderer::buildMeshes() {
-  const std::pair<const char*, void (*)(Builder&)> kinds[] = {
+  constexpr std::pair<std::string_view, void (*)(Builder&)> kinds[] = {
       {"box", box}, {"plane", plane}, {"sphere", sphere}, {"cylinder", cylinder}, {"capsule", capsule}};
+  static_assert(std::size(kinds) == kPrimitiveMeshes.size());
+  static_assert(
+      [&] {
+        for (size_t i = 0; i < kPrimitiveMeshes.size(); ++i)
+          if (kinds[i].first != kPrimitiveMeshes[i]) return false;
+        return true;
+      }(),
+      "every primitive a scene may name has a builder here");
   for (auto& [name, make] : kinds) {
     Builder b;
     make(b);
@@ -394,7 +402,7 @@ void SceneRenderer::buildMeshes() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
     glBindVertexArray(0);
     m.count = int(b.i.size());
-    meshes_[name] = m;
+    meshes_[std::string(name)] = m;
   }
 }
 
