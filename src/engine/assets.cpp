@@ -2,16 +2,14 @@
 
 #include <system_error>
 
+#include "platform/render_list.h"
+
 namespace tz {
 
 bool Assets::exists(const std::string& rel) const {
   if (rel.empty() || rel.find("..") != std::string::npos || rel.front() == '/') return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(file(rel), ec);
-}
-
-bool isPrimitiveMesh(std::string_view name) {
-  return name == "box" || name == "plane" || name == "sphere" || name == "capsule" || name == "cylinder";
 }
 
 bool Assets::meshExists(const std::string& name) const {

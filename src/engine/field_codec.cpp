@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "platform/render_list.h"
+
 namespace tz {
 
 std::string RefResolver::checkMesh(const std::string& name) {

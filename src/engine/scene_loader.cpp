@@ -101,7 +101,6 @@ class NodeResolver : public RefResolver {
     return exists(asset) ? "" : "missing or unreadable texture \"" + asset + "\"";
   }
   std::string checkMesh(const std::string& name) override {
-    if (isPrimitiveMesh(name)) return "";
     return world_.assets().meshExists(name)
                ? ""
                : "unknown mesh \"" + name +
