@@ -1,0 +1,38 @@
+#pragma once
+// The rules the leaderboard service owns: what a name may hold, which scores count, and the
+// reply text the game parses ("name|score\n" per row, best first).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tzlb {
+
+inline constexpr int kMaxRows = 100;           // rows in any reply
+inline constexpr int kMaxNameChars = 15;       // the game's input field limit
+inline constexpr int64_t kDefaultMaxScore = 1'000'000;
+inline constexpr size_t kMaxTargetBytes = 1024;  // request target; longer is refused with 414
+
+struct Entry {
+  std::string name;
+  int64_t score = 0;
+  bool operator==(const Entry&) const = default;
+};
+
+// '+' is a space and "%xx" a byte; a '%' that starts no valid pair stays as it is.
+std::string decodeSegment(std::string_view s);
+
+// Cut to kMaxNameChars characters; '|', line breaks and other control characters become '_',
+// and bytes that are not UTF-8 become '?', so a stored name can never forge a field or a row.
+std::string cleanName(std::string_view raw);
+
+// Decimal digits with an optional leading minus; nullopt when it is not a number at all.
+std::optional<int64_t> parseScore(std::string_view s);
+
+std::string formatRows(const std::vector<Entry>& rows);
+
+// Equal length-independent of where the first difference is, so the code leaks no timing.
+bool sameSecret(std::string_view a, std::string_view b);
+
+}  // namespace tzlb
