@@ -73,7 +73,8 @@ long toNumber(const std::string& flag, const char* s, long lo, long hi) {
 }
 
 std::string defaultDataDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/target-zero/leaderboard";
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+    return std::string(x) + "/target-zero/leaderboard";
   const char* home = std::getenv("HOME");
   return std::string(home && *home ? home : ".") + "/.local/share/target-zero/leaderboard";
 }
@@ -111,22 +112,38 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) usage(a.rfind("--", 0) == 0 ? a + " wants a value" : "unknown argument " + a);
     const char* v = argv[++i];
-    if (a == "--port") port = toNumber(a, v, 0, 65535);
-    else if (a == "--host") host = v;
-    else if (a == "--code") opt.code = v, haveCode = true;
-    else if (a == "--code-file") codeFile = v;
-    else if (a == "--data-dir") dataDir = v;
-    else if (a == "--postgres") postgres = v, havePostgres = true;
-    else if (a == "--max-score") opt.maxScore = toNumber(a, v, 0, 2'000'000'000);
-    else if (a == "--rate") rate = toNumber(a, v, 0, 1'000'000);
-    else if (a == "--burst") burst = toNumber(a, v, 1, 1'000'000);
-    else if (a == "--workers") workers = toNumber(a, v, 1, 4096);
-    else if (a == "--queue") queue = toNumber(a, v, 1, 1'000'000);
-    else if (a == "--read-timeout-ms") readTimeoutMs = toNumber(a, v, 1, 600'000);
-    else if (a == "--access-log") accessLog = v;
-    else if (a == "--delay-ms") opt.delayMs = toNumber(a, v, 0, 1'000'000);
-    else if (a == "--status") opt.status = toNumber(a, v, 100, 599);
-    else usage("unknown flag " + a);
+    if (a == "--port")
+      port = toNumber(a, v, 0, 65535);
+    else if (a == "--host")
+      host = v;
+    else if (a == "--code")
+      opt.code = v, haveCode = true;
+    else if (a == "--code-file")
+      codeFile = v;
+    else if (a == "--data-dir")
+      dataDir = v;
+    else if (a == "--postgres")
+      postgres = v, havePostgres = true;
+    else if (a == "--max-score")
+      opt.maxScore = toNumber(a, v, 0, 2'000'000'000);
+    else if (a == "--rate")
+      rate = toNumber(a, v, 0, 1'000'000);
+    else if (a == "--burst")
+      burst = toNumber(a, v, 1, 1'000'000);
+    else if (a == "--workers")
+      workers = toNumber(a, v, 1, 4096);
+    else if (a == "--queue")
+      queue = toNumber(a, v, 1, 1'000'000);
+    else if (a == "--read-timeout-ms")
+      readTimeoutMs = toNumber(a, v, 1, 600'000);
+    else if (a == "--access-log")
+      accessLog = v;
+    else if (a == "--delay-ms")
+      opt.delayMs = toNumber(a, v, 0, 1'000'000);
+    else if (a == "--status")
+      opt.status = toNumber(a, v, 100, 599);
+    else
+      usage("unknown flag " + a);
   }
   if (!codeFile.empty()) {
     std::ifstream in(codeFile);
@@ -137,6 +154,10 @@ int main(int argc, char** argv) {
   if (havePostgres && !dataDir.empty()) usage("--data-dir and --postgres exclude each other");
 
   // Every thread started below inherits the blocked set; one of them waits for the signals.
+  // A shell's background job starts with SIGINT ignored, and an ignored signal is dropped
+  // before sigwait could see it.
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGTERM);
@@ -153,7 +174,8 @@ int main(int argc, char** argv) {
       std::error_code ec;
       std::filesystem::create_directories(dataDir, ec);
       if (ec) {
-        std::fprintf(stderr, "leaderboard_server: cannot create %s: %s\n", dataDir.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "leaderboard_server: cannot create %s: %s\n", dataDir.c_str(),
+                     ec.message().c_str());
         return 1;
       }
       board = std::make_unique<tzlb::Board>(std::make_unique<tzlb::SqliteStore>(dataDir + "/leaderboard.db"));
@@ -164,7 +186,8 @@ int main(int argc, char** argv) {
   }
 
   FILE* logFile = nullptr;
-  if (accessLog == "-") logFile = stderr;
+  if (accessLog == "-")
+    logFile = stderr;
   else if (accessLog != "off" && !(logFile = std::fopen(accessLog.c_str(), "a"))) {
     std::fprintf(stderr, "leaderboard_server: cannot open %s\n", accessLog.c_str());
     return 1;
@@ -186,7 +209,8 @@ int main(int argc, char** argv) {
     if (res.body.empty()) res.set_content(res.status == 404 ? "not found\n" : "bad request\n", "text/plain");
   });
 
-  int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, int(port)) ? int(port) : -1);
+  int bound =
+      port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, int(port)) ? int(port) : -1);
   if (bound <= 0) {
     std::fprintf(stderr, "leaderboard_server: cannot bind %s:%ld\n", host.c_str(), port);
     return 1;
@@ -198,15 +222,18 @@ int main(int argc, char** argv) {
     server.stop();
   });
   std::printf("listening on %d\n", bound);
-  std::fprintf(stderr, "leaderboard_server: %s board, listening on %s:%d\n", board->engine(), host.c_str(), bound);
+  std::fprintf(stderr, "leaderboard_server: %s board, listening on %s:%d\n", board->engine(), host.c_str(),
+               bound);
   std::fflush(stdout);
   bool ok = server.listen_after_bind();
   // The pool has answered every accepted request; what they queued is committed here.
   board->close();
   if (opt.log) opt.log->flush();
   if (stopper.joinable()) {
-    if (ok) stopper.join();
-    else stopper.detach();
+    if (ok)
+      stopper.join();
+    else
+      stopper.detach();
   }
   std::fprintf(stderr, "leaderboard_server: stopped\n");
   return ok ? 0 : 1;

@@ -63,6 +63,7 @@ class LeaderboardServer : public ::testing::TestWithParam<std::string> {
   // Status and body of GET /lb/<code><rest>.
   std::pair<int, std::string> get(const std::string& rest, const std::string& code = kCode) {
     httplib::Client cli("127.0.0.1", server_->port());
+    cli.set_url_encode(false);  // the target goes out byte for byte, as the game sends it
     auto res = cli.Get(("/lb/" + code + rest).c_str());
     if (!res) return {-1, ""};
     return {res->status, res->body};
@@ -89,12 +90,14 @@ TEST_P(LeaderboardServer, KeepsEachNamesBestAndAnswersTheTopHundred) {
   EXPECT_EQ(get("/add-pipe/cat/90").second, "bee|95\nace|90\ncat|90\n");
   EXPECT_EQ(get("/pipe").second, "bee|95\nace|90\ncat|90\n");
 
-  for (int i = 0; i < 120; ++i) ASSERT_EQ(get("/add-pipe/p" + std::to_string(i) + "/" + std::to_string(i)).first, 200);
+  for (int i = 0; i < 120; ++i)
+    ASSERT_EQ(get("/add-pipe/p" + std::to_string(i) + "/" + std::to_string(i)).first, 200);
   auto [status, body] = get("/pipe");
   EXPECT_EQ(status, 200);
   EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), kMaxRows);
   EXPECT_EQ(body.substr(0, 27), "p119|119\np118|118\np117|117\n");
-  EXPECT_NE(body.find("bee|95\nace|90\ncat|90\np89|89\n"), std::string::npos);
+  EXPECT_NE(body.find("p96|96\nbee|95\np95|95\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("ace|90\ncat|90\np90|90\np89|89\n"), std::string::npos);
 
   EXPECT_EQ(get("/pipe", "not-the-code"), std::make_pair(404, std::string("not found\n")));
   EXPECT_EQ(get("/add-pipe/ace/99", "").first, 404);
@@ -138,7 +141,8 @@ TEST_P(LeaderboardServer, RefusesOrCleansHostileInput) {
   }
   std::string list = get("/pipe").second;
   std::multiset<std::string> rows;
-  for (size_t at = 0, lf; (lf = list.find('\n', at)) != list.npos; at = lf + 1) rows.insert(list.substr(at, lf - at));
+  for (size_t at = 0, lf; (lf = list.find('\n', at)) != list.npos; at = lf + 1)
+    rows.insert(list.substr(at, lf - at));
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(get("/add-pipe/x/5", std::string(kCode).substr(1)).first, 404);
 
@@ -258,9 +262,9 @@ TEST(LeaderboardServerFlags, HelpNamesEveryFlagAndTheCodeIsRequired) {
   };
   auto [status, help] = run("--help");
   EXPECT_EQ(status, 0);
-  for (const char* flag : {"--data-dir", "--postgres", "--host", "--port", "--code", "--code-file", "--max-score",
-                           "--rate", "--burst", "--workers", "--queue", "--read-timeout-ms", "--access-log",
-                           "--delay-ms", "--status"})
+  for (const char* flag :
+       {"--data-dir", "--postgres", "--host", "--port", "--code", "--code-file", "--max-score", "--rate",
+        "--burst", "--workers", "--queue", "--read-timeout-ms", "--access-log", "--delay-ms", "--status"})
     EXPECT_NE(help.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
   EXPECT_EQ(run("--port 0").first, 2);
   EXPECT_EQ(run("--code x --port 70000").first, 2);

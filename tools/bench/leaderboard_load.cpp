@@ -15,12 +15,11 @@
 
 #include <algorithm>
 #include <chrono>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -55,8 +54,8 @@ void diskSyncFloor(const std::filesystem::path& dir) {
   if (ms.empty()) return;
   double n = double(ms.size());
   std::sort(ms.begin(), ms.end());
-  std::printf("disk sync: %.0f page syncs/s on one thread, p50 %.2f ms, p99 %.2f ms\n", n / 2, ms[ms.size() / 2],
-              ms[std::min(ms.size() - 1, size_t(n * 0.99))]);
+  std::printf("disk sync: %.0f page syncs/s on one thread, p50 %.2f ms, p99 %.2f ms\n", n / 2,
+              ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(n * 0.99))]);
 }
 
 bool has(const std::string& list, const std::string& item) {
@@ -72,11 +71,16 @@ int main(int argc, char** argv) {
   std::string engines = "floor,sqlite,postgres";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--clients") clients = std::atoi(argv[i + 1]);
-    else if (a == "--requests") requests = std::atol(argv[i + 1]);
-    else if (a == "--seconds") seconds = std::atof(argv[i + 1]);
-    else if (a == "--kills") kills = std::atoi(argv[i + 1]);
-    else if (a == "--engines") engines = argv[i + 1];
+    if (a == "--clients")
+      clients = std::atoi(argv[i + 1]);
+    else if (a == "--requests")
+      requests = std::atol(argv[i + 1]);
+    else if (a == "--seconds")
+      seconds = std::atof(argv[i + 1]);
+    else if (a == "--kills")
+      kills = std::atoi(argv[i + 1]);
+    else if (a == "--engines")
+      engines = argv[i + 1];
     else {
       std::fprintf(stderr, "leaderboard_load: unknown flag %s\n", a.c_str());
       return 2;
@@ -104,11 +108,11 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
-  std::printf("%d clients on 127.0.0.1, up to %ld requests or %.0f s each; %u cores\n", clients, requests, seconds,
-              std::thread::hardware_concurrency());
+  std::printf("%d clients on 127.0.0.1, up to %ld requests or %.0f s each; %u cores\n", clients, requests,
+              seconds, std::thread::hardware_concurrency());
   if (has(engines, "sqlite")) diskSyncFloor(work / "sqlite");
-  std::printf("%-9s %9s %9s %11s %9s %9s %9s %9s %5s\n", "engine", "requests", "req/s", "submits/s", "sub p50",
-              "sub p99", "read p50", "read p99", "rows");
+  std::printf("%-9s %9s %9s %11s %9s %9s %9s %9s %5s\n", "engine", "requests", "req/s", "submits/s",
+              "sub p50", "sub p99", "read p50", "read p99", "rows");
   for (const auto& e : list) {
     for (bool floor : {true, false}) {
       if (floor && !has(engines, "floor")) continue;
@@ -131,8 +135,8 @@ int main(int argc, char** argv) {
       lo.floorOnly = floor;
       auto r = tzlb::runLoad(lo);
       std::printf("%-9s %9ld %9.0f %11.0f %9.2f %9.2f %9.2f %9.2f %5zu%s\n", floor ? "floor" : e.name.c_str(),
-                  r.submissions + r.reads, r.perSecond(), r.submissionsPerSecond(), r.submitP50Ms, r.submitP99Ms,
-                  r.readP50Ms, r.readP99Ms, r.maxRows, r.failures ? "  FAILURES" : "");
+                  r.submissions + r.reads, r.perSecond(), r.submissionsPerSecond(), r.submitP50Ms,
+                  r.submitP99Ms, r.readP50Ms, r.readP99Ms, r.maxRows, r.failures ? "  FAILURES" : "");
       if (r.failures || r.maxRows > size_t(tzlb::kMaxRows)) status = 1;
       if (server.terminate() != 0) {
         std::printf("%s: unclean stop\n", e.name.c_str());
@@ -150,12 +154,14 @@ int main(int argc, char** argv) {
     ko.clients = clients;
     ko.readBack = e.readBack;
     auto k = tzlb::runKills(ko);
-    std::printf("%s: %d kills, %ld submissions acknowledged, %ld lost%s%s\n", e.name.c_str(), k.kills, k.acked,
-                k.lost, k.error.empty() ? "" : ": ", k.error.c_str());
+    std::printf("%s: %d kills, %ld submissions acknowledged, %ld lost%s%s\n", e.name.c_str(), k.kills,
+                k.acked, k.lost, k.error.empty() ? "" : ": ", k.error.c_str());
     if (!k.error.empty()) status = 1;
   }
   std::error_code ec;
-  if (status == 0) std::filesystem::remove_all(work, ec);
-  else std::printf("logs kept in %s\n", work.c_str());
+  if (status == 0)
+    std::filesystem::remove_all(work, ec);
+  else
+    std::printf("logs kept in %s\n", work.c_str());
   return status;
 }

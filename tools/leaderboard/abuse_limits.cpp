@@ -12,11 +12,13 @@ bool RateLimiter::allow(const std::string& client, std::chrono::steady_clock::ti
     b.tokens = std::min(burst_, b.tokens + dt * rate_);
     b.last = now;
   };
-  if (s.buckets.size() >= kShardCap && !s.buckets.count(client)) {
+  if (s.buckets.size() >= s.purgeAt && !s.buckets.count(client)) {
     for (auto it = s.buckets.begin(); it != s.buckets.end();) {
       refill(it->second);
       it = it->second.tokens >= burst_ ? s.buckets.erase(it) : std::next(it);
     }
+    s.purgeAt = std::max(kShardCap, 2 * s.buckets.size());
+    if (s.buckets.size() >= kShardMax) return false;
   }
   auto [it, fresh] = s.buckets.try_emplace(client, Bucket{burst_, now});
   if (!fresh) refill(it->second);

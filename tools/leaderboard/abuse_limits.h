@@ -18,7 +18,8 @@ namespace tzlb {
 class RateLimiter {
  public:
   RateLimiter(double rate, double burst) : rate_(rate), burst_(burst < 1 ? 1 : burst) {}
-  bool allow(const std::string& client, std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+  bool allow(const std::string& client,
+             std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
  private:
   struct Bucket {
@@ -28,10 +29,14 @@ class RateLimiter {
   struct Shard {
     std::mutex mutex;
     std::unordered_map<std::string, Bucket> buckets;
+    size_t purgeAt = kShardCap;
   };
   static constexpr size_t kShards = 16;
-  // Past this many clients in a shard, the ones whose bucket has refilled are forgotten.
+  // Past this many clients in a shard, the ones whose bucket has refilled are forgotten; the
+  // next sweep waits until the shard has doubled, so sweeping stays cheap per request. A shard
+  // full of clients that are all busy refuses newcomers rather than grow without end.
   static constexpr size_t kShardCap = 4096;
+  static constexpr size_t kShardMax = 65536;
   double rate_, burst_;
   Shard shards_[kShards];
 };

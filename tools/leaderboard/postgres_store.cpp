@@ -173,7 +173,8 @@ std::vector<Entry> PostgresStore::top(int limit) {
   int n = PQntuples(r.r);
   rows.reserve(n);
   for (int i = 0; i < n; ++i)
-    rows.push_back({std::string(PQgetvalue(r.r, i, 0), PQgetlength(r.r, i, 0)), std::stoll(PQgetvalue(r.r, i, 1))});
+    rows.push_back(
+        {std::string(PQgetvalue(r.r, i, 0), PQgetlength(r.r, i, 0)), std::stoll(PQgetvalue(r.r, i, 1))});
   giveBack(std::move(c));
   return rows;
 }

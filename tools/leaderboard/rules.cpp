@@ -34,10 +34,14 @@ size_t utf8Length(std::string_view s, size_t i) {
   size_t n;
   uint32_t cp;
   if (b < 0x80) return 1;
-  if ((b & 0xe0) == 0xc0) n = 2, cp = b & 0x1f;
-  else if ((b & 0xf0) == 0xe0) n = 3, cp = b & 0x0f;
-  else if ((b & 0xf8) == 0xf0) n = 4, cp = b & 0x07;
-  else return 0;
+  if ((b & 0xe0) == 0xc0)
+    n = 2, cp = b & 0x1f;
+  else if ((b & 0xf0) == 0xe0)
+    n = 3, cp = b & 0x0f;
+  else if ((b & 0xf8) == 0xf0)
+    n = 4, cp = b & 0x07;
+  else
+    return 0;
   if (i + n > s.size()) return 0;
   for (size_t k = 1; k < n; ++k) {
     auto c = static_cast<unsigned char>(s[i + k]);
@@ -103,8 +107,8 @@ std::string formatRows(const std::vector<Entry>& rows) {
 
 bool sameSecret(std::string_view a, std::string_view b) {
   unsigned diff = a.size() == b.size() ? 0 : 1;
-  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i]) ^
-                                                static_cast<unsigned char>(b.empty() ? 0 : b[i % b.size()]);
+  for (size_t i = 0; i < a.size(); ++i)
+    diff |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b.empty() ? 0 : b[i % b.size()]);
   return diff == 0;
 }
 

@@ -9,8 +9,8 @@
 
 namespace tzlb {
 
-inline constexpr int kMaxRows = 100;           // rows in any reply
-inline constexpr int kMaxNameChars = 15;       // the game's input field limit
+inline constexpr int kMaxRows = 100;      // rows in any reply
+inline constexpr int kMaxNameChars = 15;  // the game's input field limit
 inline constexpr int64_t kDefaultMaxScore = 1'000'000;
 inline constexpr size_t kMaxTargetBytes = 1024;  // request target; longer is refused with 414
 

@@ -42,7 +42,8 @@ std::string AccessLog::scrub(const std::string& target) const {
     masked += (i == 2 && parts[1] == "lb") ? std::string_view("*") : parts[i];
   }
   // The code may also turn up elsewhere, in a mistyped route.
-  for (size_t at; !code_.empty() && (at = masked.find(code_)) != masked.npos;) masked.replace(at, code_.size(), "*");
+  for (size_t at; !code_.empty() && (at = masked.find(code_)) != masked.npos;)
+    masked.replace(at, code_.size(), "*");
   std::string out;
   for (unsigned char c : masked) {
     if (c < 0x21 || c > 0x7e || c == '\\') {
@@ -63,8 +64,8 @@ void AccessLog::write(const httplib::Request& req, const httplib::Response& res)
   gmtime_r(&now, &tm);
   char when[32];
   std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  std::string line = std::string(when) + " " + req.remote_addr + " " + req.method + " " + scrub(req.target) + " " +
-                     std::to_string(res.status) + " " + std::to_string(res.body.size()) + "\n";
+  std::string line = std::string(when) + " " + req.remote_addr + " " + req.method + " " + scrub(req.target) +
+                     " " + std::to_string(res.status) + " " + std::to_string(res.body.size()) + "\n";
   std::lock_guard<std::mutex> lock(mutex_);
   std::fwrite(line.data(), 1, line.size(), out_);
   auto t = std::chrono::steady_clock::now();
@@ -81,16 +82,17 @@ void AccessLog::flush() {
 
 void mountService(httplib::Server& server, Board& board, ServiceOptions opt) {
   if (opt.limiter) {
-    server.set_pre_routing_handler([limiter = opt.limiter](const httplib::Request& req, httplib::Response& res) {
-      if (limiter->allow(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
-      res.set_header("Retry-After", "1");
-      refuse(res, 429, "too many requests");
-      return httplib::Server::HandlerResponse::Handled;
-    });
+    server.set_pre_routing_handler(
+        [limiter = opt.limiter](const httplib::Request& req, httplib::Response& res) {
+          if (limiter->allow(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
+          res.set_header("Retry-After", "1");
+          refuse(res, 429, "too many requests");
+          return httplib::Server::HandlerResponse::Handled;
+        });
   }
-  if (opt.log) server.set_logger([log = opt.log](const httplib::Request& req, const httplib::Response& res) {
-      log->write(req, res);
-    });
+  if (opt.log)
+    server.set_logger(
+        [log = opt.log](const httplib::Request& req, const httplib::Response& res) { log->write(req, res); });
   // Any byte may follow, newlines included (decoded %0a).
   server.Get(R"(/lb/[\s\S]*)", [&board, opt](const httplib::Request& req, httplib::Response& res) {
     if (opt.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(opt.delayMs));

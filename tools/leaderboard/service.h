@@ -12,8 +12,8 @@
 #include <mutex>
 #include <string>
 
-#include "board.h"
 #include "abuse_limits.h"
+#include "board.h"
 
 namespace tzlb {
 
@@ -35,10 +35,10 @@ class AccessLog {
 };
 
 struct ServiceOptions {
-  std::string code;  // empty: any code is accepted
-  int delayMs = 0;   // wait before answering, to play a slow service
-  int status = 0;    // non-zero: answer every request with this status instead
-  int64_t maxScore = kDefaultMaxScore;  // scores outside [0, maxScore] are refused with 400
+  std::string code;                                // empty: any code is accepted
+  int delayMs = 0;                                 // wait before answering, to play a slow service
+  int status = 0;                                  // non-zero: answer every request with this status instead
+  int64_t maxScore = kDefaultMaxScore;             // scores outside [0, maxScore] are refused with 400
   std::shared_ptr<RateLimiter> limiter = nullptr;  // none: no limit per client
   std::shared_ptr<AccessLog> log = nullptr;        // none: no access log
 };

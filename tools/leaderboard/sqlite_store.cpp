@@ -66,7 +66,8 @@ void SqliteStore::checkpointLoop() {
     sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
     // Readers that never pause could keep the log from starting over; past this size the
     // checkpoint waits for them (and briefly holds writers) so the file cannot grow forever.
-    if (logFrames > kLogFramesCap) sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    if (logFrames > kLogFramesCap)
+      sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     lock.lock();
   }
 }
@@ -163,7 +164,8 @@ std::vector<Entry> SqliteStore::top(int limit) {
   int rc;
   while ((rc = sqlite3_step(c->top)) == SQLITE_ROW) {
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(c->top, 0));
-    rows.push_back({std::string(text ? text : "", sqlite3_column_bytes(c->top, 0)), sqlite3_column_int64(c->top, 1)});
+    rows.push_back(
+        {std::string(text ? text : "", sqlite3_column_bytes(c->top, 0)), sqlite3_column_int64(c->top, 1)});
   }
   sqlite3_reset(c->top);
   if (rc != SQLITE_DONE) {

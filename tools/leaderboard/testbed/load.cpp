@@ -32,13 +32,15 @@ LoadResult runLoad(const LoadOptions& opt, const std::atomic<bool>* stop) {
   LoadResult total;
   std::vector<double> submitMs, readMs;
   auto start = Clock::now();
-  auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(opt.seconds));
+  auto deadline =
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(opt.seconds));
   std::vector<std::thread> threads;
   for (int c = 0; c < opt.clients; ++c) {
     threads.emplace_back([&, c] {
       httplib::Client cli("127.0.0.1", opt.port);
       cli.set_keep_alive(true);
       cli.set_tcp_nodelay(true);
+      cli.set_url_encode(false);
       cli.set_connection_timeout(2);
       cli.set_read_timeout(10);
       std::mt19937 rng(c * 7919 + 1);
@@ -122,7 +124,8 @@ KillResult runKills(const KillOptions& opt) {
       lo.namesPerClient = 40;
       got = runLoad(lo, &stop);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(opt.minMs, opt.maxMs)(rng)));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(opt.minMs, opt.maxMs)(rng)));
     server.kill9();
     stop = true;
     load.join();
@@ -146,7 +149,8 @@ KillResult runKills(const KillOptions& opt) {
       if (it == stored.end() || it->second < score) ++out.lost;
     }
     if (out.lost) {
-      out.error = "after kill " + std::to_string(k + 1) + ": " + std::to_string(out.lost) + " acknowledged scores missing";
+      out.error = "after kill " + std::to_string(k + 1) + ": " + std::to_string(out.lost) +
+                  " acknowledged scores missing";
       return out;
     }
   }

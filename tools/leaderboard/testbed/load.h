@@ -28,7 +28,7 @@ struct LoadResult {
   long submissions = 0, reads = 0, failures = 0;
   double seconds = 0;
   double submitP50Ms = 0, submitP99Ms = 0, readP50Ms = 0, readP99Ms = 0;
-  size_t maxRows = 0;     // the most rows any reply held
+  size_t maxRows = 0;        // the most rows any reply held
   std::vector<Entry> acked;  // every submission answered with 200
   double perSecond() const { return seconds > 0 ? (submissions + reads) / seconds : 0; }
   double submissionsPerSecond() const { return seconds > 0 ? submissions / seconds : 0; }
@@ -45,7 +45,7 @@ struct KillOptions {
   std::string logDir;
   int kills = 10;
   int clients = 16;
-  int minMs = 20, maxMs = 300;    // how long the load runs before each kill
+  int minMs = 20, maxMs = 300;  // how long the load runs before each kill
   unsigned seed = 1;
   // Reads the whole board back (name to best score); empty map with a message on failure.
   std::function<bool(std::vector<Entry>& all, std::string& error)> readBack;

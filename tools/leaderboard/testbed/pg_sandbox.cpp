@@ -23,7 +23,8 @@ std::string newestBin() {
   for (const auto& d : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
     auto bin = d.path() / "bin";
     if (std::filesystem::exists(bin / "initdb") && std::filesystem::exists(bin / "pg_ctl") &&
-        (best.empty() || std::stoi(d.path().filename()) > std::stoi(std::filesystem::path(best).parent_path().filename())))
+        (best.empty() ||
+         std::stoi(d.path().filename()) > std::stoi(std::filesystem::path(best).parent_path().filename())))
       best = bin.string();
   }
   return best;
@@ -67,8 +68,8 @@ bool PgSandbox::start(std::string& why) {
     }
     asPostgres_ = true;
   }
-  std::string init = run(bin_ + "/initdb -D " + dir_ + "/data -A trust -U tz -E UTF8 --no-locale --no-sync >" + dir_ +
-                         "/initdb.log 2>&1");
+  std::string init = run(bin_ + "/initdb -D " + dir_ +
+                         "/data -A trust -U tz -E UTF8 --no-locale --no-sync >" + dir_ + "/initdb.log 2>&1");
   if (std::system(init.c_str()) != 0) {
     why = "initdb failed (see " + dir_ + "/initdb.log)";
     return false;

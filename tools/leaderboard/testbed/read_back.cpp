@@ -37,7 +37,8 @@ bool readPostgresBoard(const std::string& conninfo, std::vector<Entry>& all, std
   PGresult* r = PQstatus(c) == CONNECTION_OK ? PQexec(c, "SELECT name, score FROM scores") : nullptr;
   bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK;
   if (ok) {
-    for (int i = 0; i < PQntuples(r); ++i) all.push_back({PQgetvalue(r, i, 0), std::stoll(PQgetvalue(r, i, 1))});
+    for (int i = 0; i < PQntuples(r); ++i)
+      all.push_back({PQgetvalue(r, i, 0), std::stoll(PQgetvalue(r, i, 1))});
   } else {
     error = PQerrorMessage(c);
   }
