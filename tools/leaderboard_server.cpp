@@ -219,6 +219,8 @@ int main(int argc, char** argv) {
   std::thread stopper([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
+    // stop() does nothing before the server runs, and a signal may come that early.
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server.stop();
   });
   std::printf("listening on %d\n", bound);

@@ -49,13 +49,14 @@ pick() { LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c "$1"; }
 code="$(pick 21)-$(pick 22)"
 (umask 077 && printf '%s\n' "$code" >"$tmp/code")
 
+: >"$tmp/server.out"  # the job below opens it only once it has forked
 "$build/leaderboard_server" --host 127.0.0.1 --port 0 --code-file "$tmp/code" --data-dir "$board" \
   --access-log "$tmp/access.log" >"$tmp/server.out" 2>"$tmp/server.err" &
 server=$!
 port=""
 i=0
 while [ $i -lt 100 ]; do
-  port=$(sed -n 's/^listening on \([0-9][0-9]*\)$/\1/p' "$tmp/server.out")
+  port=$(sed -n 's/^listening on \([0-9][0-9]*\)$/\1/p' "$tmp/server.out" || true)
   [ -n "$port" ] && break
   kill -0 "$server" 2>/dev/null || break
   sleep 0.05

@@ -227,7 +227,7 @@ int connectTo(int port) {
 }
 
 TEST_P(LeaderboardServerLimits, DropsSlowClientsAndRateLimitsEachClient) {
-  start({"--rate", "5", "--burst", "5", "--read-timeout-ms", "300", "--workers", "4"});
+  start({"--rate", "1", "--burst", "5", "--read-timeout-ms", "300", "--workers", "4"});
   // More stalled clients than workers: each is cut after the read timeout, and then a
   // player is served again.
   std::vector<int> slow;
@@ -245,7 +245,7 @@ TEST_P(LeaderboardServerLimits, DropsSlowClientsAndRateLimitsEachClient) {
   auto [status, body] = get("/pipe");
   EXPECT_EQ(status, 429);
   EXPECT_EQ(body, "too many requests\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(450));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_EQ(get("/pipe"), std::make_pair(200, std::string("ace|4\n")));
 }
 
