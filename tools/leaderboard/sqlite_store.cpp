@@ -31,7 +31,9 @@ struct SqliteStore::Conn {
   sqlite3* db = nullptr;
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* top = nullptr;
+  sqlite3_stmt* arrivals = nullptr;
   ~Conn() {
+    sqlite3_finalize(arrivals);
     sqlite3_finalize(upsert);
     sqlite3_finalize(top);
     sqlite3_close_v2(db);
@@ -129,24 +131,33 @@ void SqliteStore::write(const std::vector<Entry>& batch) {
   auto c = borrow();
   if (!c->upsert &&
       sqlite3_prepare_v3(c->db,
-                         "INSERT INTO scores (name, score, seq, updated_at) VALUES "
-                         "(?1, ?2, (SELECT ifnull(max(seq), 0) + 1 FROM scores), unixepoch()) "
+                         "INSERT INTO scores (name, score, seq, updated_at) VALUES (?1, ?2, ?3, unixepoch()) "
                          "ON CONFLICT (name) DO UPDATE SET score = excluded.score, seq = excluded.seq, "
                          "updated_at = excluded.updated_at WHERE excluded.score > scores.score",
                          -1, SQLITE_PREPARE_PERSISTENT, &c->upsert, nullptr) != SQLITE_OK)
     fail(c->db, "prepare upsert");
+  if (!c->arrivals && sqlite3_prepare_v3(c->db, "UPDATE arrivals SET next = next + ?1 RETURNING next - ?1",
+                                         -1, SQLITE_PREPARE_PERSISTENT, &c->arrivals, nullptr) != SQLITE_OK)
+    fail(c->db, "prepare arrivals");
   exec(c->db, "BEGIN IMMEDIATE");
   try {
+    // Arrival numbers for the whole batch at once, in batch order.
+    sqlite3_bind_int64(c->arrivals, 1, static_cast<int64_t>(batch.size()));
+    if (sqlite3_step(c->arrivals) != SQLITE_ROW) fail(c->db, "take arrival numbers");
+    int64_t seq = sqlite3_column_int64(c->arrivals, 0);
+    sqlite3_reset(c->arrivals);
     for (const auto& e : batch) {
       sqlite3_reset(c->upsert);
       sqlite3_bind_text(c->upsert, 1, e.name.data(), static_cast<int>(e.name.size()), SQLITE_TRANSIENT);
       sqlite3_bind_int64(c->upsert, 2, e.score);
+      sqlite3_bind_int64(c->upsert, 3, seq++);
       if (sqlite3_step(c->upsert) != SQLITE_DONE) fail(c->db, "upsert");
     }
     sqlite3_reset(c->upsert);
     exec(c->db, "COMMIT");
   } catch (...) {
     sqlite3_reset(c->upsert);
+    sqlite3_reset(c->arrivals);
     sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
     giveBack(std::move(c));
     throw;

@@ -6,4 +6,6 @@ CREATE TABLE scores (
   updated_at INTEGER NOT NULL
 ) WITHOUT ROWID;
 CREATE INDEX scores_rank ON scores (score DESC, seq);
-CREATE UNIQUE INDEX scores_seq ON scores (seq);
+-- The next arrival number, taken a batch at a time by the one writer.
+CREATE TABLE arrivals (id INTEGER PRIMARY KEY CHECK (id = 1), next INTEGER NOT NULL);
+INSERT INTO arrivals VALUES (1, 1);
