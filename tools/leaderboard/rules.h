@@ -21,7 +21,28 @@ struct Entry {
 };
 
 // '+' is a space and "%xx" a byte; a '%' that starts no valid pair stays as it is.
-std::string decodeSegment(std::string_view s);
+// Inline, so code that only decodes names needs no storage libraries.
+inline std::string decodeSegment(std::string_view s) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+') {
+      out += ' ';
+    } else if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
 
 // Cut to kMaxNameChars characters; '|', line breaks and other control characters become '_',
 // and bytes that are not UTF-8 become '?', so a stored name can never forge a field or a row.
