@@ -27,11 +27,11 @@ std::filesystem::path freshTempDir() {
 
 Board::Board() : tempDir_(freshTempDir()) {
   store_ = std::make_unique<SqliteStore>((tempDir_ / "leaderboard.db").string());
-  writer_ = std::thread([this] { writerLoop(); });
+  for (int i = 0; i < store_->writers(); ++i) writers_.emplace_back([this] { writerLoop(); });
 }
 
 Board::Board(std::unique_ptr<Store> store) : store_(std::move(store)) {
-  writer_ = std::thread([this] { writerLoop(); });
+  for (int i = 0; i < store_->writers(); ++i) writers_.emplace_back([this] { writerLoop(); });
 }
 
 Board::~Board() {
@@ -49,7 +49,8 @@ void Board::close() {
     closing_ = true;
   }
   wake_.notify_all();
-  if (writer_.joinable()) writer_.join();
+  for (auto& w : writers_)
+    if (w.joinable()) w.join();
 }
 
 std::string Board::submit(std::string name, int64_t score) {

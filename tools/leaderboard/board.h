@@ -1,7 +1,8 @@
 #pragma once
 // The board the service answers from. Submissions from every request thread are gathered by
-// one writer and committed together, so the cost of making a write durable is shared by
+// a writer and committed together, so the cost of making a write durable is shared by
 // everything that arrived while the previous commit ran; each submitter waits for its own.
+// The store says how many writers may commit at once.
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -49,7 +50,7 @@ class Board {
   std::condition_variable wake_;
   std::vector<std::unique_ptr<Pending>> queue_;
   bool closing_ = false;
-  std::thread writer_;
+  std::vector<std::thread> writers_;
 };
 
 }  // namespace tzlb

@@ -23,6 +23,7 @@ class PostgresStore : public Store {
   void write(const std::vector<Entry>& batch) override;
   std::vector<Entry> top(int limit) override;
   const char* engine() const override { return "postgres"; }
+  int writers() const override { return 4; }
 
  private:
   struct ConnDeleter {

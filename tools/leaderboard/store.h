@@ -24,6 +24,9 @@ class Store {
   // Best score first, ties in the order the scores arrived.
   virtual std::vector<Entry> top(int limit) = 0;
   virtual const char* engine() const = 0;
+  // How many batches may commit at once. A server that syncs several transactions together
+  // gains from more; one file with one writer lock does not.
+  virtual int writers() const { return 1; }
 };
 
 }  // namespace tzlb
