@@ -53,7 +53,8 @@ std::optional<int64_t> parseScore(std::string_view s);
 
 std::string formatRows(const std::vector<Entry>& rows);
 
-// Equal length-independent of where the first difference is, so the code leaks no timing.
+// Takes time set by the length of a (the request's), not by where a first differs from b,
+// so answer times do not leak the code.
 bool sameSecret(std::string_view a, std::string_view b);
 
 }  // namespace tzlb
