@@ -159,6 +159,7 @@ TEST_P(LeaderboardServer, RefusesOrCleansHostileInput) {
 TEST_P(LeaderboardServer, StopsCleanlyOnSigtermKeepingEveryAnsweredWrite) {
   start();
   std::atomic<bool> stop{false};
+  std::atomic<long> answered{0};
   LoadResult got;
   std::thread load([&] {
     LoadOptions lo;
@@ -167,9 +168,10 @@ TEST_P(LeaderboardServer, StopsCleanlyOnSigtermKeepingEveryAnsweredWrite) {
     lo.clients = 16;
     lo.requests = 1L << 40;
     lo.readEvery = 0;
+    lo.answered = &answered;
     got = runLoad(lo, &stop);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 1000 && answered < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(server_->terminate(), 0) << slurp(dir_ / "server.err");
   stop = true;
   load.join();

@@ -68,6 +68,7 @@ LoadResult runLoad(const LoadOptions& opt, const std::atomic<bool>* stop) {
           if (stop) break;
           continue;
         }
+        if (opt.answered) ++*opt.answered;
         mine.maxRows = std::max<size_t>(mine.maxRows, std::count(res->body.begin(), res->body.end(), '\n'));
         if (read || opt.floorOnly) {
           ++mine.reads;
@@ -111,6 +112,7 @@ KillResult runKills(const KillOptions& opt) {
       return out;
     }
     std::atomic<bool> stop{false};
+    std::atomic<long> answered{0};
     LoadResult got;
     std::thread load([&] {
       LoadOptions lo;
@@ -122,8 +124,13 @@ KillResult runKills(const KillOptions& opt) {
       lo.readEvery = 0;
       lo.prefix = "k" + std::to_string(k) + "c";
       lo.namesPerClient = 40;
+      lo.answered = &answered;
       got = runLoad(lo, &stop);
     });
+    // A slow machine (or a sanitizer build) takes a while to answer at all; the random
+    // moment counts from when the load is flowing.
+    for (int i = 0; i < 1000 && answered == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(
         std::chrono::milliseconds(std::uniform_int_distribution<int>(opt.minMs, opt.maxMs)(rng)));
     server.kill9();

@@ -22,6 +22,7 @@ struct LoadOptions {
   // Every request goes to a route that touches no storage: the same connections, parsing,
   // limits and log, as the floor the storage cost sits on.
   bool floorOnly = false;
+  std::atomic<long>* answered = nullptr;  // when given, counts every 200 as it comes
 };
 
 struct LoadResult {
