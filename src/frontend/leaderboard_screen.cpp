@@ -3,6 +3,7 @@
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/world.h"
+#include "frontend/leaderboard.h"
 #include "state/keys.h"
 
 namespace tz {
@@ -10,7 +11,8 @@ namespace tz {
 static Registrar<LeaderboardScreen> reg("LeaderboardScreen");
 
 void LeaderboardScreen::update() {
-  const bool on = world().prefs().get(keys::kGameOver) == keys::kFlagOn;
+  const bool on =
+      world().prefs().get(keys::kGameOver) == keys::kFlagOn && board && board->gs != gameState::waiting;
   if (on && alive(backdrop) && !backdrop->activeSelf()) backdrop->setActive(true);
   if (on == on_) return;
   on_ = on;
