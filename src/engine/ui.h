@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/component.h"
 #include "engine/field_codec.h"
 #include "platform/gui.h"
+#include "platform/ui_list.h"
 
 namespace tz {
 
@@ -123,6 +125,20 @@ class InputField : public UiElement {
 
  private:
   std::string text_;
+};
+
+// Carries the window settings to the window with the UI list, and takes back what the
+// window changed by itself. Read on root objects only.
+class WindowSettings : public Component {
+ public:
+  static void describe(auto&) {}
+  WindowRequest request;
+  struct Report {
+    bool fullscreen = false;
+    int w = 0, h = 0;
+  };
+  // The window's last own change, once: the UI list builder leaves it here.
+  std::optional<Report> report;
 };
 
 // Counts UTF-8 characters; cuts a UTF-8 text after n characters.

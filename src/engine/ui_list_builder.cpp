@@ -98,7 +98,20 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
   out.screenH = screenH;
   out.scale = UiElement::scaleFor(float(screenW), float(screenH));
   out.touchControls = false;
-  for (auto* root : w.roots()) walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
+  out.hasWindowRequest = false;
+  for (auto* root : w.roots()) {
+    if (!root->destroyed())
+      for (auto& c : root->components())
+        if (auto* ws = windowSettings_.as(c.get()); ws && ws->enabled && !out.hasWindowRequest) {
+          if (windowReport_)
+            ws->report =
+                WindowSettings::Report{windowReport_->fullscreen, windowReport_->w, windowReport_->h};
+          windowReport_.reset();
+          out.hasWindowRequest = true;
+          out.window = ws->request;
+        }
+    walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
+  }
   out.items.resize(elements_.size());
 }
 
@@ -114,6 +127,10 @@ void UiListBuilder::press(uint32_t id) {
 
 void UiListBuilder::type(uint32_t id, const std::string& text) {
   if (auto* f = dynamic_cast<InputField*>(find(id))) f->type(text);
+}
+
+void UiListBuilder::windowChanged(bool fullscreen, int w, int h) {
+  windowReport_ = WindowReport{fullscreen, w, h};
 }
 
 void UiListBuilder::backspace(uint32_t id) {

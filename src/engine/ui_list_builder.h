@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,12 +23,19 @@ class UiListBuilder : public UiEvents {
   void press(uint32_t id) override;
   void type(uint32_t id, const std::string& text) override;
   void backspace(uint32_t id) override;
+  void windowChanged(bool fullscreen, int w, int h) override;
 
  private:
   UiElement* find(uint32_t id) const;
   void walk(class GameObject* o, Rect parent, float s, UiList& out);
 
   KindCache<UiElement> uiElements_;
+  KindCache<class WindowSettings> windowSettings_;
+  struct WindowReport {
+    bool fullscreen;
+    int w, h;
+  };
+  std::optional<WindowReport> windowReport_;
   uint32_t nextId_ = 1;
   // The elements of the last list. Destroyed objects stay allocated until the next
   // scene replacement, which comes after the events and before the next build.

@@ -1,5 +1,6 @@
 #include "frontend/first_run_card.h"
 
+#include "ads/ads_manager.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -16,6 +17,9 @@ void FirstRunCard::create() {
     return;
   }
   p.set(platform_keys::kFirstRunSeen, 1);
+  // The medium rectangle would cover the card's left half; the menu shows it again
+  // when it comes back to its main view.
+  if (auto* a = AdsManager::Instance()) a->hideBannerMedium();
 }
 
 }  // namespace tz

@@ -29,12 +29,28 @@ struct UiItem {
   bool interactable = true;  // a button that is not shows greyed and ignores presses
 };
 
+// What the player's settings ask of the window (docs/settings.md).
+struct WindowRequest {
+  enum class Touch : uint8_t { Auto, On, Off };
+  bool fullscreen = false;
+  bool vsync = true;
+  int frameCap = 0;  // frames a second while vsync is off, 0 none
+  bool shadows = true;
+  float renderScale = 1;  // of the 3D view's resolution
+  Touch touch = Touch::Auto;
+  int windowW = 0, windowH = 0;  // the remembered window size, 0 none
+};
+
 struct UiList {
   int screenW = 0, screenH = 0;
   float scale = 1;  // pixels per reference unit, for the backend's own paddings and borders
   std::vector<UiItem> items;
   // The scene wants the on-screen stick and buttons.
   bool touchControls = false;
+  // Set when the game states its window settings (a run without them keeps the
+  // window as it was opened).
+  bool hasWindowRequest = false;
+  WindowRequest window;
 };
 
 // What the window reports back about the UI it drew; ids are UiItem ids of the last list.
@@ -45,6 +61,8 @@ class UiEvents {
   virtual void press(uint32_t id) = 0;
   virtual void type(uint32_t id, const std::string& text) = 0;
   virtual void backspace(uint32_t id) = 0;
+  // The window changed by itself: F11, or the player resized it.
+  virtual void windowChanged(bool /*fullscreen*/, int /*w*/, int /*h*/) {}
 };
 
 }  // namespace tz

@@ -60,6 +60,9 @@ class SdlPlatform : public Platform {
   void toBackground();
   void toForeground();
   void updateSize();
+  void applyWindow(const WindowRequest& r);
+  void toggleFullscreen();
+  bool touchShown(const UiList& ui) const;
 
   DesktopApp app_;
   DesktopAudio audio_;
@@ -79,6 +82,14 @@ class SdlPlatform : public Platform {
   bool frameOpen_ = false, rendered_ = false;
   bool background_ = false;
   bool paced_ = true;
+  // The window settings last asked for: only a change is applied, so F11 and a resize
+  // are not undone by the request of the frame before the game stored them.
+  bool requested_ = false;
+  WindowRequest lastRequest_;
+  bool restoreSize_ = false;  // opened at the default size: the remembered one may apply
+  int frameCap_ = 0;
+  Texture houseIcon_{"textures/logo.png"};  // the house ads' art
+  bool touchSeen_ = true;                   // "auto" shows the touch controls until keys drive the game
   int w_ = 0, h_ = 0, fbW_ = 0, fbH_ = 0;
   UiPointer pointer_;
   uint32_t focus_ = 0;  // the text field with the keyboard, while it is in the list
@@ -155,6 +166,7 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
   SDL_GL_MakeCurrent(window_, gl_);
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   paced_ = o.vsync;
+  restoreSize_ = o.width == Options{}.width && o.height == Options{}.height;
   SDL_SetWindowMinimumSize(window_, 160, 90);
 
   renderer_ = std::make_unique<SceneRenderer>(gles_);
@@ -278,6 +290,8 @@ bool SdlPlatform::pollEvents() {
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             updateSize();
+            if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) && attached_.uiEvents)
+              attached_.uiEvents->windowChanged(false, w_, h_);
             break;
           default:
             break;
@@ -296,7 +310,15 @@ bool SdlPlatform::pollEvents() {
       case SDL_TEXTINPUT:
         if (focus_ && attached_.uiEvents) attached_.uiEvents->type(focus_, e.text.text);
         break;
+      case SDL_FINGERDOWN:
+        touchSeen_ = true;
+        break;
       case SDL_KEYDOWN:
+        if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
+          toggleFullscreen();
+          break;
+        }
+        if (!focus_ && e.key.keysym.scancode != SDL_SCANCODE_ESCAPE) touchSeen_ = false;
         if (focus_) {
           auto k = e.key.keysym.scancode;
           if (k == SDL_SCANCODE_BACKSPACE && attached_.uiEvents) attached_.uiEvents->backspace(focus_);
@@ -350,7 +372,8 @@ void SdlPlatform::drawFrame(const RenderList& scene, const UiList& ui, AdOverlay
   audio_.setListener(renderer_->cameraPosition());
   audio_.setListenerRight(renderer_->cameraRight());
 
-  input_.setTouchVisible(ui.touchControls);
+  if (ui.hasWindowRequest) applyWindow(ui.window);
+  input_.setTouchVisible(touchShown(ui));
   int mx = -1, my = -1;
   SDL_GetMouseState(&mx, &my);
   pointer_.x = float(mx), pointer_.y = float(my);
@@ -358,11 +381,59 @@ void SdlPlatform::drawFrame(const RenderList& scene, const UiList& ui, AdOverlay
   if (input_.touchVisible()) drawTouchControls(ImGui::GetForegroundDrawList(), fonts_, input_);
   bool adBlocks = false;
   if (ads) {
-    drawAdOverlay(ImGui::GetForegroundDrawList(), ads->overlay(), w_, h_);
+    HouseAd house;
+    house.icon = renderer_->texture(&houseIcon_);
+    drawAdOverlay(ImGui::GetForegroundDrawList(), fonts_, house, ads->overlay(), w_, h_);
     adBlocks = ads->fullScreenShowing();
   }
   input_.setBlocked(adBlocks);
   endImGuiFrame();
+}
+
+void SdlPlatform::toggleFullscreen() {
+  const bool on = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  updateSize();
+  if (attached_.uiEvents) attached_.uiEvents->windowChanged(on, w_, h_);
+}
+
+void SdlPlatform::applyWindow(const WindowRequest& r) {
+  const bool first = !requested_;
+  if (first && restoreSize_ && !r.fullscreen && r.windowW >= 160 && r.windowH >= 90 &&
+      (r.windowW != w_ || r.windowH != h_)) {
+    SDL_SetWindowSize(window_, std::min(r.windowW, 16384), std::min(r.windowH, 16384));
+    updateSize();
+  }
+  if (first || r.fullscreen != lastRequest_.fullscreen) {
+    const bool on = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    if (on != r.fullscreen) {
+      SDL_SetWindowFullscreen(window_, r.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      updateSize();
+    }
+  }
+  if (first || r.vsync != lastRequest_.vsync) {
+    SDL_GL_SetSwapInterval(r.vsync ? 1 : 0);
+    paced_ = r.vsync;
+  }
+  frameCap_ = r.frameCap;
+  renderer_->setShadows(r.shadows);
+  renderer_->setRenderScale(r.renderScale);
+  lastRequest_ = r;
+  requested_ = true;
+}
+
+bool SdlPlatform::touchShown(const UiList& ui) const {
+  if (!ui.touchControls) return false;
+  if (!ui.hasWindowRequest) return true;
+  switch (ui.window.touch) {
+    case WindowRequest::Touch::On:
+      return true;
+    case WindowRequest::Touch::Off:
+      return false;
+    case WindowRequest::Touch::Auto:
+      break;
+  }
+  return touchSeen_;
 }
 
 double SdlPlatform::present() {
@@ -378,6 +449,14 @@ double SdlPlatform::present() {
   // A minimised window swaps without waiting: do not spin.
   if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) SDL_Delay(15);
   auto now = Clock::now();
+  if (!paced_ && frameCap_ > 0 && presentedOnce_) {
+    auto due = lastPresent_ +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / frameCap_));
+    if (now < due) {
+      std::this_thread::sleep_until(due);
+      now = Clock::now();
+    }
+  }
   if (paced_ && presentedOnce_) {
     // Where the swap does not wait for the display (no vsync: virtual X servers, some
     // drivers), hold the frame to the display's rate instead of spinning.

@@ -258,6 +258,11 @@ glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 SceneRenderer::~SceneRenderer() {
   if (!ready_) return;
+  if (sceneFbo_) {
+    glDeleteFramebuffers(1, &sceneFbo_);
+    glDeleteTextures(1, &sceneColor_);
+    glDeleteRenderbuffers(1, &sceneDepth_);
+  }
   for (auto& [name, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
@@ -478,6 +483,32 @@ void SceneRenderer::draw(const RenderList& list, int fbW, int fbH) {
   stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+void SceneRenderer::setRenderScale(float s) {
+  renderScale_ = std::isfinite(s) ? std::clamp(s, 0.25f, 1.0f) : 1.0f;
+}
+
+unsigned SceneRenderer::sceneTarget(int w, int h) {
+  if (sceneFbo_ && sceneW_ == w && sceneH_ == h) return sceneFbo_;
+  if (!sceneFbo_) {
+    glGenFramebuffers(1, &sceneFbo_);
+    glGenTextures(1, &sceneColor_);
+    glGenRenderbuffers(1, &sceneDepth_);
+  }
+  glBindTexture(GL_TEXTURE_2D, sceneColor_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  sceneW_ = w, sceneH_ = h;
+  return ok ? sceneFbo_ : 0;
+}
+
 void SceneRenderer::redraw(int fbW, int fbH) {
   if (ready_ && fbW > 0 && fbH > 0) render(fbW, fbH);
 }
@@ -552,7 +583,11 @@ void SceneRenderer::render(int fbW, int fbH) {
 
   // Shadow map around what the camera looks at, snapped to texels so it does not shimmer.
   glm::mat4 lightViewProj(1);
-  const bool shadowOn = light && !casters.empty();
+  const bool shadowOn = shadowsEnabled_ && light && !casters.empty();
+  // A scaled view draws into a smaller target and is stretched onto the window.
+  const int viewW = std::max(1, int(std::lround(float(fbW) * renderScale_)));
+  const int viewH = std::max(1, int(std::lround(float(fbH) * renderScale_)));
+  const unsigned target = renderScale_ < 0.999f ? sceneTarget(viewW, viewH) : 0;
   if (shadowOn) {
     const float radius = 30;
     glm::vec3 centre = pos + camFwd * radius * 0.8f;
@@ -579,10 +614,12 @@ void SceneRenderer::render(int fbW, int fbH) {
     glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     drawItems(casters, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-
-  glViewport(0, 0, fbW, fbH);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  if (target)
+    glViewport(0, 0, viewW, viewH);
+  else
+    glViewport(0, 0, fbW, fbH);
   glDepthMask(GL_TRUE);
   glClearColor(c.background.r, c.background.g, c.background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -652,6 +689,13 @@ void SceneRenderer::render(int fbW, int fbH) {
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
   glUseProgram(0);
+  if (target) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, viewW, viewH, 0, 0, fbW, fbH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, fbW, fbH);
+  }
 }
 
 }  // namespace tz::desktop

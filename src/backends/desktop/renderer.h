@@ -31,6 +31,10 @@ class SceneRenderer {
   void draw(const RenderList& list, int fbW, int fbH);
   // Draws the last list again (the back buffer is undefined after a swap).
   void redraw(int fbW, int fbH);
+  // Quality settings: shadows on or off; the 3D view drawn at this share of the
+  // framebuffer's resolution (0.25..1) and stretched over it.
+  void setShadows(bool on) { shadowsEnabled_ = on; }
+  void setRenderScale(float s);
   // GL texture of an asset, loaded on first use; a white one when it cannot be read.
   unsigned texture(const Texture* t);
 
@@ -72,6 +76,12 @@ class SceneRenderer {
   unsigned litProg_ = 0, depthProg_ = 0, skyProg_ = 0;
   unsigned emptyVao_ = 0, white_ = 0;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
+  bool shadowsEnabled_ = true;
+  float renderScale_ = 1;
+  // The smaller target of a scaled view, made on first use.
+  unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  int sceneW_ = 0, sceneH_ = 0;
+  unsigned sceneTarget(int w, int h);
   std::vector<unsigned> textures_;
   struct LitUniforms {
     int model, normalMat, viewProj, lightViewProj, color, tex, shadow, lightDir, lightColor, ambient, camPos,
