@@ -13,7 +13,7 @@ static Registrar<Button> regButton("Button");
 static Registrar<Slider> regSlider("Slider");
 static Registrar<InputField> regInput("InputField");
 
-float UiElement::scaleFor(float, float h) { return h / kRefHeight; }
+float UiElement::scaleFor(float w, float h) { return uiScale(w, h); }
 
 Rect UiElement::screenRect(float w, float h) const {
   // Parent rectangle: the nearest ancestor element's, else the screen.

@@ -9,6 +9,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "frontend/leaderboard_text.h"
+#include "platform/ui_list.h"
 #include "state/keys.h"
 
 namespace tz {
@@ -26,10 +27,10 @@ int rowFontPx(int w, int h) { return std::max(1, std::min(w / 28, h / 18)); }
 }  // namespace
 
 size_t LeaderBoardSample::rowsThatFit(int w, int h) {
-  // The area starts at 0.19 of the height; the header takes one row and the backdrop's
-  // buttons the last 0.14.
+  // The area starts at 0.19 of the height under a header row; the backdrop ends at 0.86,
+  // above the bottom banners, with its buttons (74 units) inside.
   const float rowPx = float(rowFontPx(w, h)) * 1.3f;
-  const float free = float(h) * (1.0f - 0.19f - 0.14f) - float(w / 28) * 1.3f;
+  const float free = float(h) * (0.86f - 0.19f) - 74 * uiScale(float(w), float(h)) - float(w / 28) * 1.3f;
   return free > rowPx ? std::min(kMaxRows, size_t(free / rowPx)) : 0;
 }
 

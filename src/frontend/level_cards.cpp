@@ -16,7 +16,7 @@ namespace tz {
 
 static Registrar<VictoryScore> regVictory("VictoryScore");
 static Registrar<BriefingText> regBriefing("BriefingText");
-static Registrar<TouchControlsSwitch> regTouch("TouchControlsSwitch");
+static Registrar<PlayHud> regTouch("PlayHud");
 
 void VictoryScore::create() { start_ = world().prefs().get(keys::kCompletedScore); }
 
@@ -35,12 +35,15 @@ void BriefingText::create() {
                  " Stay in cover when you reload.";
 }
 
-void TouchControlsSwitch::update() {
-  if (!alive(controls)) return;
-  const bool off = settingValue(world().prefs(), platform_keys::kTouchControls) == 2;
+void PlayHud::update() {
   const bool covered =
       std::any_of(cards.begin(), cards.end(), [](GameObject* c) { return alive(c) && c->activeSelf(); });
-  if (controls->activeSelf() != (!off && !covered)) controls->setActive(!off && !covered);
+  auto show = [](GameObject* o, bool on) {
+    if (alive(o) && o->activeSelf() != on) o->setActive(on);
+  };
+  show(controls, !covered && settingValue(world().prefs(), platform_keys::kTouchControls) != 2);
+  for (GameObject* h : huds) show(h, !covered);
+  if (covered) show(briefing, false);
 }
 
 }  // namespace tz

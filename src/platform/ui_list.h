@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ struct UiItem {
   int align = 1;             // 0 left, 1 centre, 2 right
   bool interactable = true;  // a button that is not shows greyed and ignores presses
 };
+
+// Pixels per reference unit of the UI (laid out for 1280×720): the height decides, but
+// never so much that 960 units would not fit across, so a layout that keeps within
+// 960 × 720 units about its anchors holds from 4:3 to 21:9 and in portrait.
+inline float uiScale(float w, float h) { return std::max(0.01f, std::min(h / 720.0f, w / 960.0f)); }
 
 // What the player's settings ask of the window (docs/settings.md).
 struct WindowRequest {

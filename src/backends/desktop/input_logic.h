@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui_list.h"
+
 // Pieces of the desktop input that need no device: axis smoothing and the on-screen
 // touch controls' geometry.
 namespace tz::desktop {
@@ -39,7 +41,7 @@ struct TouchLayout {
   Circle stick, fire, aim, pick;
   float knob = 0;
   static TouchLayout forScreen(float w, float h) {
-    const float s = h / 720.0f;
+    const float s = uiScale(w, h);  // with the UI, so both fit a narrow screen
     TouchLayout l;
     l.stick = {170 * s, h - 170 * s, 115 * s};
     l.knob = 48 * s;
