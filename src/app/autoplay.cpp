@@ -92,7 +92,7 @@ void Autoplay::releaseAll() {
 void Autoplay::setEnabled(bool on) {
   if (enabled_ && !on) releaseAll();
   enabled_ = on;
-  if (InputOverride* seat = game_.inputOverride()) seat->set(on ? controls() : nullptr);
+  if (InputSeat* seat = game_.inputOverride()) seat->set(on ? controls() : nullptr);
 }
 
 void Autoplay::resetLevel() {

@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "backends/common/curl_http.h"
+#include "backends/desktop/desktop.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
 #include "engine/settings.h"
-#include "backends/desktop/desktop.h"
 
 namespace tz {
 
@@ -37,34 +37,36 @@ Game::Game(const Options& o) : options_(o) {
   std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
   // The store logs through the app, which exists only after the backends; keep the
   // lines and hand them over once it does.
-  prefs_ = std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json",
-                                   [this](const std::string& line) {
-                                     if (world_)
-                                       world_->app().log(line);
-                                     else
-                                       earlyLog_.push_back(line);
-                                   });
+  prefs_ =
+      std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json", [this](const std::string& line) {
+        if (world_)
+          world_->app().log(line);
+        else
+          earlyLog_.push_back(line);
+      });
 
   Services s;
   s.prefs = prefs_.get();
+  scripted_ = o.headless || !o.script.empty();
   if (o.headless) {
     headlessAudio_ = std::make_unique<HeadlessAudio>();
-    headlessInput_ = std::make_unique<HeadlessInput>();
+    seat_ = std::make_unique<InputSeat>(nullptr, scripted_);
     headlessApp_ = std::make_unique<RecordingApp>();
     headlessGui_ = std::make_unique<RecordingGui>(o.width, o.height);
     recordingGui_ = headlessGui_.get();
     s.audio = headlessAudio_.get();
-    s.input = headlessInput_.get();
+    s.input = seat_.get();
     s.app = headlessApp_.get();
     s.gui = headlessGui_.get();
   } else {
 #ifdef TZ_HAVE_DESKTOP
     std::string error;
     platform_ = desktop::Platform::open({o.width, o.height, true}, error);
-    if (!platform_) throw std::runtime_error("cannot open a window (" + error + "); use --headless to run without one");
+    if (!platform_)
+      throw std::runtime_error("cannot open a window (" + error + "); use --headless to run without one");
     s.audio = &platform_->audio();
-    inputOverride_ = std::make_unique<InputOverride>(platform_->input());
-    s.input = inputOverride_.get();
+    seat_ = std::make_unique<InputSeat>(&platform_->input(), scripted_);
+    s.input = seat_.get();
     s.app = &platform_->app();
     s.gui = &platform_->gui();
     recordingGui_ = dynamic_cast<RecordingGui*>(s.gui);
@@ -113,7 +115,7 @@ bool Game::step() {
     return false;
   }
 #endif
-  if (headlessInput_) headlessInput_->beginFrame();
+  seat_->beginFrame();
   for (auto& f : beforeFrame) f();
   auto t0 = std::chrono::steady_clock::now();
   world_->frame(dt_);
@@ -121,7 +123,10 @@ bool Game::step() {
   if (options_.bench) frameCpuMs_.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   ++framesRun_;
 #ifdef TZ_HAVE_DESKTOP
-  if (platform_) dt_ = std::clamp(platform_->present(), 0.0, 0.25);
+  if (platform_) {
+    const double real = platform_->present();
+    if (!scripted_) dt_ = std::clamp(real, 0.0, 0.25);
+  }
 #endif
   return !quitRequested();
 }

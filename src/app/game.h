@@ -3,10 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "app/input_override.h"
+#include "app/input_seat.h"
 #include "app/options.h"
 #include "backends/headless/headless_audio.h"
-#include "backends/headless/headless_input.h"
 #include "engine/prefs.h"
 #include "engine/world.h"
 #include "platform/app.h"
@@ -29,13 +28,17 @@ class Game {
   World& world() { return *world_; }
   const Options& options() const { return options_; }
   bool headless() const { return options_.headless; }
-  // Headless forms (null in a window, except the input the runner holds).
+  // Headless forms (null in a window).
   HeadlessAudio* headlessAudio() { return headlessAudio_.get(); }
-  HeadlessInput* headlessInput() { return headlessInput_.get(); }
   RecordingGui* recordingGui() { return recordingGui_; }
   desktop::Platform* platform() { return platform_.get(); }
-  // In a window: where another driver of the controls (the bot) takes over.
-  InputOverride* inputOverride() { return inputOverride_.get(); }
+  // The one input the game reads; the script and the bot hold its controls.
+  InputSeat& seat() { return *seat_; }
+  HeadlessInput* headlessInput() { return &seat_->held(); }
+  InputSeat* inputOverride() { return seat_.get(); }
+  // A script drives the run: frames are 1/60 s in a window too, and the ad networks
+  // wait for the script's answers.
+  bool scripted() const { return scripted_; }
 
   // One frame: events, the frame itself, presenting. False once the game should stop.
   bool step();
@@ -51,13 +54,13 @@ class Game {
   std::vector<std::string> earlyLog_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<HeadlessAudio> headlessAudio_;
-  std::unique_ptr<HeadlessInput> headlessInput_;
   std::unique_ptr<RecordingApp> headlessApp_;
   std::unique_ptr<RecordingGui> headlessGui_;
   RecordingGui* recordingGui_ = nullptr;
   std::unique_ptr<Http> http_;
   std::unique_ptr<desktop::Platform> platform_;
-  std::unique_ptr<InputOverride> inputOverride_;
+  std::unique_ptr<InputSeat> seat_;
+  bool scripted_ = false;
   std::unique_ptr<World> world_;
   double dt_ = 1.0 / 60.0;
   int framesRun_ = 0;
