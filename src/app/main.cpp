@@ -1,4 +1,5 @@
 // target-zero: plays the game in a window, or headless for tests and automated play.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -26,9 +27,22 @@ void printBenchFigures(tz::Game& game) {
             << ", resident " << residentKb() / 1024 << " MB\n";
   if (auto* p = game.platform()) {
     auto f = p->figures();
-    std::cout << "renderer " << f.rendererMs << " ms (own share " << f.rendererPrepMs << " ms) for " << f.objects
-              << " objects, first frame after " << f.firstFrameMs << " ms\n";
+    std::cout << "renderer " << f.rendererMs << " ms (own share " << f.rendererPrepMs << " ms) for "
+              << f.objects << " objects, first frame after " << f.firstFrameMs << " ms\n";
   }
+}
+
+// A file the run will write at its end: its folder must exist and it must not be one.
+std::string unwritable(const std::string& file, const char* what) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p(file);
+  if (fs::is_directory(p, ec))
+    return std::string("cannot write the ") + what + " " + file + ": it is a folder";
+  fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  if (!fs::is_directory(dir, ec))
+    return std::string("cannot write the ") + what + " " + file + ": no folder " + dir.string();
+  return "";
 }
 
 }  // namespace
@@ -43,6 +57,12 @@ int main(int argc, char** argv) {
     }
     std::cerr << "target-zero: " << error << "\n" << tz::usageText();
     return 2;
+  }
+  if (!opts->dump.empty()) {
+    if (auto e = unwritable(opts->dump, "dump"); !e.empty()) {
+      std::cerr << "target-zero: " << e << "\n";
+      return 2;
+    }
   }
   try {
     tz::Game game(*opts);
@@ -74,7 +94,10 @@ int main(int argc, char** argv) {
       }
     }
     if (opts->bench) printBenchFigures(game);
-    if (!opts->dump.empty()) tz::writeDump(game, opts->dump);
+    if (!opts->dump.empty() && !tz::writeDump(game, opts->dump)) {
+      std::cerr << "target-zero: cannot write the dump " << opts->dump << "\n";
+      return 2;
+    }
     if (!opts->screenshot.empty()) {
       if (!game.platform()) {
         std::cerr << "target-zero: --screenshot needs a window\n";

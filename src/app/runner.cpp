@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -67,11 +68,19 @@ Runner::Runner(Game& g, std::string file) : game_(g), file_(std::move(file)) {}
 World& Runner::world() { return game_.world(); }
 
 void Runner::parse() {
-  std::ifstream in(file_);
+  std::error_code ec;
+  if (std::filesystem::is_directory(file_, ec)) throw ScriptError(file_ + ": is a folder, not a script");
+  std::ifstream in(file_, std::ios::binary);
   if (!in) throw ScriptError(file_ + ": cannot read the script");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  parseText(ss.str());
+  // Read at most one byte past the cap, so an endless file (a device) stops at once.
+  std::string text(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) throw ScriptError(file_ + ": cannot read the script");
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes)
+    throw ScriptError(file_ + ": the script is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                      " MiB");
+  parseText(text);
 }
 
 void Runner::parseText(const std::string& text) {
@@ -94,11 +103,15 @@ void Runner::parseText(const std::string& text) {
       if (negated) ++first;
       if (l.size() <= first) throw ScriptError(where + "expect needs what to expect");
       auto it = expectations().find(l.word(first));
-      if (it == expectations().end()) throw ScriptError(where + "unknown expectation \"" + l.word(first) + "\"");
-      if (negated && !it->second.negatable) throw ScriptError(where + "\"" + l.word(first) + "\" cannot take not");
+      if (it == expectations().end())
+        throw ScriptError(where + "unknown expectation \"" + l.word(first) + "\"");
+      if (negated && !it->second.negatable)
+        throw ScriptError(where + "\"" + l.word(first) + "\" cannot take not");
       size_t args = l.size() - first - 1;
-      if (args < it->second.minArgs) throw ScriptError(where + "missing argument for expect " + l.word(first));
-      if (args > it->second.maxArgs) throw ScriptError(where + "too many arguments for expect " + l.word(first));
+      if (args < it->second.minArgs)
+        throw ScriptError(where + "missing argument for expect " + l.word(first));
+      if (args > it->second.maxArgs)
+        throw ScriptError(where + "too many arguments for expect " + l.word(first));
       if (it->second.validate) {
         std::string e = it->second.validate(l, first + 1);
         if (!e.empty()) throw ScriptError(where + e);
@@ -175,7 +188,13 @@ std::string Runner::needNumber(const ScriptLine& l, size_t i) {
 }
 
 std::string Runner::needInt(const ScriptLine& l, size_t i) {
-  return integer(l.word(i)) ? "" : "\"" + l.word(i) + "\" is not a whole number";
+  if (integer(l.word(i))) return "";
+  long long wide = 0;
+  const std::string& w = l.word(i);
+  auto r = std::from_chars(w.data(), w.data() + w.size(), wide);
+  if (r.ptr == w.data() + w.size() && (r.ec == std::errc::result_out_of_range || r.ec == std::errc()))
+    return "\"" + w + "\" is out of range (a whole number from -2147483648 to 2147483647)";
+  return "\"" + w + "\" is not a whole number";
 }
 
 std::string Runner::needText(const ScriptLine& l, size_t i) {

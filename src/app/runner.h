@@ -58,6 +58,8 @@ class Runner {
   static std::map<std::string, Command>& commands();
   static std::map<std::string, Expectation>& expectations();
 
+  static constexpr size_t kMaxScriptBytes = size_t(1) << 20;
+
   Runner(Game& g, std::string file);
   // Reads and checks the whole script; throws ScriptError.
   void parse();

@@ -15,6 +15,8 @@ namespace tz {
 namespace {
 
 using Outcome = Runner::Outcome;
+// As many frames as --frames allows.
+constexpr int kMaxFrames = 100000000;
 constexpr auto quote = &Runner::quote;
 constexpr auto fmt = &Runner::format;
 constexpr auto needNumber = &Runner::needNumber;
@@ -90,9 +92,23 @@ const bool registered = [] {
   auto& cmd = Runner::commands();
   auto& exp = Runner::expectations();
 
-  cmd["frames"] = {1, 1, [](const ScriptLine& l) { return needInt(l, 1); },
+  cmd["frames"] = {1, 1,
+                   [](const ScriptLine& l) -> std::string {
+                     auto n = Runner::integer(l.word(1));
+                     if (!n || *n < 0 || *n > kMaxFrames)
+                       return "frames takes a count from 0 to " + std::to_string(kMaxFrames) + ", got \"" +
+                              l.word(1) + "\"";
+                     return "";
+                   },
                    [](Runner& r, const ScriptLine& l) { r.runFrames(*Runner::integer(l.word(1))); }};
-  cmd["seconds"] = {1, 1, [](const ScriptLine& l) { return needNumber(l, 1); },
+  cmd["seconds"] = {1, 1,
+                    [](const ScriptLine& l) -> std::string {
+                      auto s = Runner::number(l.word(1));
+                      if (!s || *s < 0 || *s > kMaxFrames / 60.0)
+                        return "seconds takes a time from 0 to " + std::to_string(kMaxFrames / 60) +
+                               ", got \"" + l.word(1) + "\"";
+                      return "";
+                    },
                     [](Runner& r, const ScriptLine& l) {
                       r.runFrames(static_cast<int>(std::lround(*Runner::number(l.word(1)) * 60)));
                     }};
@@ -117,17 +133,12 @@ const bool registered = [] {
                     Button* b = o ? o->getComponent<Button>() : nullptr;
                     if (b) b->press();
                   }};
-  cmd["key"] = {1, 1,
-                [](const ScriptLine& l) {
-                  return l.word(1) == "back" ? std::string() : "the only key is back";
-                },
-                [](Runner& r, const ScriptLine&) {
-                  if (auto* in = r.game().headlessInput()) in->pressBack();
-                }};
+  cmd["key"] = {
+      1, 1, [](const ScriptLine& l) { return l.word(1) == "back" ? std::string() : "the only key is back"; },
+      [](Runner& r, const ScriptLine&) { r.game().seat().held().pressBack(); }};
   cmd["axis"] = {2, 2, [](const ScriptLine& l) { return needNumber(l, 2); },
                  [](Runner& r, const ScriptLine& l) {
-                   if (auto* in = r.game().headlessInput())
-                     in->setAxis(l.word(1), static_cast<float>(*Runner::number(l.word(2))));
+                   r.game().seat().held().setAxis(l.word(1), static_cast<float>(*Runner::number(l.word(2))));
                  }};
   cmd["type"] = {2, 2,
                  [](const ScriptLine& l) {
@@ -208,7 +219,9 @@ const bool registered = [] {
                            Button* b = o ? o->getComponent<Button>() : nullptr;
                            bool on = b && b->interactable;
                            return Outcome{on, "interactable " + l.word(a),
-                                          !b ? "no button" : on ? "interactable" : "not interactable"};
+                                          !b   ? "no button"
+                                          : on ? "interactable"
+                                               : "not interactable"};
                          }};
   exp["exists"] = {1, 1, nullptr, [](Runner& r, const ScriptLine& l, size_t a) {
                      bool has = r.world().findAny(l.word(a)) != nullptr;
@@ -244,12 +257,12 @@ const bool registered = [] {
                     bool ok = s && std::abs(s->value - *Runner::number(l.word(a + 1))) <= 1e-4;
                     return Outcome{ok, "value " + l.word(a + 1), s ? fmt(s->value) : "no slider"};
                   }};
-  exp["timescale"] = {1, 1, [](const ScriptLine& l, size_t a) { return needNumber(l, a); },
-                      [](Runner& r, const ScriptLine& l, size_t a) {
-                        double v = r.world().clock().timeScale();
-                        return Outcome{std::abs(v - *Runner::number(l.word(a))) <= 1e-4, "timescale " + l.word(a),
-                                       fmt(v)};
-                      }};
+  exp["timescale"] = {
+      1, 1, [](const ScriptLine& l, size_t a) { return needNumber(l, a); },
+      [](Runner& r, const ScriptLine& l, size_t a) {
+        double v = r.world().clock().timeScale();
+        return Outcome{std::abs(v - *Runner::number(l.word(a))) <= 1e-4, "timescale " + l.word(a), fmt(v)};
+      }};
   exp["log"] = {1, 1, [](const ScriptLine& l, size_t a) { return needText(l, a); },
                 [](Runner& r, const ScriptLine& l, size_t a) {
                   int n = 0;
@@ -265,7 +278,8 @@ const bool registered = [] {
                        int n = 0;
                        for (auto& line : r.world().app().logLines()) n += line == l.word(a);
                        return Outcome{n == *Runner::integer(l.word(a + 1)),
-                                      "logcount " + quote(l.word(a)) + " " + l.word(a + 1), std::to_string(n)};
+                                      "logcount " + quote(l.word(a)) + " " + l.word(a + 1),
+                                      std::to_string(n)};
                      }};
   auto playedCheck = [](const ScriptLine& l, size_t a) {
     int index;
@@ -276,9 +290,10 @@ const bool registered = [] {
   exp["played"] = {2, 2, playedCheck, [](Runner& r, const ScriptLine& l, size_t a) {
                      bool found;
                      int n = playsOf(r, l.word(a), found);
-                     return Outcome{found && n == *Runner::integer(l.word(a + 1)),
-                                    "played " + l.word(a) + " " + l.word(a + 1),
-                                    found ? std::to_string(n) : "no " + l.word(a).substr(0, l.word(a).find('.'))};
+                     return Outcome{
+                         found && n == *Runner::integer(l.word(a + 1)),
+                         "played " + l.word(a) + " " + l.word(a + 1),
+                         found ? std::to_string(n) : "no " + l.word(a).substr(0, l.word(a).find('.'))};
                    }};
   exp["playedmin"] = {2, 2, playedCheck, [](Runner& r, const ScriptLine& l, size_t a) {
                         bool found;
@@ -287,16 +302,16 @@ const bool registered = [] {
                                        "playedmin " + l.word(a) + " " + l.word(a + 1),
                                        found ? std::to_string(n) : "no component"};
                       }};
-  exp["audiopaused"] = {1, 1,
-                        [](const ScriptLine& l, size_t a) {
-                          return l.word(a) == "true" || l.word(a) == "false" ? std::string() : "true or false";
-                        },
-                        [](Runner& r, const ScriptLine& l, size_t a) {
-                          bool p = r.world().audio().paused();
-                          return Outcome{p == (l.word(a) == "true"), "audiopaused " + l.word(a),
-                                         p ? "true" : "false"};
-                        },
-                        false};
+  exp["audiopaused"] = {
+      1, 1,
+      [](const ScriptLine& l, size_t a) {
+        return l.word(a) == "true" || l.word(a) == "false" ? std::string() : "true or false";
+      },
+      [](Runner& r, const ScriptLine& l, size_t a) {
+        bool p = r.world().audio().paused();
+        return Outcome{p == (l.word(a) == "true"), "audiopaused " + l.word(a), p ? "true" : "false"};
+      },
+      false};
   exp["opened"] = {1, 1, [](const ScriptLine& l, size_t a) { return needText(l, a); },
                    [](Runner& r, const ScriptLine& l, size_t a) {
                      bool has = false;

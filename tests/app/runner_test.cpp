@@ -2,6 +2,7 @@
 // persistence across runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ struct RunResult {
 };
 
 RunResult run(const std::string& args) {
-  std::string cmd = std::string(TZ_BINARY) + " --headless " + args + " 2>&1";
+  // A hang shows as exit 124.
+  std::string cmd = "timeout 60 " + std::string(TZ_BINARY) + " --headless " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -70,6 +72,35 @@ TEST_F(EngineRunner, BadScriptsExitTwoNamingTheLine) {
   }
 }
 
+// Inputs that cannot be used: each ends the run with exit 2 and one line, before play.
+TEST_F(EngineRunner, BadInputsExitTwoWithOneLine) {
+  fs::create_directories(dir / "folder");
+  const std::string d = dir.string();
+  struct Case {
+    std::string args;
+    const char* mention;
+  } cases[] = {
+      {"--frames 1 --dump " + d + "/missing/dump.json", "no folder"},
+      {"--frames 1 --dump " + d + "/folder", "is a folder"},
+      {"--script " + d + "/folder", "is a folder"},
+      {"--script " + d + "/missing.tz", "cannot read the script"},
+      {"--script /dev/zero", "larger than 1 MiB"},
+      {"--script " + script("neg.tz", "frames -5\n"), ":1: frames takes a count"},
+      {"--script " + script("big.tz", "frames 99999999999\n"), ":1: frames takes a count"},
+      {"--script " + script("negs.tz", "seconds -1\n"), ":1: seconds takes a time"},
+      {"--script " + script("huge.tz", "seconds 1e300\n"), ":1: seconds takes a time"},
+      {"--script " + script("inf.tz", "seconds inf\n"), ":1: seconds takes a time"},
+      {"--script " + script("wrap.tz", "set int levels0 2147483648\n"), ":1: \"2147483648\" is out of range"},
+      {"--script " + script("wrapcall.tz", "call GuiManagers lvlSelection -2147483649\n"), ":1:"},
+  };
+  for (auto& c : cases) {
+    auto r = run(data() + " " + c.args);
+    EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.mention), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << "\n" << r.out;
+  }
+}
+
 TEST_F(EngineRunner, FailedExpectationsExitOneWithFileAndLine) {
   auto f = script("fail.tz", "frames 2\nexpect scene MainMenuFinal\nexpect pref int levels0 4\n");
   auto r = run(data() + " --script " + f);
@@ -82,7 +113,9 @@ TEST_F(EngineRunner, StoredValuesReachTheNextRunAndTheDump) {
   auto w = script("w.tz", "set int levels0 7\nset text savename \"Zoë\"\nset float curHealth 12.25\n");
   ASSERT_EQ(run(data() + " --script " + w).code, 0);
   auto dump = (dir / "dump.json").string();
-  auto r = script("r.tz", "expect pref int levels0 7\nexpect pref text savename \"Zoë\"\nexpect pref float curHealth 12.25\n");
+  auto r = script(
+      "r.tz",
+      "expect pref int levels0 7\nexpect pref text savename \"Zoë\"\nexpect pref float curHealth 12.25\n");
   auto res = run(data() + " --script " + r + " --frames 3 --dump " + dump);
   ASSERT_EQ(res.code, 0) << res.out;
   nlohmann::json j = nlohmann::json::parse(std::ifstream(dump));
