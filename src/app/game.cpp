@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 
 #include "backends/common/curl_http.h"
@@ -11,8 +12,21 @@
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
 #include "engine/settings.h"
+#include "frameworks/adnet/core.h"
+#include "frameworks/adnet/networks.h"
 
 namespace tz {
+
+namespace {
+// Without a window nobody sees the log: warnings also go to stderr.
+class HeadlessApp : public RecordingApp {
+ public:
+  void warn(const std::string& line) override {
+    RecordingApp::warn(line);
+    std::cerr << "target-zero: " << line << std::endl;
+  }
+};
+}  // namespace
 
 std::string defaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/target-zero";
@@ -51,7 +65,7 @@ Game::Game(const Options& o) : options_(o) {
   if (o.headless) {
     headlessAudio_ = std::make_unique<HeadlessAudio>();
     seat_ = std::make_unique<InputSeat>(nullptr, scripted_);
-    headlessApp_ = std::make_unique<RecordingApp>();
+    headlessApp_ = std::make_unique<HeadlessApp>();
     headlessGui_ = std::make_unique<RecordingGui>(o.width, o.height);
     recordingGui_ = headlessGui_.get();
     s.audio = headlessAudio_.get();
@@ -74,6 +88,7 @@ Game::Game(const Options& o) : options_(o) {
     throw std::runtime_error("this build has no window: run with --headless");
 #endif
   }
+  // The workers are joined before world_ changes (see ~Game), so reading it here is safe.
   http_ = std::make_unique<CurlHttp>([this](std::function<void()> fn) {
     if (world_) world_->mainQueue().post(std::move(fn));
   });
@@ -81,7 +96,7 @@ Game::Game(const Options& o) : options_(o) {
 
   std::string assets = o.assets.empty() ? defaultAssetRoot(nullptr) : o.assets;
   world_ = std::make_unique<World>(s, assets, o.seed);
-  for (auto& line : earlyLog_) world_->app().log(line);
+  for (auto& line : earlyLog_) world_->app().warn(line);
   earlyLog_.clear();
 
   auto defaults = std::filesystem::path(assets) / "settings" / "default.json";
@@ -99,10 +114,19 @@ Game::Game(const Options& o) : options_(o) {
   world_->scenes().loadFirst();
 }
 
-Game::~Game() {
-  if (world_ && prefs_) prefs_->save();
-  world_.reset();
+Game::~Game() { close(); }
+
+bool Game::close() {
+  if (closed_) return saved_;
+  closed_ = true;
+  if (world_ && prefs_) saved_ = prefs_->save();
+  // Threads that post to the main queue stop first: a reply that lands during quit
+  // must not run its handler against a world being torn down.
   http_.reset();
+  if (world_)
+    if (auto* ads = world_->findSystem<adnet::AdNetworks>()) ads->core().stop();
+  world_.reset();
+  return saved_;
 }
 
 bool Game::quitRequested() { return world_->app().quitRequested(); }

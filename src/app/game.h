@@ -24,6 +24,9 @@ class Game {
   // window can be opened.
   explicit Game(const Options& o);
   ~Game();
+  // Saves the store and stops the game's threads and world; false when the save failed.
+  // The destructor does it when nobody did.
+  bool close();
 
   World& world() { return *world_; }
   const Options& options() const { return options_; }
@@ -61,6 +64,7 @@ class Game {
   std::unique_ptr<desktop::Platform> platform_;
   std::unique_ptr<InputSeat> seat_;
   bool scripted_ = false;
+  bool closed_ = false, saved_ = true;
   std::unique_ptr<World> world_;
   double dt_ = 1.0 / 60.0;
   int framesRun_ = 0;

@@ -108,6 +108,10 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
+    if (!game.close()) {
+      std::cerr << "target-zero: the store could not be saved at quit\n";
+      return 2;
+    }
     return failures > 0 ? 1 : 0;
   } catch (const tz::ScriptError& e) {
     std::cerr << "target-zero: " << e.what() << "\n";

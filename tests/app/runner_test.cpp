@@ -159,12 +159,30 @@ TEST_F(EngineRunner, UsageErrorsExitTwo) {
   }
 }
 
+// Headless, warnings reach stderr and information stays in the log; a store that cannot
+// be saved makes the run fail.
+TEST_F(EngineRunner, HeadlessShowsWarningsAndFailsOnALostSave) {
+  auto info = script("info.tz",
+                     "frames 2\ncall AdsManager ShowRewardBasedVideo\nframes 1\n"
+                     "expect log \"Reward based video ad is not ready yet.\"\n");
+  auto r = run(data() + " --script " + info);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+
+  std::ofstream(dir / "file") << "not a folder";
+  r = run("--data-dir " + (dir / "file" / "data").string() + " --frames 2");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("folder could not be created"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("could not be saved at quit"), std::string::npos) << r.out;
+}
+
 TEST_F(EngineRunner, DamagedStoreIsKeptAsideAndReported) {
   fs::create_directories(dir / "data");
   std::ofstream(dir / "data" / "prefs.json") << "{ this is not json";
   auto dump = (dir / "dump.json").string();
   auto r = run(data() + " --frames 1 --dump " + dump);
   ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("damaged"), std::string::npos) << r.out;
   nlohmann::json j = nlohmann::json::parse(std::ifstream(dump));
   ASSERT_EQ(j["log"].size(), 1u);
   EXPECT_NE(j["log"][0].get<std::string>().find("damaged"), std::string::npos);
