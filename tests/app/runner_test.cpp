@@ -64,6 +64,11 @@ TEST_F(EngineRunner, BadScriptsExitTwoNamingTheLine) {
       {"expect text Bgsoundscript.audioSource hi\n", ":1:"},
       {"set int levels0 x\n", ":1: \"x\" is not a whole number"},
       {"expect log \"unterminated\n", ":1: unterminated text"},
+      {"set bogus levels0 1\n", ":1: set takes float|int|text, got \"bogus\""},
+      {"expect ad tarvo loads 1\n", ":1: ad tarvo takes initialized|shows, got \"loads\""},
+      {"ad complete banner\n", ":1: ad complete takes interstitial|rewarded, got \"banner\""},
+      {"waitfor 5 scene\n", ":1: waitfor: missing argument for expect scene"},
+      {"key \"back\"\n", ":1: key takes a word without quotes"},
   };
   for (auto& c : cases) {
     auto r = run(data() + " --script " + script("bad.tz", c.text));
@@ -85,11 +90,11 @@ TEST_F(EngineRunner, BadInputsExitTwoWithOneLine) {
       {"--script " + d + "/folder", "is a folder"},
       {"--script " + d + "/missing.tz", "cannot read the script"},
       {"--script /dev/zero", "larger than 1 MiB"},
-      {"--script " + script("neg.tz", "frames -5\n"), ":1: frames takes a count"},
-      {"--script " + script("big.tz", "frames 99999999999\n"), ":1: frames takes a count"},
-      {"--script " + script("negs.tz", "seconds -1\n"), ":1: seconds takes a time"},
-      {"--script " + script("huge.tz", "seconds 1e300\n"), ":1: seconds takes a time"},
-      {"--script " + script("inf.tz", "seconds inf\n"), ":1: seconds takes a time"},
+      {"--script " + script("neg.tz", "frames -5\n"), ":1: frames takes N from 0 to 100000000"},
+      {"--script " + script("big.tz", "frames 99999999999\n"), ":1: frames takes N from 0 to 100000000"},
+      {"--script " + script("negs.tz", "seconds -1\n"), ":1: seconds takes SECONDS from 0"},
+      {"--script " + script("huge.tz", "seconds 1e300\n"), ":1: seconds takes SECONDS from 0"},
+      {"--script " + script("inf.tz", "seconds inf\n"), ":1: seconds takes SECONDS from 0"},
       {"--script " + script("wrap.tz", "set int levels0 2147483648\n"), ":1: \"2147483648\" is out of range"},
       {"--script " + script("wrapcall.tz", "call GuiManagers lvlSelection -2147483649\n"), ":1:"},
   };
