@@ -7,8 +7,10 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/replay.h"
 #include "backends/common/curl_http.h"
 #include "backends/desktop/desktop.h"
+#include "engine/registry.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
 #include "engine/settings.h"
@@ -47,7 +49,7 @@ std::string defaultAssetRoot(const char* argv0) {
 #endif
 }
 
-Game::Game(const Options& o) : options_(o) {
+Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : options_(o) {
   std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
   // The store logs through the app, which exists only after the backends; keep the
   // lines and hand them over once it does.
@@ -59,9 +61,11 @@ Game::Game(const Options& o) : options_(o) {
           earlyLog_.push_back(line);
       });
 
+  if (beforeStart) beforeStart(*prefs_);
+
   Services s;
   s.prefs = prefs_.get();
-  scripted_ = o.headless || !o.script.empty();
+  scripted_ = o.scripted >= 0 ? o.scripted == 1 : o.headless || !o.script.empty();
   if (o.headless) {
     headlessAudio_ = std::make_unique<HeadlessAudio>();
     seat_ = std::make_unique<InputSeat>(nullptr, scripted_);
@@ -141,9 +145,11 @@ bool Game::step() {
 #endif
   seat_->beginFrame();
   for (auto& f : beforeFrame) f();
+  if (frameTape_) dt_ = frameTape_->beginFrame(dt_);
   auto t0 = std::chrono::steady_clock::now();
   world_->frame(dt_);
   auto t1 = std::chrono::steady_clock::now();
+  if (frameTape_) frameTape_->endFrame(*world_);
   if (options_.bench) frameCpuMs_.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   ++framesRun_;
 #ifdef TZ_HAVE_DESKTOP
@@ -153,6 +159,25 @@ bool Game::step() {
   }
 #endif
   return !quitRequested();
+}
+
+void Game::setTape(InputTape* input, FrameTape* frames) {
+  seat_->setTape(input);
+  frameTape_ = frames;
+}
+
+bool Game::call(Component& c, const std::string& op, const OpArg& arg) {
+  if (onCommand) {
+    std::string line = "call " + c.className() + " " + op;
+    if (auto* i = std::get_if<int>(&arg)) line += " " + std::to_string(*i);
+    if (auto* t = std::get_if<std::string>(&arg)) {
+      line += " \"";
+      for (char ch : *t) line += ch == '"' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+      line += "\"";
+    }
+    onCommand(line);
+  }
+  return callOperation(c, op, arg);
 }
 
 double Game::frameCpuMedianMs() const {

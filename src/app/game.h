@@ -16,13 +16,15 @@ namespace tz {
 namespace desktop {
 class Platform;
 }
+class FrameTape;
 
 // One run of the game: the world on its backends, started at the first scene.
 class Game {
  public:
   // Throws SceneError for bad settings or scene files, std::runtime_error when no
   // window can be opened.
-  explicit Game(const Options& o);
+  // beforeStart sees the store once it is open, before anything has run (replays).
+  explicit Game(const Options& o, const std::function<void(Prefs&)>& beforeStart = {});
   ~Game();
   // Saves the store and stops the game's threads and world; false when the save failed.
   // The destructor does it when nobody did.
@@ -42,6 +44,14 @@ class Game {
   // A script drives the run: frames are 1/60 s in a window too, and the ad networks
   // wait for the script's answers.
   bool scripted() const { return scripted_; }
+  // A recording or a replay: the seat's input and every frame's time step and state
+  // pass through it. Null to stop.
+  void setTape(InputTape* input, FrameTape* frames);
+  // Calls an operation on the first active component of its class as a button would,
+  // and notes it on the tape; false when there is none or the call failed.
+  bool call(Component& c, const std::string& op, const OpArg& arg);
+  // A command of the script language that changes the game: kept by a recording.
+  std::function<void(const std::string&)> onCommand;
 
   // One frame: events, the frame itself, presenting. False once the game should stop.
   bool step();
@@ -63,6 +73,7 @@ class Game {
   std::unique_ptr<Http> http_;
   std::unique_ptr<desktop::Platform> platform_;
   std::unique_ptr<InputSeat> seat_;
+  FrameTape* frameTape_ = nullptr;
   bool scripted_ = false;
   bool closed_ = false, saved_ = true;
   std::unique_ptr<World> world_;

@@ -2,11 +2,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "app/autoplay.h"
 #include "app/dump.h"
 #include "app/game.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/runner.h"
 #include "backends/desktop/desktop.h"
 #include "engine/scene_loader.h"
@@ -58,14 +60,28 @@ int main(int argc, char** argv) {
     std::cerr << "target-zero: " << error << "\n" << tz::usageText();
     return 2;
   }
-  if (!opts->dump.empty()) {
-    if (auto e = unwritable(opts->dump, "dump"); !e.empty()) {
+  for (auto [file, what] : {std::pair{&opts->dump, "dump"}, std::pair{&opts->record, "recording"}}) {
+    if (file->empty()) continue;
+    if (auto e = unwritable(*file, what); !e.empty()) {
       std::cerr << "target-zero: " << e << "\n";
       return 2;
     }
   }
   try {
-    tz::Game game(*opts);
+    if (!opts->replay.empty()) return tz::runReplay(*opts);
+    std::unique_ptr<tz::ReplayRecorder> recorder;
+    std::string recordError;
+    auto beforeStart = [&](tz::Prefs& store) {
+      if (opts->record.empty()) return;
+      recorder = std::make_unique<tz::ReplayRecorder>(opts->record);
+      const bool scripted = opts->headless || !opts->script.empty();
+      if (!recorder->start(*opts, scripted, store, recordError)) throw std::runtime_error(recordError);
+    };
+    tz::Game game(*opts, beforeStart);
+    if (recorder) {
+      game.setTape(recorder.get(), recorder.get());
+      game.onCommand = [&](const std::string& line) { recorder->command(line); };
+    }
     std::string lastScene;
     // Without a script or bot, the headless game reports the scene flow.
     auto reportScenes = [&] {
@@ -81,6 +97,7 @@ int main(int argc, char** argv) {
       failures = tz::runAutoplay(game, *opts->autoplay);
     } else if (!opts->script.empty()) {
       tz::Runner runner(game, opts->script);
+      runner.onCommand = game.onCommand;
       runner.parse();
       failures = runner.run();
       runner.runFrames(opts->frames);
@@ -107,6 +124,10 @@ int main(int argc, char** argv) {
         std::cerr << "target-zero: cannot write the screenshot " << opts->screenshot << "\n";
         return 2;
       }
+    }
+    if (recorder && !recorder->finish(game.world())) {
+      std::cerr << "target-zero: cannot write the recording " << opts->record << "\n";
+      return 2;
     }
     if (!game.close()) {
       std::cerr << "target-zero: the store could not be saved at quit\n";

@@ -90,6 +90,9 @@ TEST_F(EngineRunner, BadInputsExitTwoWithOneLine) {
       {"--script " + d + "/folder", "is a folder"},
       {"--script " + d + "/missing.tz", "cannot read the script"},
       {"--script /dev/zero", "larger than 1 MiB"},
+      {"--frames 1 --record " + d + "/missing/run.tzr", "no folder"},
+      {"--replay " + d + "/folder", "is a folder"},
+      {"--replay " + script("notreplay.tz", "frames 1\n"), "not a recording"},
       {"--script " + script("neg.tz", "frames -5\n"), ":1: frames takes N from 0 to 100000000"},
       {"--script " + script("big.tz", "frames 99999999999\n"), ":1: frames takes N from 0 to 100000000"},
       {"--script " + script("negs.tz", "seconds -1\n"), ":1: seconds takes SECONDS from 0"},
@@ -157,7 +160,8 @@ TEST_F(EngineRunner, BadSceneOrSettingsFilesExitTwoAndLoseNothing) {
 }
 
 TEST_F(EngineRunner, UsageErrorsExitTwo) {
-  for (const char* args : {"--frames -3", "--seed x", "--bogus", "--size 10"}) {
+  for (const char* args :
+       {"--frames -3", "--seed x", "--bogus", "--size 10", "--replay a.tzr --script b.tz"}) {
     auto r = run(data() + " " + args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(r.out.find("usage"), std::string::npos) << r.out;
