@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/replay.h"
+#include "app/autoplay.h"
 #include "backends/common/curl_http.h"
 #include "backends/desktop/desktop.h"
 #include "engine/registry.h"
@@ -71,6 +72,7 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
     seat_ = std::make_unique<InputSeat>(nullptr, scripted_);
     headlessApp_ = std::make_unique<HeadlessApp>();
     headlessGui_ = std::make_unique<RecordingGui>(o.width, o.height);
+    recordingRenderer_ = std::make_unique<RecordingRenderer>(o.width, o.height);
     recordingGui_ = headlessGui_.get();
     s.audio = headlessAudio_.get();
     s.input = seat_.get();
@@ -112,8 +114,15 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   // Every scene is checked at start, so a bad file stops the run before play.
   for (auto& name : world_->scenes().buildList())
     checkSceneFile(*world_, world_->assets().file("scenes/" + name + ".json"));
+  // Each frame the world's lists go to the window, or to the recording renderer headless.
+  Renderer* renderer = recordingRenderer_.get();
 #ifdef TZ_HAVE_DESKTOP
-  if (platform_) platform_->attach(*world_);
+  if (platform_) renderer = platform_.get();
+#endif
+  snapshots_ = std::make_unique<FrameSnapshots>(*world_, *renderer);
+  world_->renderHook = [this] { snapshots_->submit(world_->findSystem<adnet::AdNetworks>()); };
+#ifdef TZ_HAVE_DESKTOP
+  if (platform_) platform_->attach({assets, &snapshots_->uiEvents(), [this] { prefs_->save(); }});
 #endif
   world_->scenes().loadFirst();
 }
@@ -133,6 +142,11 @@ bool Game::close() {
   return saved_;
 }
 
+Autoplay& Game::bot() {
+  if (!bot_) bot_ = std::make_unique<Autoplay>(*this);
+  return *bot_;
+}
+
 bool Game::quitRequested() { return world_->app().quitRequested(); }
 
 bool Game::step() {
@@ -146,6 +160,7 @@ bool Game::step() {
   seat_->beginFrame();
   for (auto& f : beforeFrame) f();
   if (frameTape_) dt_ = frameTape_->beginFrame(dt_);
+  if (bot_) bot_->tick();
   auto t0 = std::chrono::steady_clock::now();
   world_->frame(dt_);
   auto t1 = std::chrono::steady_clock::now();

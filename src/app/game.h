@@ -6,6 +6,8 @@
 #include "app/input_seat.h"
 #include "app/options.h"
 #include "backends/headless/headless_audio.h"
+#include "backends/headless/recording_renderer.h"
+#include "engine/frame_snapshots.h"
 #include "engine/prefs.h"
 #include "engine/world.h"
 #include "platform/app.h"
@@ -17,6 +19,7 @@ namespace desktop {
 class Platform;
 }
 class FrameTape;
+class Autoplay;
 
 // One run of the game: the world on its backends, started at the first scene.
 class Game {
@@ -36,6 +39,8 @@ class Game {
   // Headless forms (null in a window).
   HeadlessAudio* headlessAudio() { return headlessAudio_.get(); }
   RecordingGui* recordingGui() { return recordingGui_; }
+  // What the last frame drew, headless (null in a window).
+  RecordingRenderer* recordingRenderer() { return recordingRenderer_.get(); }
   desktop::Platform* platform() { return platform_.get(); }
   // The one input the game reads; the script and the bot hold its controls.
   InputSeat& seat() { return *seat_; }
@@ -56,8 +61,10 @@ class Game {
   // One frame: events, the frame itself, presenting. False once the game should stop.
   bool step();
   bool quitRequested();
-  // Runs before every frame (the runner, the bot).
+  // Runs before every frame (the runner); the bot runs after these.
   std::vector<std::function<void()>> beforeFrame;
+  // The game's bot, made on first use; it plays only while enabled.
+  Autoplay& bot();
   // Figures for --bench.
   double frameCpuMedianMs() const;
   int framesRun() const { return framesRun_; }
@@ -76,7 +83,10 @@ class Game {
   FrameTape* frameTape_ = nullptr;
   bool scripted_ = false;
   bool closed_ = false, saved_ = true;
+  std::unique_ptr<RecordingRenderer> recordingRenderer_;
   std::unique_ptr<World> world_;
+  std::unique_ptr<FrameSnapshots> snapshots_;
+  std::unique_ptr<Autoplay> bot_;
   double dt_ = 1.0 / 60.0;
   int framesRun_ = 0;
   std::vector<double> frameCpuMs_;

@@ -22,7 +22,7 @@ void addShooterCommands(RunnerTables& t) {
   t.add("autoplay", Command{{ArgSpec::oneOf({"off", "on"})},
                             nullptr,
                             [](Runner& r, const Args& a) {
-                              Autoplay& bot = Autoplay::of(r.game());
+                              Autoplay& bot = r.game().bot();
                               if (a.on(0)) bot.resetLevel();
                               bot.setEnabled(a.on(0));
                             },
