@@ -7,8 +7,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "app/replay.h"
 #include "app/autoplay.h"
+#include "app/replay.h"
 #include "backends/common/curl_http.h"
 #include "backends/desktop/desktop.h"
 #include "engine/registry.h"
