@@ -33,7 +33,7 @@ void allenemies::wake(int last) {
   if (last < 0 || last > 15) return;
   const size_t want = size_t(last) + 1;
   if (selecttedenemies.size() < want)
-    world().app().log("scene data error: " + gameObject().path() + " allenemies.selecttedenemies has " +
+    world().app().warn("scene data error: " + gameObject().path() + " allenemies.selecttedenemies has " +
                       std::to_string(selecttedenemies.size()) + " entries, the level wakes " +
                       std::to_string(want));
   for (size_t i = 0; i < want && i < selecttedenemies.size(); ++i)
