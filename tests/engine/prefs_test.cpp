@@ -258,7 +258,9 @@ TEST_F(PrefsFile, TickPersistsOnceTheFirstWriteIsOneSecondOld) {
   p.tick(100.99);
   EXPECT_TRUE(p.dirty());
   EXPECT_FALSE(fs::exists(file_));
-  p.tick(101.0);
+  p.tick(101.0);  // hands the change to the writer and returns
+  EXPECT_TRUE(p.dirty());
+  p.waitForWriter();
   EXPECT_FALSE(p.dirty());
   EXPECT_EQ(Prefs(file_, logger()).getInt("a"), 2);
 
@@ -276,6 +278,7 @@ TEST_F(PrefsFile, WriteBeforeTheFirstTickWaitsASecondFromThatTick) {
   p.tick(5000.9);
   EXPECT_TRUE(p.dirty());
   p.tick(5001.0);
+  p.waitForWriter();
   EXPECT_FALSE(p.dirty());
 }
 
@@ -291,6 +294,7 @@ TEST_F(PrefsFile, FailedWriteStaysPendingRetriesOncePerSecondAndLogsOnce) {
   p.setInt("a", 1);
   EXPECT_FALSE(p.save());
   EXPECT_TRUE(p.dirty());
+  EXPECT_NE(p.saveError().find("cannot"), std::string::npos) << p.saveError();
   for (double t = 10.0; t < 14.0; t += 0.25) p.tick(t);
   EXPECT_FALSE(p.save());
   EXPECT_EQ(log_.size(), 1u);
@@ -300,7 +304,9 @@ TEST_F(PrefsFile, FailedWriteStaysPendingRetriesOncePerSecondAndLogsOnce) {
   p.tick(14.0);  // the last attempt (a retry at 13.x or the save) was under a second ago
   EXPECT_TRUE(p.dirty());
   p.tick(15.0);
+  p.waitForWriter();
   EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(p.saveError().empty());
   EXPECT_EQ(Prefs(file, logger()).getInt("a"), 1);
   EXPECT_EQ(log_.size(), 1u);
 }
