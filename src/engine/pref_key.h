@@ -7,14 +7,23 @@
 
 namespace tz {
 
-// The hash the preference store files its keys under (64-bit FNV-1a). constexpr, so a
-// key constant carries its hash from compile time and a read does not hash at all.
+// The hash the preference store files its keys under: eight bytes a step, then a
+// final mix. constexpr, so a key constant carries its hash from compile time and a
+// typed read does not hash at all.
 constexpr size_t prefKeyHash(std::string_view s) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : s) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  uint64_t h = 0x243F6A8885A308D3ull ^ s.size();
+  size_t i = 0;
+  auto word = [&](size_t n) {
+    uint64_t w = 0;
+    for (size_t k = 0; k < n; ++k) w |= uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+    return w;
+  };
+  for (; i + 8 <= s.size(); i += 8) h = (h ^ word(8)) * kMul, h ^= h >> 29;
+  if (i < s.size()) h = (h ^ word(s.size() - i)) * kMul;
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  h ^= h >> 32;
   return static_cast<size_t>(h);
 }
 

@@ -362,44 +362,30 @@ void Prefs::changed(Table::value_type& kv) {
 }
 
 // Components write the same value frame after frame; only a change is worth a disk write.
-void Prefs::setInt(std::string_view key, int32_t v) {
+template <class T, class K>
+void Prefs::put(const K& key, T v) {
   auto it = table_.find(key);
   if (it == table_.end()) {
-    it = table_.emplace(std::string(key), Entry{Value(std::in_place_type<int32_t>, v)}).first;
-  } else if (int32_t* cur = std::get_if<int32_t>(&it->second.value)) {
-    if (*cur == v) return;
-    *cur = v;
-  } else {
-    it->second.value.emplace<int32_t>(v);
-  }
-  changed(*it);
-}
-
-void Prefs::setFloat(std::string_view key, float v) {
-  auto it = table_.find(key);
-  if (it == table_.end()) {
-    it = table_.emplace(std::string(key), Entry{Value(std::in_place_type<float>, v)}).first;
-  } else if (float* cur = std::get_if<float>(&it->second.value)) {
-    if (sameFloat(*cur, v)) return;
-    *cur = v;
-  } else {
-    it->second.value.emplace<float>(v);
-  }
-  changed(*it);
-}
-
-void Prefs::setString(std::string_view key, std::string v) {
-  auto it = table_.find(key);
-  if (it == table_.end()) {
-    it = table_.emplace(std::string(key), Entry{Value(std::in_place_type<std::string>, std::move(v))}).first;
-  } else if (std::string* cur = std::get_if<std::string>(&it->second.value)) {
-    if (*cur == v) return;
+    it = table_.emplace(std::string(nameOf(key)), Entry{Value(std::in_place_type<T>, std::move(v))}).first;
+  } else if (T* cur = std::get_if<T>(&it->second.value)) {
+    if constexpr (std::is_same_v<T, float>) {
+      if (sameFloat(*cur, v)) return;
+    } else {
+      if (*cur == v) return;
+    }
     *cur = std::move(v);
   } else {
-    it->second.value.emplace<std::string>(std::move(v));
+    it->second.value.template emplace<T>(std::move(v));
   }
   changed(*it);
 }
+
+template void Prefs::put<int32_t>(const std::string_view&, int32_t);
+template void Prefs::put<float>(const std::string_view&, float);
+template void Prefs::put<std::string>(const std::string_view&, std::string);
+template void Prefs::put<int32_t>(const HashedKey&, int32_t);
+template void Prefs::put<float>(const HashedKey&, float);
+template void Prefs::put<std::string>(const HashedKey&, std::string);
 
 void Prefs::handOver() {
   Writer::Delta d;

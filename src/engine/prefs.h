@@ -72,9 +72,9 @@ class Prefs {
   const std::string& getString(std::string_view key) const { return textAt(find(key)); }
   bool hasKey(std::string_view key) const { return find(key) != nullptr; }
 
-  void setInt(std::string_view key, int32_t v);
-  void setFloat(std::string_view key, float v);
-  void setString(std::string_view key, std::string v);
+  void setInt(std::string_view key, int32_t v) { put<int32_t>(key, v); }
+  void setFloat(std::string_view key, float v) { put<float>(key, v); }
+  void setString(std::string_view key, std::string v) { put<std::string>(key, std::move(v)); }
 
   // Typed access: the key decides the kind, so a read of the wrong kind does not compile.
   // The game's own code goes through these; the untyped calls above serve the runner
@@ -82,9 +82,9 @@ class Prefs {
   int32_t get(Key<int32_t> k) const { return intAt(find(hashed(k))); }
   float get(Key<float> k) const { return floatAt(find(hashed(k))); }
   const std::string& get(Key<std::string> k) const { return textAt(find(hashed(k))); }
-  void set(Key<int32_t> k, int32_t v) { setInt(k.name, v); }
-  void set(Key<float> k, float v) { setFloat(k.name, v); }
-  void set(Key<std::string> k, std::string v) { setString(k.name, std::move(v)); }
+  void set(Key<int32_t> k, int32_t v) { put<int32_t>(hashed(k), v); }
+  void set(Key<float> k, float v) { put<float>(hashed(k), v); }
+  void set(Key<std::string> k, std::string v) { put<std::string>(hashed(k), std::move(v)); }
   template <class T>
   bool has(Key<T> k) const {
     return find(hashed(k)) != nullptr;
@@ -150,6 +150,11 @@ class Prefs {
     return v ? *v : 0.0f;
   }
   static const std::string& textAt(const Entry* e);
+  static std::string_view nameOf(std::string_view k) { return k; }
+  static std::string_view nameOf(const HashedKey& k) { return k.name; }
+  // Writes v as a T under key; K is a string_view or a HashedKey.
+  template <class T, class K>
+  void put(const K& key, T v);
 
   void open();
   void changed(Table::value_type& kv);
