@@ -173,17 +173,23 @@ BENCHMARK(BM_PrefsSave)->Arg(50)->Arg(100000)->Unit(benchmark::kMillisecond)->Us
 
 // The frame side of a file-backed store in a fight: each iteration is one frame that
 // writes what a level writes (player and enemy health, aim and weapon flags) and ticks
-// at 60 frames a second, so a hand-over to the writer comes every 60 frames while
-// earlier saves may still be on disk. range(0) keys in the store. The baseline is the
-// same frames on an in-memory store (same writes and ticks, never a hand-over).
+// at 60 frames a second, so every 60th frame hands the changes to the writer. The loop
+// runs far faster than real time, so between timed frames it waits for the writer
+// (untimed) wherever a real second would have let it finish; the times are the main
+// thread's alone. range(0) filler keys besides the level's. The baseline is the same
+// frames on an in-memory store (same writes and ticks, never a hand-over).
 void frames(benchmark::State& state, Prefs& p) {
   double now = 0;
   float h = 100;
   int32_t flag = 0;
-  std::vector<double> us;
-  us.reserve(1 << 20);
-  const long before = tAllocs;
+  int64_t frame = 0;
+  std::vector<double> us, handOver;
+  us.reserve(static_cast<size_t>(state.max_iterations));
+  handOver.reserve(static_cast<size_t>(state.max_iterations / 60 + 1));
+  long allocs = 0;
   for (auto _ : state) {
+    if (++frame % 60 == 0) p.waitForWriter();
+    const long a0 = tAllocs;
     auto t0 = std::chrono::steady_clock::now();
     h -= 0.25f;
     if (h < 0) h = 100;
@@ -193,14 +199,21 @@ void frames(benchmark::State& state, Prefs& p) {
     p.set(keys::kWeaponPick, 10);
     p.tick(now += 1.0 / 60);
     auto t1 = std::chrono::steady_clock::now();
-    if (us.size() < us.capacity()) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    allocs += tAllocs - a0;
+    const double t = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(t);
+    us.push_back(t * 1e6);
+    if (frame % 60 == 0) handOver.push_back(t * 1e6);
   }
-  reportAllocs(state, before);
+  state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(frame, 1));
   if (us.empty()) return;
   std::sort(us.begin(), us.end());
   state.counters["p50_us"] = us[us.size() / 2];
   state.counters["p99_us"] = us[us.size() * 99 / 100];
   state.counters["max_us"] = us.back();
+  // The frames that handed over (in the file-backed run).
+  std::sort(handOver.begin(), handOver.end());
+  if (!handOver.empty()) state.counters["handover_p50_us"] = handOver[handOver.size() / 2];
 }
 
 void fillFor(Prefs& p, int64_t n) {
@@ -219,13 +232,13 @@ void BM_PrefsFrameTickFileBacked(benchmark::State& state) {
   }
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PrefsFrameTickFileBacked)->Arg(60)->Arg(100000)->Iterations(6000);
+BENCHMARK(BM_PrefsFrameTickFileBacked)->Arg(60)->Arg(100000)->Iterations(6000)->UseManualTime();
 
 void BM_PrefsFrameTickBaselineInMemory(benchmark::State& state) {
   Prefs p;
   fillFor(p, state.range(0));
   frames(state, p);
 }
-BENCHMARK(BM_PrefsFrameTickBaselineInMemory)->Arg(60)->Arg(100000)->Iterations(6000);
+BENCHMARK(BM_PrefsFrameTickBaselineInMemory)->Arg(60)->Arg(100000)->Iterations(6000)->UseManualTime();
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "engine/prefs.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -184,7 +187,21 @@ bool readHex8(std::string_view s, uint32_t& v) {
 // the whole copy. Jobs handed over while one is being written are merged into the next.
 class Prefs::Writer {
  public:
-  using Delta = std::vector<std::pair<std::string, Value>>;
+  // Changed entries. Three of these circulate (being filled, queued, being written) and
+  // keep their element buffers, so a hand-over in steady play allocates nothing.
+  struct Delta {
+    std::vector<std::pair<std::string, Value>> items;
+    size_t n = 0;
+    void add(const std::string& k, const Value& v) {
+      if (n < items.size()) {
+        items[n].first.assign(k);
+        items[n].second = v;
+      } else {
+        items.emplace_back(k, v);
+      }
+      ++n;
+    }
+  };
 
   Writer(fs::path file, StoreFs& sfs, Map shadow, bool blocked)
       : file_(std::move(file)), fs_(sfs), shadow_(std::move(shadow)), blocked_(blocked) {
@@ -200,15 +217,19 @@ class Prefs::Writer {
     thread_.join();
   }
 
-  // The number of the job that will carry these changes.
-  uint64_t submit(Delta d) {
+  // Main thread: fill this, then submit it.
+  Delta& next() { return next_; }
+  // Queues next() and returns the number of the job that will carry it.
+  uint64_t submit() {
     uint64_t job;
     {
       std::lock_guard lk(m_);
-      if (queued_.empty())
-        queued_ = std::move(d);
-      else
-        for (auto& kv : d) queued_.push_back(std::move(kv));
+      if (queued_.n == 0) {
+        std::swap(queued_, next_);
+      } else {
+        for (size_t i = 0; i < next_.n; ++i) queued_.add(next_.items[i].first, next_.items[i].second);
+      }
+      next_.n = 0;
       job = ++submitted_;
     }
     wake_.notify_one();
@@ -230,19 +251,26 @@ class Prefs::Writer {
 
  private:
   void run() {
+#ifdef __linux__
+    // A batch thread never preempts the one that woke it: the frame that hands over
+    // keeps its core, and the write takes the idle time.
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+#endif
     std::unique_lock lk(m_);
     for (;;) {
       wake_.wait(lk, [&] { return stop_ || taken_ < submitted_; });
       if (taken_ == submitted_) return;  // stopping, nothing left
-      Delta d = std::move(queued_);
-      queued_.clear();
+      std::swap(work_, queued_);
+      queued_.n = 0;
       const uint64_t job = taken_ = submitted_;
       lk.unlock();
 
       std::string err;
       try {
-        if (!d.empty()) behind_ = true;
-        for (auto& [k, v] : d) shadow_.insert_or_assign(std::move(k), std::move(v));
+        if (work_.n) behind_ = true;
+        for (size_t i = 0; i < work_.n; ++i)
+          shadow_.insert_or_assign(work_.items[i].first, work_.items[i].second);
         // Nothing changed since the last good write: nothing to do.
         if (behind_) {
           err = blocked_ ? std::string("a damaged file is in the way")
@@ -263,6 +291,8 @@ class Prefs::Writer {
   const fs::path file_;
   StoreFs& fs_;
   Map shadow_;           // writer thread only
+  Delta work_;           // writer thread only
+  Delta next_;           // main thread only
   bool behind_ = false;  // shadow_ holds changes the disk lacks (writer thread only)
   const bool blocked_;
 
@@ -388,15 +418,14 @@ template void Prefs::put<float>(const HashedKey&, float);
 template void Prefs::put<std::string>(const HashedKey&, std::string);
 
 void Prefs::handOver() {
-  Writer::Delta d;
-  d.reserve(changed_.size());
+  Writer::Delta& d = writer_->next();
   for (auto* kv : changed_) {
-    d.emplace_back(kv->first, kv->second.value);
+    d.add(kv->first, kv->second.value);
     kv->second.queued = false;
   }
   changed_.clear();
   retry_ = false;
-  handedOver_ = writer_->submit(std::move(d));
+  handedOver_ = writer_->submit();
 }
 
 void Prefs::collect() {
