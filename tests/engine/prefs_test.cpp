@@ -63,6 +63,9 @@ class PrefsFile : public ::testing::Test {
   std::vector<std::string> log_;
 };
 
+// The cases that race main thread and writer, named so the ThreadSanitizer stage runs them.
+class PrefsThreads : public PrefsFile {};
+
 }  // namespace
 
 TEST(PrefsStore, MissingKeysAndOtherKindsReadAsDefaults) {
@@ -253,7 +256,7 @@ TEST_F(PrefsFile, StaleTempFileFromAKilledWriterIsIgnored) {
   EXPECT_TRUE(asideFiles().empty());
 }
 
-TEST_F(PrefsFile, TickPersistsOnceTheFirstWriteIsOneSecondOld) {
+TEST_F(PrefsThreads, TickPersistsOnceTheFirstWriteIsOneSecondOld) {
   Prefs p(file_, logger());
   p.tick(100.0);
   p.setInt("a", 1);
@@ -286,7 +289,7 @@ TEST_F(PrefsFile, WriteBeforeTheFirstTickWaitsASecondFromThatTick) {
   EXPECT_FALSE(p.dirty());
 }
 
-TEST_F(PrefsFile, FailedWriteStaysPendingRetriesOncePerSecondAndLogsOnce) {
+TEST_F(PrefsThreads, FailedWriteStaysPendingRetriesOncePerSecondAndLogsOnce) {
   const fs::path sub = dir_ / "data";
   const fs::path file = sub / "prefs.json";
   Prefs p(file, logger());
@@ -549,7 +552,7 @@ TEST_F(PrefsFile, AFailedStepOfTheSaveIsReportedAndKeepsTheLastGoodFile) {
   }
 }
 
-TEST_F(PrefsFile, TickReturnsWhileTheWriterIsStuckAndSaveWaitsForIt) {
+TEST_F(PrefsThreads, TickReturnsWhileTheWriterIsStuckAndSaveWaitsForIt) {
   RecordingStoreFs rfs;
   Prefs p(file_, logger(), &rfs);
   p.tick(0.0);
