@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/autoplay.h"
 #include "backends/common/curl_http.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
@@ -103,6 +104,11 @@ Game::~Game() {
   http_.reset();
 }
 
+Autoplay& Game::bot() {
+  if (!bot_) bot_ = std::make_unique<Autoplay>(*this);
+  return *bot_;
+}
+
 bool Game::quitRequested() { return world_->app().quitRequested(); }
 
 bool Game::step() {
@@ -115,6 +121,7 @@ bool Game::step() {
 #endif
   if (headlessInput_) headlessInput_->beginFrame();
   for (auto& f : beforeFrame) f();
+  if (bot_) bot_->tick();
   auto t0 = std::chrono::steady_clock::now();
   world_->frame(dt_);
   auto t1 = std::chrono::steady_clock::now();

@@ -17,6 +17,7 @@ namespace tz {
 namespace desktop {
 class Platform;
 }
+class Autoplay;
 
 // One run of the game: the world on its backends, started at the first scene.
 class Game {
@@ -40,8 +41,10 @@ class Game {
   // One frame: events, the frame itself, presenting. False once the game should stop.
   bool step();
   bool quitRequested();
-  // Runs before every frame (the runner, the bot).
+  // Runs before every frame (the runner); the bot runs after these.
   std::vector<std::function<void()>> beforeFrame;
+  // The game's bot, made on first use; it plays only while enabled.
+  Autoplay& bot();
   // Figures for --bench.
   double frameCpuMedianMs() const;
   int framesRun() const { return framesRun_; }
@@ -59,6 +62,7 @@ class Game {
   std::unique_ptr<desktop::Platform> platform_;
   std::unique_ptr<InputOverride> inputOverride_;
   std::unique_ptr<World> world_;
+  std::unique_ptr<Autoplay> bot_;
   double dt_ = 1.0 / 60.0;
   int framesRun_ = 0;
   std::vector<double> frameCpuMs_;
