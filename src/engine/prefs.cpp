@@ -166,6 +166,18 @@ void appendFloat(std::string& out, float f) {
   if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
 
+bool readHex8(std::string_view s, uint32_t& v);
+
+// The text ends in a checksum trailer that matches it.
+bool checksumMatches(std::string_view text) {
+  if (text.size() < kTrailerSize) return false;
+  const std::string_view trailer = text.substr(text.size() - kTrailerSize);
+  uint32_t stored;
+  return trailer.starts_with(kTrailerHead) && trailer.ends_with(kTrailerTail) &&
+         readHex8(trailer.substr(kTrailerHead.size(), 8), stored) &&
+         crc32(text.substr(0, text.size() - kTrailerSize)) == stored;
+}
+
 bool readHex8(std::string_view s, uint32_t& v) {
   v = 0;
   for (char c : s) {
@@ -335,15 +347,18 @@ void Prefs::open() {
   bool blocked = false;
   Map loaded;
 
-  // Reads p into loaded: true when it held a good store, false when missing or
-  // damaged (a damaged one is moved aside under a fresh name and logged).
-  auto load = [&](const fs::path& p, const char* what, const char* then) {
+  // Reads p into loaded (or, with checkOnly, only checks it): true when it held a good
+  // store, false when missing or damaged (a damaged one is moved aside under a fresh
+  // name and logged).
+  auto load = [&](const fs::path& p, const char* what, const char* then, bool checkOnly = false) {
     std::string text, why;
     if (int e = fs_->readFile(p, text)) {
       if (e == ENOENT) return false;
       why = "unreadable: " + errnoText(e);
+    } else if (checkOnly && checksumMatches(text)) {
+      return true;
     } else if (auto m = parse(text, &why)) {
-      loaded = std::move(*m);
+      if (!checkOnly) loaded = std::move(*m);
       return true;
     }
     const std::string stamp = std::to_string(static_cast<long long>(std::time(nullptr)));
@@ -374,8 +389,12 @@ void Prefs::open() {
     fs_->remove(withSuffix(file_, ".tmp"));
     std::error_code ec;
     const bool hasPrev = fs::exists(prev, ec);
-    if (!load(file_, "preference store", hasPrev ? "; reading the previous save" : "") && !blocked)
+    if (load(file_, "preference store", hasPrev ? "; reading the previous save" : "")) {
+      // The next save moves the current file onto .prev: a damaged one goes aside first.
+      if (hasPrev) load(prev, "previous preference store", "", /*checkOnly=*/true);
+    } else if (!blocked) {
       load(prev, "previous preference store", "");
+    }
   }
 
   Map shadow = loaded;

@@ -467,6 +467,27 @@ TEST_F(PrefsFile, PreviousGenerationCoversAMissingFileAndBothDamagedStartEmpty) 
   EXPECT_EQ(filesStartingWith(dir_, "prefs.json.prev.damaged-").size(), 1u);
 }
 
+TEST_F(PrefsFile, ADamagedPreviousGenerationIsKeptAsideBeforeASaveCouldReplaceIt) {
+  writeTwoGenerations(file_);
+  const fs::path prev = dir_ / "prefs.json.prev";
+  std::string bad = readAll(prev);
+  bad[bad.size() / 2] ^= 0x04;
+  writeAll(prev, bad);
+  {
+    Prefs p(file_, logger());
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find("previous preference store damaged"), std::string::npos) << log_[0];
+    EXPECT_EQ(p.getInt("gen"), 2);
+    p.setInt("gen", 3);
+    ASSERT_TRUE(p.save());
+  }
+  auto aside = filesStartingWith(dir_, "prefs.json.prev.damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(readAll(aside[0]), bad);
+  EXPECT_EQ(Prefs(file_, logger()).getInt("gen"), 3);
+  EXPECT_EQ(log_.size(), 1u);
+}
+
 TEST_F(PrefsFile, FileWithoutChecksumFromBeforeIsStillRead) {
   writeAll(file_,
            "{\n\t\"entries\": {\n\t\t\"Completedscore\": {\n\t\t\t\"type\": \"int\",\n\t\t\t\"value\": "
