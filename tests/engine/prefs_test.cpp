@@ -371,12 +371,19 @@ TEST_F(PrefsFile, KillDuringSavesLeavesOneWholeGenerationAndLosesNoAcknowledgedS
       }
     }
     ::close(acks[1]);
+    // From its first acknowledged save on (however slow the machine), kill it at a
+    // random moment of the saves that follow.
+    int acked = -1;
+    if (::read(acks[0], &acked, sizeof acked) != sizeof acked) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+      FAIL() << "the writer never acknowledged a save";
+    }
     ::usleep(static_cast<useconds_t>(delayUs(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer exited on its own, status " << status;
-    int acked = -1;
     for (int g; ::read(acks[0], &g, sizeof g) == sizeof g;) acked = g;
     ::close(acks[0]);
 
@@ -387,7 +394,7 @@ TEST_F(PrefsFile, KillDuringSavesLeavesOneWholeGenerationAndLosesNoAcknowledgedS
     ASSERT_GE(g, acked) << "after kill #" << iter << ": an acknowledged save was lost";
     last = g;
   }
-  EXPECT_GT(last, 0) << "the writer never finished a save";
+  EXPECT_GT(last, 0);
   EXPECT_TRUE(asideFiles().empty());
 }
 
