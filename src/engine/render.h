@@ -29,7 +29,7 @@ class Material {
 class MeshRenderer : public Component {
  public:
   static void describe(auto& b) {
-    b.field("mesh", &MeshRenderer::mesh)
+    b.field("mesh", &MeshRenderer::mesh, &checkMeshName)
         .field("material", &MeshRenderer::shared_)
         .field("color", &MeshRenderer::color_)
         .field("texture", &MeshRenderer::texture_)
@@ -37,7 +37,7 @@ class MeshRenderer : public Component {
         .field("visible", &MeshRenderer::visible);
   }
   void create() override;
-  // Primitive: "box", "plane", "sphere", "capsule", "cylinder".
+  // A primitive (kPrimitiveMeshes: "box", "plane", "sphere", "cylinder", "capsule").
   std::string mesh = "box";
   bool castShadows = true;
   bool visible = true;
