@@ -6,6 +6,7 @@
 #include "audio/bgsoundscript.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
+#include "engine/saturating.h"
 #include "engine/scene_service.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -49,7 +50,7 @@ void allenemies::update() {
     const int level = SelectedLevel::value();
     if (level >= p.get(keys::kLevels0)) {
       p.set(keys::kLevels0, level);
-      p.set(keys::kCompletedScore, p.get(keys::kCompletedScore) + 5);
+      p.set(keys::kCompletedScore, addSaturated(p.get(keys::kCompletedScore), 5));
     }
     if (auto* snd = Bgsoundscript::Instance()) snd->completedsoundplayed();
     completepanelzz();
