@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstdint>
 #include <string>
 
 #include "engine/object.h"
@@ -47,6 +48,7 @@ class Component {
   friend class Registry;
   GameObject* object_ = nullptr;
   const ClassInfo* info_ = nullptr;
+  uint64_t order_ = 0;  // attach order: orders components within an object
   bool created_ = false;
   bool createQueued_ = false;
 };
