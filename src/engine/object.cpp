@@ -14,8 +14,13 @@ GameObject::~GameObject() = default;
 void GameObject::refreshHierarchy() {
   const bool on = active_ && !destroyed_ && (!parent_ || parent_->inHierarchy_);
   if (on == inHierarchy_) return;  // nothing below changes either
-  inHierarchy_ = on;
+  setInHierarchy(on);
   for (GameObject* c : children_) c->refreshHierarchy();
+}
+
+void GameObject::setInHierarchy(bool on) {
+  inHierarchy_ = on;
+  for (auto& c : components_) c->objectActive_ = on;
 }
 
 void GameObject::setActive(bool on) {
@@ -105,6 +110,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   TZ_ASSERT(c && !c->object_, "a component joins one object, once");
   c->object_ = this;
   c->order_ = world_->nextComponentOrder_++;
+  c->objectActive_ = inHierarchy_;
   Component* raw = c.get();
   components_.push_back(std::move(c));
   world_->attached(raw);

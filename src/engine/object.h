@@ -105,6 +105,7 @@ class GameObject {
  private:
   friend class World;
   void refreshHierarchy();
+  void setInHierarchy(bool on);
   World* world_;
   uint64_t order_;  // creation order: the object order of searches and steps
   bool active_ = true;

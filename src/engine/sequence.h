@@ -12,11 +12,13 @@ namespace tz {
 // builds a callable.
 struct WakeCondition {
   enum class Kind : uint8_t { Frame, GameTime, Predicate } kind = Kind::Frame;
-  int64_t afterFrame = 0;  // Frame: resume in the first frame numbered above this
-  double atTime = 0;       // GameTime: resume once game time reaches this
-  // Predicate: test(context) is asked once a frame; context is the awaiter, which lives
-  // in the coroutine frame for as long as the sequence waits on it.
-  bool (*test)(void*) = nullptr;
+  union {
+    int64_t afterFrame = 0;  // Frame: resume in the first frame numbered above this
+    double atTime;           // GameTime: resume once game time reaches this
+    // Predicate: test(context) is asked once a frame; context is the awaiter, which
+    // lives in the coroutine frame for as long as the sequence waits on it.
+    bool (*test)(void*);
+  };
   void* context = nullptr;
 };
 

@@ -95,7 +95,7 @@ void World::destroy(GameObject* o) {
     GameObject* x = stack.back();
     stack.pop_back();
     x->destroyed_ = true;
-    x->inHierarchy_ = false;
+    x->setInHierarchy(false);
     for (auto* c : x->children_) stack.push_back(c);
   }
   anyDestroyed_ = true;
@@ -225,14 +225,15 @@ void World::mergeAttached() {
   newlyAttached_.clear();
 }
 
-void World::runStep(std::vector<Component*>& list, void (Component::*step)()) {
+template <void (Component::*Step)()>
+void World::runStep(std::vector<Component*>& list) {
   if (!newlyAttached_.empty()) mergeAttached();
   // The list stays as it is during the pass: components that join now wait for the next
   // pass (they have had no creation step yet anyway), and destroyed ones stay allocated
   // until the end of the frame and fail the test below.
   for (size_t i = 0, n = list.size(); i < n; ++i) {
     Component* c = list[i];
-    if (c->created_ && c->enabled && c->object_->inHierarchy_) (c->*step)();
+    if (c->created_ && c->enabled && c->objectActive_) (c->*Step)();
   }
 }
 
@@ -242,7 +243,7 @@ void World::runPhysics() {
   int steps = 0;
   while (physicsAccumulator_ + kEps >= Clock::kFixedStep && steps < kMaxPhysicsStepsPerFrame) {
     eachSystem([](System& s) { s.beforeFixedSteps(); });
-    runStep(fixeds_, &Component::fixedUpdate);
+    runStep<&Component::fixedUpdate>(fixeds_);
     eachSystem([](System& s) { s.fixedStep(Clock::kFixedStep); });
     physicsAccumulator_ -= Clock::kFixedStep;
     ++steps;
@@ -274,6 +275,7 @@ void World::runDue() {
   const int64_t frame = clock_.frame();
   bool anyDone = false;
   for (size_t i = 0; i < n; ++i) {
+    // A resume may start sequences and so move this vector: no reference is held across it.
     const RunningSequence s = sequences_[i];
     if (!s.handle || s.object->destroyed_) continue;
     const WakeCondition& wake = s.handle.promise().wake;
@@ -359,14 +361,14 @@ void World::frame(double realDt) {
   runCreationSteps();
   runPhysics();
 
-  runStep(updates_, &Component::update);
-  runStep(lates_, &Component::lateUpdate);
+  runStep<&Component::update>(updates_);
+  runStep<&Component::lateUpdate>(lates_);
 
   runDue();
 
   if (services_.gui) {
     services_.gui->beginPass();
-    runStep(guis_, &Component::drawGui);
+    runStep<&Component::drawGui>(guis_);
     services_.gui->endPass();
   }
   if (renderHook) renderHook();

@@ -216,7 +216,8 @@ class World {
   std::vector<Component*> updates_, lates_, fixeds_, guis_;
   std::vector<Component*> newlyAttached_;
   void mergeAttached();
-  void runStep(std::vector<Component*>& list, void (Component::*step)());
+  template <void (Component::*Step)()>
+  void runStep(std::vector<Component*>& list);
   bool anyDestroyed_ = false;
   double physicsAccumulator_ = 0;
   uint64_t nextObjectOrder_ = 0, nextComponentOrder_ = 0;

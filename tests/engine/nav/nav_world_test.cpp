@@ -162,4 +162,29 @@ TEST(NavScene, BuildsFromStaticCollidersOnFirstUseAndAfterAReplacement) {
   EXPECT_NEAR(pathLength(p), 8, 0.3f);
 }
 
+TEST(NavScene, EveryOneOf256AgentsMoves) {
+  World world{Services{}, ""};
+  world.createObject("floor")->addComponent<BoxCollider>()->size = {70, 1, 70};
+  world.objects().back()->localPosition = {0, -0.5f, 0};
+  NavWorld& nav = world.system<NavWorld>();
+  Random rng(5);
+  std::vector<int> ids;
+  std::vector<vec3> starts;
+  // Each agent is sent off as it joins, so the crowd grows under agents that are moving.
+  for (int i = 0; i < 256; ++i) {
+    const vec3 start(-30 + 4.f * float(i % 16), 0, -30 + 4.f * float(i / 16));
+    const int id = nav.crowd().addAgent(start, 0.4f, 3.5f);
+    ASSERT_GE(id, 0) << i;
+    ASSERT_TRUE(nav.crowd().setTarget(id, {rng.rangef(-30, 30), 0, rng.rangef(-30, 30)}));
+    ids.push_back(id);
+    starts.push_back(start);
+  }
+  EXPECT_GE(nav.crowd().capacity(), 256);
+  for (int f = 0; f < 600; ++f) world.frame(1.0 / 60);  // 10 s
+  for (size_t i = 0; i < ids.size(); ++i) {
+    ASSERT_TRUE(nav.crowd().hasAgent(ids[i])) << i;
+    EXPECT_GT(glm::distance(nav.crowd().position(ids[i]), starts[i]), 1.0f) << "agent " << i << " never moved";
+  }
+}
+
 }  // namespace
