@@ -244,6 +244,10 @@ constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTI
 // Standing agents still make room for the others; path upkeep and velocity sampling
 // have nothing to do for them.
 constexpr unsigned char kIdleFlags = DT_CROWD_SEPARATION;
+// Above this many agents the crowd trades some avoidance quality for time: fewer sample
+// rings and a shorter neighbour range (a dense crowd has its nearest neighbours close).
+constexpr int kSmallCrowd = 64;
+float queryRange(float radius, int capacity) { return radius * (capacity > kSmallCrowd ? 8.f : 12.f); }
 }  // namespace
 
 NavCrowd::NavCrowd(int initialAgents, float maxAgentRadius)
@@ -274,7 +278,7 @@ dtCrowd* NavCrowd::makeCrowd(int capacity) const {
   dtObstacleAvoidanceParams p = *c->getObstacleAvoidanceParams(0);
   p.velBias = 0.5f;
   p.adaptiveDivs = 5;
-  p.adaptiveRings = 2;
+  p.adaptiveRings = capacity > kSmallCrowd ? 1 : 2;
   p.adaptiveDepth = 2;
   c->setObstacleAvoidanceParams(0, &p);
   dtQueryFilter* f = c->getEditableFilter(0);
@@ -306,7 +310,9 @@ bool NavCrowd::grow() {
   for (int& i : slots_) {
     if (i < 0) continue;
     const dtCrowdAgent* a = crowd_->getAgent(i);
-    const int j = next->addAgent(a->npos, &a->params);
+    dtCrowdAgentParams params = a->params;
+    params.collisionQueryRange = queryRange(params.radius, bigger);
+    const int j = next->addAgent(a->npos, &params);
     dtCrowdAgent* b = next->getEditableAgent(j);
     dtVcopy(b->vel, a->vel);
     dtVcopy(b->dvel, a->dvel);
@@ -340,7 +346,7 @@ int NavCrowd::addAgent(vec3 pos, const NavAgentSettings& s) {
   p.height = s.height;
   p.maxAcceleration = s.acceleration;
   p.maxSpeed = s.speed;
-  p.collisionQueryRange = p.radius * 12;
+  p.collisionQueryRange = queryRange(p.radius, capacity_);
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = s.separationWeight;
   p.updateFlags = kIdleFlags;
