@@ -6,8 +6,8 @@
 #include <random>
 #include <sstream>
 
-#include "engine/registry.h"
 #include "../tests/support/test_world.h"
+#include "engine/registry.h"
 
 namespace tz {
 namespace {
@@ -132,7 +132,8 @@ std::string scene200() {
     if (i) s << ",";
     s << R"({"name": "Obj)" << i << R"(", "position": [)" << i << R"(, 0, 1], "components": [
         {"class": "MeshRenderer", "mesh": "box", "color": "#808080"},
-        {"class": "BenchTicker", "n": )" << i << "}]}";
+        {"class": "BenchTicker", "n": )"
+      << i << "}]}";
   }
   s << "]}";
   return s.str();
@@ -173,23 +174,3 @@ BENCHMARK(BM_Headless300Frames)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 }  // namespace
 }  // namespace tz
-namespace tz {
-namespace {
-void BM_TmpBareCoroutines(benchmark::State& state) {
-  test::TestWorld tw;
-  auto* t = tw.w().createObject("o")->addComponent<Ticker>();
-  std::vector<Sequence::Handle> hs;
-  for (int i = 0; i < 1000; ++i) {
-    auto h = t->waitForever().release();
-    h.promise().clock = &tw.w().clock();
-    h.resume();
-    hs.push_back(h);
-  }
-  for (auto _ : state) {
-    for (auto h : hs) h.resume();
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_TmpBareCoroutines);
-}
-}

@@ -21,7 +21,8 @@ std::vector<vec3> arenaTriangles() {
     boxTriangles({0, 2, s * 30.5f}, {62, 4, 1}, t);
   }
   for (int i = 0; i < 6; ++i)
-    for (int j = 0; j < 6; ++j) boxTriangles({-20 + 8.f * float(i), 0.75f, -20 + 8.f * float(j)}, {2, 1.5f, 1.2f}, t);
+    for (int j = 0; j < 6; ++j)
+      boxTriangles({-20 + 8.f * float(i), 0.75f, -20 + 8.f * float(j)}, {2, 1.5f, 1.2f}, t);
   boxTriangles({-10, 1.5f, 0}, {1, 3, 14}, t);
   boxTriangles({10, 1.5f, 0}, {1, 3, 14}, t);
   boxTriangles({0, 1.5f, 16}, {16, 3, 1}, t);
@@ -64,8 +65,8 @@ struct CrowdRun {
     const int side = int(std::ceil(std::sqrt(float(agents))));
     for (int i = 0; i < agents; ++i) {
       vec3 p;
-      arenaMesh().nearestPoint({-26 + 52.f * float(i % side) / float(side), 0, -26 + 52.f * float(i / side) / float(side)},
-                               p);
+      arenaMesh().nearestPoint(
+          {-26 + 52.f * float(i % side) / float(side), 0, -26 + 52.f * float(i / side) / float(side)}, p);
       ids.push_back(crowd.addAgent(p, 0.4f, 3.5f));
     }
     retarget();
@@ -114,7 +115,8 @@ void BM_NavPath_AcrossArena(benchmark::State& state) {
   Random rng(2);
   std::vector<std::pair<vec3, vec3>> pairs;
   for (int i = 0; i < 64; ++i)
-    pairs.push_back({{rng.rangef(-27, 27), 0, rng.rangef(-27, 27)}, {rng.rangef(-27, 27), 0, rng.rangef(-27, 27)}});
+    pairs.push_back(
+        {{rng.rangef(-27, 27), 0, rng.rangef(-27, 27)}, {rng.rangef(-27, 27), 0, rng.rangef(-27, 27)}});
   NavPath p;
   size_t i = 0;
   for (auto _ : state) {

@@ -276,25 +276,18 @@ void World::runDue() {
   bool anyDone = false;
   for (size_t i = 0; i < n; ++i) {
     // A resume may start sequences and so move this vector: no reference is held across it.
-    const RunningSequence s = sequences_[i];
-    if (!s.handle || s.object->destroyed_) continue;
-    const WakeCondition& wake = s.handle.promise().wake;
-    bool ready = false;
-    switch (wake.kind) {
-      case WakeCondition::Kind::Frame:
-        ready = frame > wake.afterFrame;
-        break;
-      case WakeCondition::Kind::GameTime:
-        ready = now + kEps >= wake.atTime;
-        break;
-      case WakeCondition::Kind::Predicate:
-        ready = wake.test(wake.context);
-        break;
-    }
+    // Each sequence's state is its own coroutine frame: ask for a later one early.
+    if (i + 4 < n) __builtin_prefetch(sequences_[i + 4].handle.address());
+    const Sequence::Handle h = sequences_[i].handle;
+    if (!h || sequences_[i].object->destroyed_) continue;
+    const WakeCondition& wake = h.promise().wake;
+    const bool ready = wake.kind == WakeCondition::Kind::Frame      ? frame > wake.afterFrame
+                       : wake.kind == WakeCondition::Kind::GameTime ? now + kEps >= wake.atTime
+                                                                    : wake.test(wake.context);
     if (!ready) continue;
-    s.handle.resume();
-    if (s.handle.done()) {
-      s.handle.destroy();
+    h.resume();
+    if (h.done()) {
+      h.destroy();
       sequences_[i].handle = {};
       anyDone = true;
     }

@@ -87,10 +87,10 @@ TEST_F(EngineFrame, SystemsStepInTheirDeclaredOrderWhateverTheOrderOfFirstUse) {
   tw.w().system<TraceSystem<SystemSlot::Navigation>>();
   tw.frames(2);
   // Frame 1 has no physics step (0.017 s banked); frame 2 has one.
-  std::vector<std::string> want = {"a:create",   "a:update",   "a:late",     "a:gui",      "sys0:after",
+  std::vector<std::string> want = {"a:create",   "a:update",   "a:late",      "a:gui",       "sys0:after",
                                    "sys1:after", "sys2:after", "sys0:before", "sys1:before", "sys2:before",
-                                   "a:fixed",    "sys0:fixed", "sys1:fixed", "sys2:fixed", "a:update",
-                                   "a:late",     "a:gui",      "sys0:after", "sys1:after", "sys2:after"};
+                                   "a:fixed",    "sys0:fixed", "sys1:fixed",  "sys2:fixed",  "a:update",
+                                   "a:late",     "a:gui",      "sys0:after",  "sys1:after",  "sys2:after"};
   EXPECT_EQ(gTrace, want);
   gTrace.clear();
   tw.w().notifySceneReplaced();

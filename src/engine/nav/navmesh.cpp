@@ -98,10 +98,12 @@ bool NavMesh::build(const std::vector<vec3>& tris, const NavBuildSettings& s) {
   if (cfg.width <= 0 || cfg.height <= 0) return false;
 
   RcPtr<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
-  if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return false;
+  if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return false;
   std::vector<unsigned char> areas(size_t(nt), 0);
   rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, idx.data(), nt, areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts, nv, idx.data(), areas.data(), nt, *solid, cfg.walkableClimb)) return false;
+  if (!rcRasterizeTriangles(&ctx, verts, nv, idx.data(), areas.data(), nt, *solid, cfg.walkableClimb))
+    return false;
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
@@ -122,7 +124,8 @@ bool NavMesh::build(const std::vector<vec3>& tris, const NavBuildSettings& s) {
   if (pmesh->npolys == 0) return false;
   // The detail pass lifts its points by one cell height; put them back on the surface.
   for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= cfg.ch;
-  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  for (int i = 0; i < pmesh->npolys; ++i)
+    pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
   dtNavMeshCreateParams params{};
   params.verts = pmesh->verts;
@@ -171,7 +174,8 @@ bool NavMesh::nearestPoint(vec3 p, vec3& out, vec3 extents) const {
   if (!query_) return false;
   dtPolyRef ref = 0;
   float pt[3];
-  if (dtStatusFailed(query_->findNearestPoly(&p.x, &extents.x, filter_.get(), &ref, pt)) || !ref) return false;
+  if (dtStatusFailed(query_->findNearestPoly(&p.x, &extents.x, filter_.get(), &ref, pt)) || !ref)
+    return false;
   out = vec3(pt[0], pt[1], pt[2]);
   return true;
 }
@@ -226,7 +230,8 @@ bool NavMesh::raycast(vec3 from, vec3 to, vec3& hit) const {
   float t = 0, normal[3];
   dtPolyRef path[kMaxPathPolys];
   int n = 0;
-  if (dtStatusFailed(query_->raycast(startRef, sp, &to.x, filter_.get(), &t, normal, path, &n, kMaxPathPolys)))
+  if (dtStatusFailed(
+          query_->raycast(startRef, sp, &to.x, filter_.get(), &t, normal, path, &n, kMaxPathPolys)))
     return false;
   if (t >= 1) {
     hit = to;
@@ -239,8 +244,9 @@ bool NavMesh::raycast(vec3 from, vec3 to, vec3& hit) const {
 // ---- crowd ----
 
 namespace {
-constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                                       DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                                       DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                       DT_CROWD_SEPARATION;
 // Standing agents still make room for the others; path upkeep and velocity sampling
 // have nothing to do for them.
 constexpr unsigned char kIdleFlags = DT_CROWD_SEPARATION;
@@ -319,9 +325,13 @@ bool NavCrowd::grow() {
     dtVcopy(b->nvel, a->nvel);
     switch (a->targetState) {
       case DT_CROWDAGENT_TARGET_NONE:
-      case DT_CROWDAGENT_TARGET_FAILED: break;
-      case DT_CROWDAGENT_TARGET_VELOCITY: next->requestMoveVelocity(j, a->targetPos); break;
-      default: next->requestMoveTarget(j, a->targetRef, a->targetPos);
+      case DT_CROWDAGENT_TARGET_FAILED:
+        break;
+      case DT_CROWDAGENT_TARGET_VELOCITY:
+        next->requestMoveVelocity(j, a->targetPos);
+        break;
+      default:
+        next->requestMoveTarget(j, a->targetRef, a->targetPos);
     }
     i = j;
   }

@@ -23,9 +23,9 @@ struct NavBuildSettings {
   // about 2 × (radius rounded up to cells) close.
   float cellSize = 0.25f;
   float cellHeight = 0.2f;
-  float regionMinSize = 8;   // cells per side
+  float regionMinSize = 8;  // cells per side
   float regionMergeSize = 20;
-  float edgeMaxLen = 12;     // world units
+  float edgeMaxLen = 12;  // world units
   float edgeMaxError = 1.3f;
   float detailSampleDist = 6;  // in cells, at least 1
   float detailSampleMaxError = 1;
