@@ -42,7 +42,7 @@ struct Level {
     t.input.beginFrame();
     t.w().frame(1.0 / 60.0);
   }
-  ai::AIProjectiles& pool() { return *t.w().findComponent<ai::AIProjectiles>(); }
+  ai::AIProjectiles& pool() { return ai::AIProjectiles::of(t.w()); }
 };
 
 void reportSpread(benchmark::State& state, std::vector<double>& us) {

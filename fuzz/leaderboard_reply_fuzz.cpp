@@ -1,10 +1,10 @@
 // Reply bodies come from the network: the parser must stay inside the buffer and
 // return only non-empty fields free of separators.
-#include "frontend/leaderboard_text.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+#include "frontend/leaderboard_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view body(reinterpret_cast<const char*>(data), size);

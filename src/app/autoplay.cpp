@@ -40,11 +40,6 @@ constexpr float kMaxTurn = 20;  // degrees of look a frame, about what a thumb d
 float wrap180(float a) { return std::remainder(a, 360.0f); }
 vec3 flat(vec3 v) { return {v.x, 0, v.z}; }
 
-std::vector<std::string>& pressed() {
-  static std::vector<std::string> p;
-  return p;
-}
-
 bool isEnemyAlive(const GameObject& e) {
   if (!e.activeInHierarchy()) return false;
   if (auto* a = e.getComponentInChildren<Animator>(); a && a->getBool("isDead")) return false;
@@ -59,19 +54,6 @@ bool partOf(const GameObject* o, const GameObject* root) {
 
 }  // namespace
 
-Autoplay& Autoplay::of(Game& g) {
-  static std::map<Game*, std::pair<World*, std::unique_ptr<Autoplay>>> bots;
-  auto& [world, slot] = bots[&g];
-  // A game made where an ended one lived gets a bot of its own.
-  if (!slot || world != &g.world()) {
-    world = &g.world();
-    slot = std::make_unique<Autoplay>(g);
-    Autoplay* bot = slot.get();
-    g.beforeFrame.push_back([bot] { bot->tick(); });
-  }
-  return *slot;
-}
-
 HeadlessInput* Autoplay::controls() {
   if (HeadlessInput* in = game_.headlessInput()) return in;
   if (!own_) own_ = std::make_unique<HeadlessInput>();
@@ -82,8 +64,19 @@ void Autoplay::setAxis(const char* name, float v) { controls()->setAxis(name, v)
 
 void Autoplay::setLook(float x, float y) { controls()->setLook(x, y); }
 
+void Autoplay::press(const char* name) {
+  setAxis(name, 1);
+  pressed_.push_back(name);
+}
+
+void Autoplay::stopAiming() {
+  setAxis("Aim", 0);
+  aiming_ = false;
+}
+
 void Autoplay::releaseAll() {
-  for (const char* a : {"Horizontal", "Vertical", "Aim", "Fire1", "Pick", "Reload", "Sprint", "Cover", "Crouch", "Drop"})
+  for (const char* a :
+       {"Horizontal", "Vertical", "Aim", "Fire1", "Pick", "Reload", "Sprint", "Cover", "Crouch", "Drop"})
     setAxis(a, 0);
   setLook(0, 0);
   aiming_ = false;
@@ -109,6 +102,7 @@ void Autoplay::resetLevel() {
   unarmedSince_ = -1;
   seenAt_.clear();
   target_ = nullptr;
+  state_ = State::FindWeapon;
 }
 
 GameObject* Autoplay::nearestEnemy(World& w, vec3 from, bool& visible, vec3& aimPoint) {
@@ -130,7 +124,8 @@ GameObject* Autoplay::nearestEnemy(World& w, vec3 from, bool& visible, vec3& aim
     if (d < bestD) bestD = d, best = &o;
     if (d > kEngageRange) continue;
     RayHit hit;
-    if (phys.raycast(from, p - from, d + 1, hit, shooter::kDefaultShotMask, false, &f) && partOf(hit.object, &o))
+    if (phys.raycast(from, p - from, d + 1, hit, shooter::kDefaultShotMask, false, &f) &&
+        partOf(hit.object, &o))
       seenAt_[&o] = now_;
     // A glimpse counts for a moment: rays flicker on moving bodies and corners.
     auto it = seenAt_.find(&o);
@@ -229,181 +224,217 @@ bool Autoplay::moveTowards(World& w, GameObject& player, vec3 goal, double now) 
   return false;
 }
 
+Autoplay::State Autoplay::decide(const Senses& s) {
+  if (!s.armed) return State::FindWeapon;
+  // Go to the spot first, unless someone close needs shooting on the way.
+  if (s.hasCover && s.haveSpot && !s.atSpot && !s.inCover && !s.enemyClose) return State::TakeCover;
+  // At the spot: duck when hurt or out of bullets in the magazine.
+  if (s.hasCover && s.atSpot && !s.inCover && (s.hurt || s.needReload)) return State::TakeCover;
+  if (s.inCover && (s.holdCover || s.reloading)) return State::Reload;
+  if (s.enemyVisible) return State::Fight;
+  // Nobody in sight: stay behind the cover a little before hunting.
+  if (s.inCover || (s.atSpot && s.sinceSeen < 3)) return State::TakeCover;
+  return State::Hunt;
+}
+
 void Autoplay::tick() {
   if (!enabled_) return;
-  for (auto& name : pressed()) setAxis(name.c_str(), 0);
-  pressed().clear();
-  auto press = [&](const char* name) {
-    setAxis(name, 1);
-    pressed().push_back(name);
-  };
+  for (const char* name : pressed_) setAxis(name, 0);
+  pressed_.clear();
 
+  View v;
   World& w = game_.world();
   if (w.scenes().currentName() != "GamePlay") return;
-  GameObject* player = w.findWithTag("Player");
-  ShootBehaviour* shoot = player ? player->getComponent<ShootBehaviour>() : nullptr;
-  OrbitCamera* cam = w.findComponent<OrbitCamera>();
-  if (!player || !shoot || !cam) return;
-  const double now = w.clock().gameTime();
-  now_ = now;
-  Prefs& prefs = w.prefs();
+  v.w = &w;
+  v.player = w.findWithTag("Player");
+  v.shoot = v.player ? v.player->getComponent<ShootBehaviour>() : nullptr;
+  v.cam = w.findComponent<OrbitCamera>();
+  if (!v.player || !v.shoot || !v.cam) return;
+  v.now = now_ = w.clock().gameTime();
   if (!started_) {
     started_ = true;
-    lastProgress_ = now;
-    lastPos_ = player->position();
-    movedCheckAt_ = now + 1.5;
+    lastProgress_ = v.now;
+    lastPos_ = v.player->position();
+    movedCheckAt_ = v.now + 1.5;
   }
 
   setAxis("Horizontal", 0);
   setAxis("Vertical", 0);
   setAxis("Sprint", 0);
   setLook(0, 0);
+  track(v);
 
+  v.wp = v.shoot->active();
+  if (v.wp) unarmedSince_ = -1;
+  v.empty = v.wp && v.wp->mag == 0 && v.wp->totalBullets == 0;
+  v.senses.armed = v.wp && !v.empty;
+  if (v.senses.armed) look(v);
+
+  state_ = decide(v.senses);
+  switch (state_) {
+    case State::FindWeapon:
+      return findWeapon(v);
+    case State::TakeCover:
+      return takeCover(v);
+    case State::Fight:
+      return fight(v);
+    case State::Hunt:
+      return hunt(v);
+    case State::Reload:
+      return reload(v);
+  }
+}
+
+void Autoplay::track(View& v) {
   // Progress: a kill, a hit, a weapon in hand.
+  Prefs& prefs = v.w->prefs();
   const int enemies = prefs.get(keys::kEnemyCounterZ);
-  if (enemies != lastEnemies_ || shoot->hits() != lastHits_) lastProgress_ = now;
+  if (enemies != lastEnemies_ || v.shoot->hits() != lastHits_) lastProgress_ = v.now;
   lastEnemies_ = enemies;
-  lastHits_ = shoot->hits();
-  if (shoot->activeWeapon == 0) lastProgress_ = now;  // the weapon hunt has its own limit
-  if (now - lastProgress_ > kGiveUpWithoutProgress && !gaveUp_) {
+  lastHits_ = v.shoot->hits();
+  if (v.shoot->activeWeapon == 0) lastProgress_ = v.now;  // the weapon hunt has its own limit
+  if (v.now - lastProgress_ > kGiveUpWithoutProgress && !gaveUp_) {
     gaveUp_ = true;
     reason_ = "stuck without a shot";
   }
-  const float health = prefs.get(keys::kCurHealth);
-  if (health < lastHealth_ - 0.01f) hurtAt_ = now;
-  lastHealth_ = health;
+  v.health = prefs.get(keys::kCurHealth);
+  if (v.health < lastHealth_ - 0.01f) hurtAt_ = v.now;
+  lastHealth_ = v.health;
+}
 
-  InteractiveWeapon* wp = shoot->active();
-  if (wp) unarmedSince_ = -1;
-  const bool empty = wp && wp->mag == 0 && wp->totalBullets == 0;
-  if (empty) press("Drop");
+void Autoplay::look(View& v) {
+  Senses& s = v.senses;
+  const vec3 pos = v.player->position();
+  // Seen from the head: the camera swings about as it turns, the head stays put.
+  v.enemy = nearestEnemy(*v.w, pos + vec3(0, 1.6f, 0), s.enemyVisible, v.aimPoint);
+  v.cover = v.player->getComponent<CoverBehaviour>();
+  if (s.enemyVisible) lastSeenAt_ = v.now;
+  if (v.cover && (!haveSpot_ || v.now - spotChosenAt_ > 6)) {
+    vec3 spot, wall;
+    haveSpot_ = coverSpot(*v.w, pos, spot, wall);
+    if (haveSpot_) coverSpot_ = spot, coverWall_ = wall;
+    spotChosenAt_ = v.now;
+  }
+  s.hasCover = v.cover != nullptr;
+  s.inCover = v.cover && v.cover->inCover();
+  s.haveSpot = haveSpot_;
+  s.atSpot = haveSpot_ && glm::length(flat(coverSpot_ - pos)) < 1.3f;
+  s.enemyClose = s.enemyVisible && glm::distance(v.aimPoint, pos) < 20;
+  s.hurt = v.now - hurtAt_ < 0.5 && v.health < 80;
+  s.reloading = v.shoot->isReloading();
+  s.needReload = v.wp->mag == 0 || s.reloading;
+  s.holdCover = v.now < coverUntil_;
+  s.sinceSeen = v.now - lastSeenAt_;
+}
 
+void Autoplay::findWeapon(View& v) {
   // Unarmed (or dry): the nearest weapon lying in the level.
-  if (!wp || empty) {
-    setAxis("Aim", 0);
-    aiming_ = false;
-    InteractiveWeapon* best = nullptr;
-    float bestD = 1e30f;
-    for (auto* lying : w.findComponents<InteractiveWeapon>()) {
-      if (lying->held() || (lying->mag == 0 && lying->totalBullets == 0)) continue;
-      // The fast gun is worth a few extra steps.
-      float d = glm::distance(lying->gameObject().position(), player->position()) + (lying->weaponType == 1 ? 0 : 8);
-      if (d < bestD) bestD = d, best = lying;
-    }
-    if (unarmedSince_ < 0) unarmedSince_ = now;
-    if (!best || now - unarmedSince_ > kGiveUpUnarmed) {
-      gaveUp_ = true;
-      reason_ = best ? "could not reach a weapon" : "no weapon left in the level";
-      return;
-    }
-    if (best->pickable && !empty)
-      press("Pick");
-    else
-      moveTowards(w, *player, best->gameObject().position(), now);
+  if (v.empty) press("Drop");
+  stopAiming();
+  InteractiveWeapon* best = nullptr;
+  float bestD = 1e30f;
+  for (auto* lying : v.w->findComponents<InteractiveWeapon>()) {
+    if (lying->held() || (lying->mag == 0 && lying->totalBullets == 0)) continue;
+    // The fast gun is worth a few extra steps.
+    float d = glm::distance(lying->gameObject().position(), v.player->position()) +
+              (lying->weaponType == 1 ? 0 : 8);
+    if (d < bestD) bestD = d, best = lying;
+  }
+  if (unarmedSince_ < 0) unarmedSince_ = v.now;
+  if (!best || v.now - unarmedSince_ > kGiveUpUnarmed) {
+    gaveUp_ = true;
+    reason_ = best ? "could not reach a weapon" : "no weapon left in the level";
     return;
   }
+  if (best->pickable && !v.empty)
+    press("Pick");
+  else
+    moveTowards(*v.w, *v.player, best->gameObject().position(), v.now);
+}
 
-  bool visible = false;
-  vec3 aimPoint{0};
-  // Seen from the head: the camera swings about as it turns, the head stays put.
-  GameObject* enemy = nearestEnemy(w, player->position() + vec3(0, 1.6f, 0), visible, aimPoint);
-
-  // Fight from behind low cover: stand to shoot, duck when hurt or reloading.
-  CoverBehaviour* cover = player->getComponent<CoverBehaviour>();
-  if (visible) lastSeenAt_ = now;
-  if (cover && (!haveSpot_ || now - spotChosenAt_ > 6)) {
-    vec3 spot, wall;
-    haveSpot_ = coverSpot(w, player->position(), spot, wall);
-    if (haveSpot_) coverSpot_ = spot, coverWall_ = wall;
-    spotChosenAt_ = now;
+void Autoplay::takeCover(View& v) {
+  const Senses& s = v.senses;
+  if (!s.inCover && !s.atSpot) {
+    stopAiming();
+    moveTowards(*v.w, *v.player, coverSpot_, v.now);
+    return;
   }
-  const bool atSpot = haveSpot_ && glm::length(flat(coverSpot_ - player->position())) < 1.3f;
-  if (cover && haveSpot_ && !atSpot && !cover->inCover()) {
-    // Go there first; shoot on the way only at what is close, unless hurt or reloading.
-    if (!(visible && glm::distance(aimPoint, player->position()) < 20)) {
-      setAxis("Aim", 0);
-      aiming_ = false;
-      moveTowards(w, *player, coverSpot_, now);
-      return;
-    }
-  }
-  const bool hurt = now - hurtAt_ < 0.5 && health < 80;
-  const bool needReload = wp->mag == 0 || shoot->isReloading();
-  if (cover && atSpot && !cover->inCover() && (hurt || needReload)) {
-    // Face the wall and take cover.
+  if (s.hasCover && !s.inCover && (s.hurt || s.needReload)) {
+    // Face the wall and duck behind it.
     vec3 n;
-    if (cover->probe(n) != 0) {
+    if (v.cover->probe(n) != 0) {
       press("Cover");
-      coverUntil_ = now + 1.2;
+      coverUntil_ = v.now + 1.2;
     } else {
-      vec3 d = glm::normalize(flat(coverWall_ - player->position()) + vec3(1e-4f, 0, 0));
-      OrbitCamera* c = cam;
-      vec3 f = glm::normalize(flat(c->gameObject().forward()) + vec3(0, 0, 1e-4f));
+      vec3 d = glm::normalize(flat(coverWall_ - v.player->position()) + vec3(1e-4f, 0, 0));
+      vec3 f = glm::normalize(flat(v.cam->gameObject().forward()) + vec3(0, 0, 1e-4f));
       vec3 r(f.z, 0, -f.x);
       setAxis("Vertical", glm::dot(d, f) * 0.3f);
       setAxis("Horizontal", glm::dot(d, r) * 0.3f);
     }
-    setAxis("Aim", 0);
-    aiming_ = false;
+    stopAiming();
     return;
   }
-  if (cover && cover->inCover()) {
-    if (now < coverUntil_ || shoot->isReloading()) {
-      setAxis("Aim", 0);
-      aiming_ = false;
-      if (wp->mag < wp->magazineSize && !shoot->isReloading()) press("Reload");
-      return;
-    }
-    if (!visible && now - lastSeenAt_ > 4) press("Cover");  // nothing to fight from here
-  }
+  // Behind it with nobody in sight: wait a little.
+  stance(v);
+  if (s.inCover) return;
+  stopAiming();
+  lastPos_ = v.player->position();
+}
 
+void Autoplay::reload(View& v) {
+  // Down behind the cover until the magazine is full again.
+  stopAiming();
+  if (v.wp->mag < v.wp->magazineSize && !v.shoot->isReloading()) press("Reload");
+}
+
+void Autoplay::stance(View& v) {
+  if (v.senses.inCover && !v.senses.enemyVisible && v.senses.sinceSeen > 4)
+    press("Cover");  // nothing to fight from here
   // Kneel while the magazine is refilled out in the open; stand again to fight.
-  if (cover && !cover->inCover() && cover->crouching() != shoot->isReloading() && !crouchPressed_) {
+  CoverBehaviour* cover = v.cover;
+  if (cover && !cover->inCover() && cover->crouching() != v.shoot->isReloading() && !crouchPressed_) {
     press("Crouch");
     crouchPressed_ = true;
   } else {
     crouchPressed_ = false;
   }
+}
 
-  if (enemy && visible) {
-    // From the point the view turns about: steady however the camera is pulled in by walls.
-    const vec3 piv = cam->targetPivotOffset(), off = cam->targetCamOffset();
-    const vec3 eye = player->position() +
-                     quatFromEuler({0, cam->angleH(), 0}) * vec3(piv.x * cam->shoulder(), piv.y + off.y, 0);
-    vec3 d = aimPoint - eye;
-    float len = glm::length(d);
-    float wantH = glm::degrees(std::atan2(d.x, d.z));
-    float wantV = glm::degrees(std::asin(std::clamp(d.y / std::max(len, 1e-4f), -1.0f, 1.0f)));
-    float errH = wrap180(wantH - cam->angleH()), errV = wantV - cam->angleV();
-    float sx = std::max(cam->horizontalAimingSpeed, 1e-3f), sy = std::max(cam->verticalAimingSpeed, 1e-3f);
-    setLook(std::clamp(errH, -kMaxTurn, kMaxTurn) / sx, std::clamp(errV, -kMaxTurn, kMaxTurn) / sy);
-    // Once up, the aim stays while the target is roughly in the sights.
-    float err = std::max(std::abs(errH), std::abs(errV));
-    aiming_ = aiming_ ? err < 25 : err < 6;
-    setAxis("Aim", aiming_ ? 1.0f : 0.0f);
-    if (len > 30 && !(cover && cover->inCover())) moveTowards(w, *player, enemy->position(), now);
-    lastPos_ = player->position();
-    return;
-  }
-  if (cover && cover->inCover()) return;
-  // Nobody in sight: wait at the cover a little, then go hunting.
-  if (atSpot && now - lastSeenAt_ < 3) {
-    setAxis("Aim", 0);
-    aiming_ = false;
-    lastPos_ = player->position();
-    return;
-  }
-  haveSpot_ = haveSpot_ && now - lastSeenAt_ < 3;
+void Autoplay::fight(View& v) {
+  stance(v);
+  OrbitCamera* cam = v.cam;
+  // From the point the view turns about: steady however the camera is pulled in by walls.
+  const vec3 piv = cam->targetPivotOffset(), off = cam->targetCamOffset();
+  const vec3 eye = v.player->position() +
+                   quatFromEuler({0, cam->angleH(), 0}) * vec3(piv.x * cam->shoulder(), piv.y + off.y, 0);
+  vec3 d = v.aimPoint - eye;
+  float len = glm::length(d);
+  float wantH = glm::degrees(std::atan2(d.x, d.z));
+  float wantV = glm::degrees(std::asin(std::clamp(d.y / std::max(len, 1e-4f), -1.0f, 1.0f)));
+  float errH = wrap180(wantH - cam->angleH()), errV = wantV - cam->angleV();
+  float sx = std::max(cam->horizontalAimingSpeed, 1e-3f), sy = std::max(cam->verticalAimingSpeed, 1e-3f);
+  setLook(std::clamp(errH, -kMaxTurn, kMaxTurn) / sx, std::clamp(errV, -kMaxTurn, kMaxTurn) / sy);
+  // Once up, the aim stays while the target is roughly in the sights.
+  float err = std::max(std::abs(errH), std::abs(errV));
+  aiming_ = aiming_ ? err < 25 : err < 6;
+  setAxis("Aim", aiming_ ? 1.0f : 0.0f);
+  if (len > 30 && !(v.cover && v.cover->inCover())) moveTowards(*v.w, *v.player, v.enemy->position(), v.now);
+  lastPos_ = v.player->position();
+}
 
-  setAxis("Aim", 0);
-  aiming_ = false;
-  if (wp->mag < wp->magazineSize / 2 && wp->totalBullets > 0 && !shoot->isReloading()) press("Reload");
-  if (enemy) moveTowards(w, *player, enemy->position(), now);
+void Autoplay::hunt(View& v) {
+  stance(v);
+  haveSpot_ = haveSpot_ && v.senses.sinceSeen < 3;
+  stopAiming();
+  if (v.wp->mag < v.wp->magazineSize / 2 && v.wp->totalBullets > 0 && !v.shoot->isReloading())
+    press("Reload");
+  if (v.enemy) moveTowards(*v.w, *v.player, v.enemy->position(), v.now);
 }
 
 int runAutoplay(Game& g, int level) {
   World& w = g.world();
-  Autoplay& bot = Autoplay::of(g);
+  Autoplay& bot = g.bot();
   auto seconds = [](double s) {
     std::ostringstream o;
     o << std::fixed << std::setprecision(1) << s;

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/headless/headless_input.h"
 #include "engine/math.h"
@@ -12,20 +13,46 @@ namespace tz {
 class Game;
 class GameObject;
 class World;
+namespace shooter {
+class CoverBehaviour;
+class InteractiveWeapon;
+class OrbitCamera;
+class ShootBehaviour;
+}  // namespace shooter
 
 // The soak-test bot: plays the level through the same controls a player has (movement
-// and look axes, aim, pick, reload, cover), never by touching game state.
+// and look axes, aim, pick, reload, cover), never by touching game state. Each tick it
+// looks at the level, picks one state and runs that state's step. The game owns it
+// (Game::bot()).
 class Autoplay {
  public:
+  enum class State { FindWeapon, TakeCover, Fight, Hunt, Reload };
+
+  // What the bot makes of the level this tick; the state follows from it alone.
+  struct Senses {
+    bool armed = false;     // a weapon in hand with bullets left somewhere
+    bool hasCover = false;  // the player can take cover at all
+    bool inCover = false;
+    bool haveSpot = false;  // a cover spot is chosen ...
+    bool atSpot = false;    // ... and the player stands at it
+    bool enemyVisible = false;
+    bool enemyClose = false;  // visible and near enough to shoot on the way to cover
+    bool hurt = false;        // hit just now and not healthy
+    bool needReload = false;  // magazine empty or refilling
+    bool reloading = false;
+    bool holdCover = false;  // the time to stay down after ducking has not run out
+    double sinceSeen = 0;    // seconds since an enemy was last in sight
+  };
+  static State decide(const Senses& s);
+
   explicit Autoplay(Game& g) : game_(g) {}
-  // The bot of this game, made on first use and run before every frame.
-  static Autoplay& of(Game& g);
 
   // On: the bot drives the player's input. Off: the controls it held are let go.
   void setEnabled(bool on);
   bool enabled() const { return enabled_; }
   // One decision, before a frame.
   void tick();
+  State state() const { return state_; }
 
   // Stuck for good (no way forward for a bounded time): the level is given up.
   bool gaveUp() const { return gaveUp_; }
@@ -34,11 +61,44 @@ class Autoplay {
   void resetLevel();
 
  private:
+  // The level as one tick sees it.
+  struct View {
+    World* w = nullptr;
+    GameObject* player = nullptr;
+    shooter::ShootBehaviour* shoot = nullptr;
+    shooter::OrbitCamera* cam = nullptr;
+    shooter::CoverBehaviour* cover = nullptr;
+    shooter::InteractiveWeapon* wp = nullptr;
+    bool empty = false;  // the weapon in hand is dry for good
+    double now = 0;
+    float health = 100;
+    GameObject* enemy = nullptr;  // the one to fight or hunt, seen or not
+    vec3 aimPoint{0};
+    Senses senses;
+  };
+
+  // One function per state.
+  void findWeapon(View& v);
+  void takeCover(View& v);
+  void fight(View& v);
+  void hunt(View& v);
+  void reload(View& v);
+
+  // Progress and hurt bookkeeping every tick; gives up when nothing moves on.
+  void track(View& v);
+  // Sight, cover spot and the rest of the senses, armed only.
+  void look(View& v);
+  // Shared by the states that stand their ground: leave a cover that sees nobody,
+  // kneel while refilling in the open.
+  void stance(View& v);
+
   // The controls the bot holds: the headless input, or in a window its own, seated in
   // the game's input override while the bot plays.
   HeadlessInput* controls();
   void setAxis(const char* name, float v);
   void setLook(float x, float y);
+  void press(const char* name);
+  void stopAiming();
   void releaseAll();
   bool moveTowards(World& w, GameObject& player, vec3 goal, double now);
   GameObject* nearestEnemy(World& w, vec3 from, bool& visible, vec3& aimPoint);
@@ -47,10 +107,13 @@ class Autoplay {
 
   Game& game_;
   std::unique_ptr<HeadlessInput> own_;
+  State state_ = State::FindWeapon;
   bool enabled_ = false;
   bool gaveUp_ = false;
   std::string reason_;
-  bool pulse_ = false;  // a button pressed last tick goes up in this one
+  std::vector<const char*> pressed_;  // buttons pressed last tick go up in this one
+
+  // Walking: the path, and getting unstuck.
   NavPath path_;
   size_t pathAt_ = 0;
   vec3 pathGoal_{1e9f};
@@ -60,23 +123,29 @@ class Autoplay {
   int stuckCount_ = 0;
   double sidestepUntil_ = 0;
   vec3 sidestep_{0};
+
+  // Progress towards a win, and what hurt.
+  bool started_ = false;
   double lastProgress_ = 0;
   int lastEnemies_ = -1;
   int lastHits_ = 0;
   float lastHealth_ = 100;
   double hurtAt_ = -100;
-  double coverUntil_ = 0;
+  double unarmedSince_ = -1;
+
+  // Fighting: who is in the sights, who was seen when.
   bool aiming_ = false;
-  bool started_ = false;
-  bool crouchPressed_ = false;
-  double unarmedSince_ = -1;  // a press needs a release before the next
   const GameObject* target_ = nullptr;
   double now_ = 0;
   std::map<const GameObject*, double> seenAt_;
+  double lastSeenAt_ = 0;
+
+  // Cover.
+  double coverUntil_ = 0;
+  bool crouchPressed_ = false;  // a press needs a release before the next
   vec3 coverSpot_{0}, coverWall_{0};
   bool haveSpot_ = false;
   double spotChosenAt_ = -100;
-  double lastSeenAt_ = 0;
 };
 
 // Plays one level chosen through the main menu with the bot and prints its outcome:

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/autoplay.h"
 #include "backends/common/curl_http.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
 #include "engine/settings.h"
 #include "backends/desktop/desktop.h"
+#include "frameworks/adnet/networks.h"
 
 namespace tz {
 
@@ -52,6 +54,7 @@ Game::Game(const Options& o) : options_(o) {
     headlessInput_ = std::make_unique<HeadlessInput>();
     headlessApp_ = std::make_unique<RecordingApp>();
     headlessGui_ = std::make_unique<RecordingGui>(o.width, o.height);
+    recordingRenderer_ = std::make_unique<RecordingRenderer>(o.width, o.height);
     recordingGui_ = headlessGui_.get();
     s.audio = headlessAudio_.get();
     s.input = headlessInput_.get();
@@ -91,8 +94,15 @@ Game::Game(const Options& o) : options_(o) {
   // Every scene is checked at start, so a bad file stops the run before play.
   for (auto& name : world_->scenes().buildList())
     checkSceneFile(*world_, world_->assets().file("scenes/" + name + ".json"));
+  // Each frame the world's lists go to the window, or to the recording renderer headless.
+  Renderer* renderer = recordingRenderer_.get();
 #ifdef TZ_HAVE_DESKTOP
-  if (platform_) platform_->attach(*world_);
+  if (platform_) renderer = platform_.get();
+#endif
+  snapshots_ = std::make_unique<FrameSnapshots>(*world_, *renderer);
+  world_->renderHook = [this] { snapshots_->submit(world_->findSystem<adnet::AdNetworks>()); };
+#ifdef TZ_HAVE_DESKTOP
+  if (platform_) platform_->attach({assets, &snapshots_->uiEvents(), [this] { prefs_->save(); }});
 #endif
   world_->scenes().loadFirst();
 }
@@ -101,6 +111,11 @@ Game::~Game() {
   if (world_ && prefs_) prefs_->save();
   world_.reset();
   http_.reset();
+}
+
+Autoplay& Game::bot() {
+  if (!bot_) bot_ = std::make_unique<Autoplay>(*this);
+  return *bot_;
 }
 
 bool Game::quitRequested() { return world_->app().quitRequested(); }
@@ -115,6 +130,7 @@ bool Game::step() {
 #endif
   if (headlessInput_) headlessInput_->beginFrame();
   for (auto& f : beforeFrame) f();
+  if (bot_) bot_->tick();
   auto t0 = std::chrono::steady_clock::now();
   world_->frame(dt_);
   auto t1 = std::chrono::steady_clock::now();

@@ -27,7 +27,7 @@ const bool registered = [] {
                        return l.word(1) == "on" || l.word(1) == "off" ? std::string() : "autoplay takes on or off";
                      },
                      [](Runner& r, const ScriptLine& l) {
-                       Autoplay& bot = Autoplay::of(r.game());
+                       Autoplay& bot = r.game().bot();
                        if (l.word(1) == "on") bot.resetLevel();
                        bot.setEnabled(l.word(1) == "on");
                      }};

@@ -2,18 +2,20 @@
 #include "engine/animator.h"
 #include "engine/component.h"
 #include "engine/render.h"
+#include "frameworks/effects/hooks.h"
 
 namespace tz {
 
-// Asks the camera's animation controller for a shake.
-class CameraShake : public Component {
+// Asks the camera's animation controller for a shake; the effects' launcher calls it.
+class CameraShake : public effects::CameraShaker {
  public:
   static void describe(auto& b) {
-    b.field("CamerShakeAnimator", &CameraShake::CamerShakeAnimator).op("ShakeCamera", &CameraShake::ShakeCamera);
+    b.field("CamerShakeAnimator", &CameraShake::CamerShakeAnimator)
+        .op("ShakeCamera", &CameraShake::ShakeCamera);
   }
   static constexpr const char* kTrigger = "CameraShakeTrigger";
   Animator* CamerShakeAnimator = nullptr;
-  void ShakeCamera();
+  void ShakeCamera() override;
 };
 
 // The shake animation itself: when the controller's "CameraShakeTrigger" fires, it

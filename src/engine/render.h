@@ -37,7 +37,7 @@ class MeshRenderer : public Component {
         .field("visible", &MeshRenderer::visible);
   }
   void create() override;
-  // Primitive: "box", "plane", "sphere", "capsule", "cylinder".
+  // A primitive (kPrimitiveMeshes: "box", "plane", "sphere", "cylinder", "capsule").
   std::string mesh = "box";
   bool castShadows = true;
   bool visible = true;

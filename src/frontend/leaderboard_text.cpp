@@ -31,6 +31,10 @@ std::string_view nextField(const char*& p, const char* end) {
 
 std::string escapeLeaderboardName(const std::string& utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // "." and ".." as a whole segment are removed or climb a level on the way to the
+  // service, taking "add-pipe" with them: such a name must not read as dots.
+  if (utf8 == ".") return "%2e";
+  if (utf8 == "..") return "%2e%2e";
   std::string out;
   out.reserve(utf8.size() * 3);
   for (unsigned char c : utf8) {
@@ -47,8 +51,8 @@ std::string escapeLeaderboardName(const std::string& utf8) {
   return out;
 }
 
-std::vector<std::pair<std::string_view, std::string_view>> parseLeaderboardReply(
-    std::string_view body, size_t maxRows) {
+std::vector<std::pair<std::string_view, std::string_view>> parseLeaderboardReply(std::string_view body,
+                                                                                 size_t maxRows) {
   std::vector<std::pair<std::string_view, std::string_view>> rows;
   const char* p = body.data();
   const char* end = p + body.size();

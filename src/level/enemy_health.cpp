@@ -12,7 +12,21 @@ namespace tz {
 
 namespace {
 std::string enemyName(int slot) { return "AI-ShooterRebel" + std::to_string(slot); }
+
+struct EnemyList : System {
+  explicit EnemyList(World&) {}
+  std::vector<Enemy*> markers;
+};
 }  // namespace
+
+void Enemy::create() { world().system<EnemyList>().markers.push_back(this); }
+
+void Enemy::onDestroy() {
+  // Also called for markers whose object never became active, so never listed.
+  if (auto* l = world().findSystem<EnemyList>()) std::erase(l->markers, this);
+}
+
+const std::vector<Enemy*>& Enemy::all(World& w) { return w.system<EnemyList>().markers; }
 
 void EnemyDamageReceiver::TakeDamage(vec3, vec3, float) {
   Prefs& p = world().prefs();
@@ -23,18 +37,6 @@ void EnemyDamageReceiver::TakeDamage(vec3, vec3, float) {
 
 void pushBody(Rigidbody* rb, float thrust) {
   if (rb && !rb->gameObject().destroyed()) rb->addForce(vec3(0, 2 * thrust, 2 * thrust), ForceMode::Impulse);
-}
-
-EnemyDamageReceiver* findDamageReceiver(const GameObject& o) {
-  // A kind derived from HealthManager counts as HealthManager.
-  for (auto& c : o.components())
-    if (auto* r = dynamic_cast<HealthManager*>(c.get())) return r;
-  for (int s = 1; s < 16; ++s)
-    for (auto& c : o.components())
-      if (auto* r = dynamic_cast<EnemyDamageReceiver*>(c.get());
-          r && r->slot() == s && !dynamic_cast<HealthManager*>(r))
-        return r;
-  return nullptr;
 }
 
 void EnemyHealthDisplay::create() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
@@ -66,10 +67,6 @@ class HealthManager13 : public EnemyDamageReceiverSlot<13, 10> {};
 class HealthManager14 : public EnemyDamageReceiverSlot<14, 10> {};
 class HealthManager15 : public EnemyDamageReceiverSlot<15, 8> {};
 
-// The receiver a shot on this object reaches: HealthManager (or a kind derived from
-// it) first, then HealthManager1 ... HealthManager15; null when none is on it.
-EnemyDamageReceiver* findDamageReceiver(const GameObject& o);
-
 // Shared body of the sixteen enemy health displays.
 class EnemyHealthDisplay : public Component {
  public:
@@ -117,10 +114,18 @@ class localhealthenemy13 : public EnemyHealthDisplaySlot<13> {};
 class localhealthenemy14 : public EnemyHealthDisplaySlot<14> {};
 class localhealthenemy15 : public EnemyHealthDisplaySlot<15> {};
 
-// Marks an object as an enemy for the closest-enemy finder.
+// Marks an object as an enemy for the closest-enemy finder. The markers keep a list of
+// themselves per world, so the finders that run every step need not search the scene.
 class Enemy : public Component {
  public:
   static void describe(auto&) {}
+  void create() override;
+  void onDestroy() override;
+  // Every created marker not yet removed, in creation order; some may be on objects
+  // that are inactive or being destroyed now.
+  static const std::vector<Enemy*>& all(World& w);
+  // Active, and not being destroyed: what a scene search would find.
+  bool findable() const { return !gameObject().destroyed() && gameObject().activeInHierarchy(); }
 };
 
 // Carried by the death figures; nothing looks for it.

@@ -14,7 +14,8 @@ Registrar<FindClosest> reg("FindClosest");
 void FindClosest::update() {
   const vec3 here = gameObject().position();
   float best = std::numeric_limits<float>::infinity();
-  for (Enemy* e : world().findComponents<Enemy>()) {
+  for (Enemy* e : Enemy::all(world())) {
+    if (!e->findable()) continue;
     vec3 d = e->gameObject().position() - here;
     best = std::min(best, glm::dot(d, d));
   }

@@ -13,19 +13,29 @@ namespace tz {
 
 static Registrar<OverheadBar> reg("OverheadBar");
 
+namespace {
+const int kIsDead = Animator::stringToHash("isDead");
+}
+
 void OverheadBar::create() {
   if (!anchor) anchor = gameObject().parent();
-  if (auto* el = gameObject().getComponent<UiElement>()) baseSize_ = el->size;
+  element_ = gameObject().getComponent<UiElement>();
+  if (element_) baseSize_ = element_->size;
   lateUpdate();
 }
 
 void OverheadBar::lateUpdate() {
-  auto* el = gameObject().getComponent<UiElement>();
+  UiElement* el = element_;
   if (!el) return;
   Camera* cam = Camera::main(world());
+  // The anchor's controller, looked up again only when the anchor changes.
+  if (anchor != animatorOf_) {
+    animatorOf_ = anchor;
+    anchorAnimator_ = alive(anchor) ? anchor->getComponent<Animator>() : nullptr;
+  }
   // A fallen enemy's bar goes with its fall.
-  auto* anim = alive(anchor) ? anchor->getComponent<Animator>() : nullptr;
-  if (!cam || !alive(anchor) || (anim && anim->getBool("isDead"))) {
+  Animator* anim = alive(anchor) ? anchorAnimator_ : nullptr;
+  if (!cam || !alive(anchor) || (anim && anim->getBool(kIsDead))) {
     el->enabled = false;
     return;
   }

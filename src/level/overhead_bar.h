@@ -4,6 +4,9 @@
 
 namespace tz {
 
+class Animator;
+class UiElement;
+
 // Keeps a screen element (an enemy's health slider) over a point of the world: its
 // object's parent, raised by `height`. Hidden while the point is behind the camera or
 // farther than `maxDistance`.
@@ -22,6 +25,9 @@ class OverheadBar : public Component {
 
  private:
   vec2 baseSize_{72, 9};
+  UiElement* element_ = nullptr;
+  GameObject* animatorOf_ = nullptr;
+  Animator* anchorAnimator_ = nullptr;
 };
 
 }  // namespace tz

@@ -29,7 +29,8 @@ void vlookatenemy::fixedUpdate() {
   const vec3 here = o.position();
   GameObject* nearest = nullptr;
   float best = std::numeric_limits<float>::infinity();
-  for (Enemy* e : w.findComponents<Enemy>()) {
+  for (Enemy* e : Enemy::all(w)) {
+    if (!e->findable()) continue;
     vec3 d = e->gameObject().position() - here;
     float d2 = glm::dot(d, d);
     if (d2 < best) {  // of equal distances the first found stays

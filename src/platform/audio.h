@@ -18,6 +18,12 @@ class Audio {
   virtual bool paused() const = 0;
   // Play requests of this clip since the start (the runner's "expect played").
   virtual int playCount(const AudioClip* clip) const = 0;
+  // Background music: one looped piece at a time; null stops it. Asking for the piece
+  // that is already playing only sets its volume, so it runs on across scene loads.
+  // Paused with everything else.
+  virtual void playMusic(const AudioClip* clip, float volume) = 0;
+  virtual const AudioClip* music() const = 0;
+  virtual float musicVolume() const = 0;
 };
 
 }  // namespace tz

@@ -36,6 +36,11 @@ TEST(LeaderboardEscape, Table) {
        "%40%26%3b%3a%3c%3d%3e%3f%22%27%2f%5c%21%23%25%2b%24%2c%7b%7d%7c%5e%5b%5d%60"},
       {"-_.~*()", "-_.~*()"},
       {"AZaz09", "AZaz09"},
+      // A whole name of dots would be a dot segment that clients and servers remove.
+      {".", "%2e"},
+      {"..", "%2e%2e"},
+      {"...", "..."},
+      {". .", ".+."},
   };
   for (const auto& c : cases) EXPECT_EQ(tz::escapeLeaderboardName(c.in), c.out) << c.in;
 }
@@ -43,6 +48,7 @@ TEST(LeaderboardEscape, Table) {
 TEST(LeaderboardEscape, EveryPrintableByteOutsideTheListPassesThrough) {
   const std::string reserved = "@&;:<=>?\"'/\\!#%+$,{}|^[]`";
   for (int b = 33; b <= 126; ++b) {
+    if (b == '.') continue;  // alone, it is a dot segment (table above)
     std::string in(1, static_cast<char>(b));
     std::string got = tz::escapeLeaderboardName(in);
     if (reserved.find(static_cast<char>(b)) == std::string::npos)

@@ -9,6 +9,7 @@
 #include "engine/ui.h"
 #include "level/allenemies.h"
 #include "level/enemy_health.h"
+#include "level/framework_wiring.h"
 #include "support/test_world.h"
 
 namespace tz {
@@ -28,7 +29,7 @@ TEST(LevelReceivers, EachSlotKillsInItsNumberOfHits) {
   for (int s = 0; s < 16; ++s) {
     SCOPED_TRACE("slot " + std::to_string(s));
     t.prefs.setFloat(healthKey(s), 100);
-    EnemyDamageReceiver* r = findDamageReceiver(*t.w().find("R" + std::to_string(s)));
+    EnemyDamageReceiver* r = shotReceiver(*t.w().find("R" + std::to_string(s)));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->slot(), s);
     int hits = 0;
@@ -40,13 +41,13 @@ TEST(LevelReceivers, EachSlotKillsInItsNumberOfHits) {
   }
   // The exact values at the boundaries: 10 per hit reaches exactly 0, 34 overshoots to -2.
   t.prefs.setFloat(healthKey(11), 100);
-  for (int i = 0; i < 10; ++i) findDamageReceiver(*t.w().find("R11"))->TakeDamage({}, {}, 0);
+  for (int i = 0; i < 10; ++i) shotReceiver(*t.w().find("R11"))->TakeDamage({}, {}, 0);
   EXPECT_FLOAT_EQ(t.prefs.getFloat(healthKey(11)), 0);
   t.prefs.setFloat(healthKey(9), 100);
-  for (int i = 0; i < 3; ++i) findDamageReceiver(*t.w().find("R9"))->TakeDamage({}, {}, 0);
+  for (int i = 0; i < 3; ++i) shotReceiver(*t.w().find("R9"))->TakeDamage({}, {}, 0);
   EXPECT_FLOAT_EQ(t.prefs.getFloat(healthKey(9)), -2);
   t.prefs.setFloat(healthKey(15), 100);
-  for (int i = 0; i < 12; ++i) findDamageReceiver(*t.w().find("R15"))->TakeDamage({}, {}, 0);
+  for (int i = 0; i < 12; ++i) shotReceiver(*t.w().find("R15"))->TakeDamage({}, {}, 0);
   EXPECT_FLOAT_EQ(t.prefs.getFloat(healthKey(15)), 4);
 }
 
@@ -60,10 +61,10 @@ TEST(LevelReceivers, PushIsUpAndForwardWhateverTheShotExceptSlotOne) {
   ]})");
   t.frames(1);
   auto rb = [&](const char* n) { return t.w().find(n)->getComponent<Rigidbody>(); };
-  findDamageReceiver(*t.w().find("A"))->TakeDamage({}, vec3(0, 0, 1), 5);  // from behind
-  findDamageReceiver(*t.w().find("B"))->TakeDamage({}, vec3(1, 0, 0), 5);
-  findDamageReceiver(*t.w().find("C"))->TakeDamage({}, vec3(-1, 0, 0), 5);
-  findDamageReceiver(*t.w().find("D"))->TakeDamage({}, vec3(-1, 0, 0), 5);  // no body: health only
+  shotReceiver(*t.w().find("A"))->TakeDamage({}, vec3(0, 0, 1), 5);  // from behind
+  shotReceiver(*t.w().find("B"))->TakeDamage({}, vec3(1, 0, 0), 5);
+  shotReceiver(*t.w().find("C"))->TakeDamage({}, vec3(-1, 0, 0), 5);
+  shotReceiver(*t.w().find("D"))->TakeDamage({}, vec3(-1, 0, 0), 5);  // no body: health only
   EXPECT_NEAR(rb("A")->velocity().y, 100000, 1);
   EXPECT_NEAR(rb("A")->velocity().z, 100000, 1);
   EXPECT_NEAR(rb("A")->velocity().x, 0, 1e-3);
@@ -81,9 +82,9 @@ TEST(LevelReceivers, FirstReceiverInFamilyOrderTakesTheShot) {
     {"name": "Parent", "components": [{"class": "HealthManager4"}], "children": [{"name": "Child"}]}
   ]})");
   t.frames(1);
-  EXPECT_EQ(findDamageReceiver(*t.w().find("Both"))->slot(), 0);
-  EXPECT_EQ(findDamageReceiver(*t.w().find("Later"))->slot(), 5);
-  EXPECT_EQ(findDamageReceiver(*t.w().findAny("Child")), nullptr);
+  EXPECT_EQ(shotReceiver(*t.w().find("Both"))->slot(), 0);
+  EXPECT_EQ(shotReceiver(*t.w().find("Later"))->slot(), 5);
+  EXPECT_EQ(shotReceiver(*t.w().findAny("Child")), nullptr);
 }
 
 // An enemy with its display, a second display whose enemy is missing, one without a slider.

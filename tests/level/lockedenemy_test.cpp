@@ -72,6 +72,31 @@ TEST(ShooterLock, EqualDistancesFaceTheFirstFound) {
   EXPECT_NEAR(s.yaw(), 0, 1e-3);
 }
 
+TEST(ShooterLock, EnemiesThatGoOrComeChangeWhoIsFaced) {
+  LockScene s;
+  GameObject* near = s.enemy("Near", {5, 0, 0});   // east
+  s.enemy("Far", {0, 0, 10});                      // north
+  GameObject* late = s.enemy("Late", {-3, 0, 0});  // west, asleep until woken
+  late->setActive(false);
+  s.w().frame(0.02);
+  EXPECT_NEAR(s.yaw(), 90, 1e-3);
+  near->setActive(false);
+  s.w().frame(0.02);
+  EXPECT_NEAR(s.yaw(), 0, 1e-3);
+  near->setActive(true);
+  s.w().frame(0.02);
+  EXPECT_NEAR(s.yaw(), 90, 1e-3);
+  // Marked for removal counts as gone at once, and stays gone once removed.
+  s.w().destroy(near);
+  s.w().frame(0.02);
+  EXPECT_NEAR(s.yaw(), 0, 1e-3);
+  s.w().frame(0.02);
+  EXPECT_NEAR(s.yaw(), 0, 1e-3);
+  late->setActive(true);
+  s.w().frame(0.02);
+  EXPECT_NEAR(std::remainder(s.yaw() - 270.0f, 360.0f), 0, 1e-3);
+}
+
 TEST(ShooterLock, EnemyAboveTurnsAboutTheVerticalAxisOnly) {
   for (bool smooth : {false, true}) {
     SCOPED_TRACE(smooth ? "smooth" : "at once");

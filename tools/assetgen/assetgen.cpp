@@ -96,6 +96,27 @@ void addCrack(Samples& s, double start, double len, double amp, double cutoffHz,
   }
 }
 
+// A short room: four parallel feedback combs over the dry sound, low-passed, mixed in at
+// wet. Gives shots a tail that tells a yard from a dry studio.
+Samples withRoom(Samples dry, double tailSeconds, double wet) {
+  const double delays[] = {0.0297, 0.0371, 0.0411, 0.0437};
+  Samples out = dry;
+  out.resize(dry.size() + static_cast<size_t>(tailSeconds * kRate), 0.0);
+  for (double d : delays) {
+    size_t n = static_cast<size_t>(d * kRate);
+    double g = std::pow(0.001, d / tailSeconds);  // -60 dB over the tail
+    std::vector<double> buf(n, 0.0);
+    LowPass lp(2500);
+    for (size_t i = 0; i < out.size(); ++i) {
+      double x = i < dry.size() ? dry[i] : 0.0;
+      double y = buf[i % n];
+      buf[i % n] = x + g * lp(y);
+      out[i] += wet * 0.25 * y;
+    }
+  }
+  return out;
+}
+
 bool writeWav(const fs::path& path, const Samples& s, double peak = 0.9) {
   double maxAbs = 1e-9;
   for (double v : s) maxAbs = std::max(maxAbs, std::abs(v));
@@ -189,6 +210,24 @@ std::vector<Sound> sounds() {
                     addTone(s, 0, 1.6, 70, 35, 0.6, 0.005, 2.2);
                     return s;
                   }});
+  // Footsteps on other surfaces: grass swishes, metal rings a little.
+  for (int k = 1; k <= 4; ++k) {
+    list.push_back({"footstep_grass_" + std::to_string(k), 0.5, [k] {
+                      double len = 0.14 + 0.01 * k;
+                      Samples s = blank(len);
+                      addNoise(s, 0, len, 1.0, 2500 + 300 * k, 0.01, 28, 70 + k);
+                      addTone(s, 0, len * 0.6, 80 + 6 * k, 50, 0.3, 0.003, 40);
+                      return s;
+                    }});
+    list.push_back({"footstep_metal_" + std::to_string(k), 0.55, [k] {
+                      double len = 0.2;
+                      Samples s = blank(len);
+                      addTone(s, 0, len, 110 + 7 * k, 70, 0.6, 0.002, 30);
+                      addTone(s, 0, len, 1480 + 60 * k, 1470 + 60 * k, 0.15, 0.001, 22);
+                      addNoise(s, 0, 0.05, 0.6, 3000, 0.001, 60, 80 + k);
+                      return s;
+                    }});
+  }
   for (int k = 1; k <= 4; ++k) {
     std::string name = "footstep_" + std::to_string(k);
     list.push_back({name, 0.6, [k] {
@@ -199,18 +238,75 @@ std::vector<Sound> sounds() {
                       return s;
                     }});
   }
+  // Shots: a crack, the body of the blast, a low thump, then the yard answers.
   list.push_back({"shot_rifle", 0.95, [] {
                     Samples s = blank(0.45);
                     addCrack(s, 0, 0.45, 1.4, 1500, 35, 20);
                     addNoise(s, 0, 0.45, 1.6, 700, 0.001, 9, 21);
                     addTone(s, 0, 0.45, 110, 45, 0.5, 0.001, 10);
-                    return s;
+                    return withRoom(s, 0.7, 0.5);
                   }});
   list.push_back({"shot_pistol", 0.9, [] {
                     Samples s = blank(0.25);
                     addCrack(s, 0, 0.25, 1.2, 2500, 45, 22);
                     addNoise(s, 0, 0.25, 1.0, 1400, 0.001, 18, 23);
                     addTone(s, 0, 0.25, 180, 80, 0.4, 0.001, 18);
+                    return withRoom(s, 0.45, 0.4);
+                  }});
+  list.push_back({"empty_click", 0.6, [] {
+                    Samples s = blank(0.08);
+                    addCrack(s, 0, 0.02, 1.0, 4000, 400, 26);
+                    addTone(s, 0, 0.05, 3400, 3300, 0.25, 0.0003, 120);
+                    addCrack(s, 0.035, 0.02, 0.5, 3000, 500, 27);
+                    return s;
+                  }});
+  // Bullet impacts by surface: ring for metal, knock for wood, grit for concrete, thud for bodies.
+  list.push_back({"impact_metal", 0.8, [] {
+                    Samples s = blank(0.35);
+                    addCrack(s, 0, 0.02, 1.0, 3500, 300, 33);
+                    addTone(s, 0, 0.35, 2150, 2120, 0.35, 0.0005, 14);
+                    addTone(s, 0, 0.35, 3310, 3290, 0.25, 0.0005, 18);
+                    addTone(s, 0, 0.35, 5120, 5100, 0.12, 0.0005, 25);
+                    return s;
+                  }});
+  list.push_back({"impact_wood", 0.8, [] {
+                    Samples s = blank(0.18);
+                    addTone(s, 0, 0.18, 420, 300, 0.7, 0.001, 30, 0.3);
+                    addNoise(s, 0, 0.12, 0.8, 1800, 0.001, 45, 34);
+                    return s;
+                  }});
+  list.push_back({"impact_concrete", 0.8, [] {
+                    Samples s = blank(0.25);
+                    addCrack(s, 0, 0.05, 1.2, 2000, 90, 35);
+                    addNoise(s, 0, 0.25, 1.0, 3500, 0.001, 16, 36);  // grit falling
+                    addTone(s, 0, 0.08, 160, 90, 0.4, 0.001, 50);
+                    return s;
+                  }});
+  list.push_back({"impact_flesh", 0.75, [] {
+                    Samples s = blank(0.16);
+                    addTone(s, 0, 0.16, 140, 60, 0.8, 0.002, 30);
+                    addNoise(s, 0, 0.16, 0.9, 600, 0.002, 35, 37);
+                    return s;
+                  }});
+  // Feedback for the shooter: a bright tick when a shot lands, a two-tone chime on a kill,
+  // a dull grunt-like thump when the player is hurt.
+  list.push_back({"hit_confirm", 0.6, [] {
+                    Samples s = blank(0.07);
+                    addTone(s, 0, 0.07, 1900, 1700, 0.8, 0.0005, 55, 0.2);
+                    addCrack(s, 0, 0.01, 0.4, 5000, 700, 41);
+                    return s;
+                  }});
+  list.push_back({"kill_confirm", 0.7, [] {
+                    Samples s = blank(0.35);
+                    addTone(s, 0, 0.12, 1318.5, 1318.5, 0.6, 0.002, 18, 0.25);
+                    addTone(s, 0.09, 0.26, 1975.5, 1975.5, 0.6, 0.002, 12, 0.25);
+                    addCrack(s, 0, 0.015, 0.5, 4000, 500, 42);
+                    return s;
+                  }});
+  list.push_back({"hurt", 0.8, [] {
+                    Samples s = blank(0.3);
+                    addTone(s, 0, 0.3, 170, 95, 0.8, 0.005, 10, 0.5, 0.3);
+                    addNoise(s, 0, 0.2, 0.6, 900, 0.003, 18, 43);
                     return s;
                   }});
   list.push_back({"enemy_shot", 0.85, [] {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, then the threaded suites again under
-# ThreadSanitizer.
+# Builds everything and runs every test, the fuzz targets briefly, then the threaded
+# suites again under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tools/ci/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)") | tee build/ctest.log
+# Every fuzz target for 15 s, all at once, everything instrumented; fails on a finding.
+tools/ci/fuzz.sh 15
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_SANITIZE=thread -DTZ_DESKTOP=OFF >/dev/null
 cmake --build build-tsan --target tz_tests -j"$(nproc)"
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/ci/tsan.supp" \

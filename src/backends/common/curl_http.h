@@ -17,7 +17,8 @@ namespace tz {
 // GET requests on a few worker threads. Completion is handed to the main thread through
 // the post callback; the request object is only written inside that posted closure.
 // Destruction aborts transfers in flight (within about a second) and joins the workers;
-// requests not finished by then never complete.
+// requests not finished by then never complete. The URL's path is sent as given (dot
+// segments are not removed).
 class CurlHttp : public Http {
  public:
   using Post = std::function<void(std::function<void()>)>;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
-#include "engine/assets.h"
+#include "platform/asset_handles.h"
 
 namespace tz::desktop {
 
@@ -19,6 +19,8 @@ char kUnreadable;
 DesktopAudio::~DesktopAudio() {
   if (!open_) return;
   Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  if (playing_) Mix_FreeMusic(playing_);
   for (auto* c : loaded_) Mix_FreeChunk(c);
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -49,7 +51,8 @@ Mix_Chunk* DesktopAudio::chunk(const AudioClip& clip) {
   auto file = root_ / clip.path();
   Mix_Chunk* c = Mix_LoadWAV(file.string().c_str());
   if (!c) {
-    if (failed_.insert(clip.path()).second) app_.log("audio: cannot read " + clip.path() + ": " + Mix_GetError());
+    if (failed_.insert(clip.path()).second)
+      app_.log("audio: cannot read " + clip.path() + ": " + Mix_GetError());
     clip.backendData = &kUnreadable;
     return nullptr;
   }
@@ -98,6 +101,26 @@ void DesktopAudio::playAtPoint(const AudioClip& clip, glm::vec3 position, float 
   if (auto* c = chunk(clip)) play(c, volume * gain, left, right);
 }
 
+void DesktopAudio::playMusic(const AudioClip* clip, float volume) {
+  musicVolume_ = clip ? std::clamp(volume, 0.0f, 1.0f) : 0;
+  if (open_) Mix_VolumeMusic(int(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+  if (clip == music_) return;
+  music_ = clip;
+  if (!open_) return;
+  Mix_HaltMusic();
+  if (playing_) Mix_FreeMusic(playing_);
+  playing_ = nullptr;
+  if (!clip) return;
+  auto file = root_ / clip->path();
+  playing_ = Mix_LoadMUS(file.string().c_str());
+  if (!playing_) {
+    if (failed_.insert(clip->path()).second) app_.log("audio: cannot read " + clip->path() + ": " + Mix_GetError());
+    return;
+  }
+  Mix_PlayMusic(playing_, -1);
+  if (mixerPaused_) Mix_PauseMusic();
+}
+
 void DesktopAudio::setPaused(bool paused) {
   gamePaused_ = paused;
   applyPause();
@@ -113,10 +136,13 @@ void DesktopAudio::applyPause() {
   bool want = gamePaused_ || systemPaused_;
   if (want == mixerPaused_) return;
   mixerPaused_ = want;
-  if (want)
+  if (want) {
     Mix_Pause(-1);
-  else
+    Mix_PauseMusic();
+  } else {
     Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
 }
 
 }  // namespace tz::desktop

@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace tz::desktop {
 
@@ -33,6 +34,9 @@ class DesktopAudio : public Audio {
   void setSystemPaused(bool paused);
   bool systemPaused() const { return systemPaused_; }
   int playCount(const AudioClip* clip) const override;
+  void playMusic(const AudioClip* clip, float volume) override;
+  const AudioClip* music() const override { return music_; }
+  float musicVolume() const override { return musicVolume_; }
 
   static constexpr int kChannels = 32;
   static constexpr float kMinDistance = 1, kMaxDistance = 50;
@@ -52,6 +56,9 @@ class DesktopAudio : public Audio {
   std::vector<Mix_Chunk*> loaded_;
   std::set<std::string> failed_;
   std::map<const AudioClip*, int> requests_;
+  const AudioClip* music_ = nullptr;
+  float musicVolume_ = 0;
+  Mix_Music* playing_ = nullptr;
 };
 
 }  // namespace tz::desktop

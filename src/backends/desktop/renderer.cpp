@@ -9,16 +9,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/render.h"
-#include "engine/world.h"
-
 namespace tz::desktop {
 
 namespace {
 
 // Shader bodies; the version line is chosen at run time (desktop core or ES 3.0).
-const char* kPrecision =
-    "#ifdef GL_ES\nprecision highp float;\nprecision highp sampler2DShadow;\n#endif\n";
+const char* kPrecision = "#ifdef GL_ES\nprecision highp float;\nprecision highp sampler2DShadow;\n#endif\n";
 
 const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -170,8 +166,7 @@ void plane(Builder& m) {
   // 10 × 10 units in x and z, facing up, in 10 × 10 cells so fog and shadows interpolate well.
   const int n = 10;
   for (int z = 0; z <= n; ++z)
-    for (int x = 0; x <= n; ++x)
-      m.add({-5.0f + x, 0, -5.0f + z}, {0, 1, 0}, {float(x) / n, float(z) / n});
+    for (int x = 0; x <= n; ++x) m.add({-5.0f + x, 0, -5.0f + z}, {0, 1, 0}, {float(x) / n, float(z) / n});
   for (int z = 0; z < n; ++z)
     for (int x = 0; x < n; ++x) {
       unsigned a = z * (n + 1) + x;
@@ -243,8 +238,9 @@ void capsule(Builder& m) {
     return -0.5f + (t - 0.4f) / 0.2f;
   };
   auto normal = [](float t, glm::vec3 d) {
-    float a = t < 0.4f ? -std::cos(t / 0.4f * 1.5707963f)
-                       : t > 0.6f ? std::sin((t - 0.6f) / 0.4f * 1.5707963f) : 0.0f;
+    float a = t < 0.4f   ? -std::cos(t / 0.4f * 1.5707963f)
+              : t > 0.6f ? std::sin((t - 0.6f) / 0.4f * 1.5707963f)
+                         : 0.0f;
     float h = std::sqrt(std::max(0.0f, 1 - a * a));
     return glm::vec3(d.x * h, a, d.z * h);
   };
@@ -260,7 +256,7 @@ glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 }  // namespace
 
-Renderer::~Renderer() {
+SceneRenderer::~SceneRenderer() {
   if (!ready_) return;
   for (auto& [name, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
@@ -277,7 +273,7 @@ Renderer::~Renderer() {
   glDeleteProgram(skyProg_);
 }
 
-unsigned Renderer::compile(const char* vs, const char* fs, std::string& error) {
+unsigned SceneRenderer::compile(const char* vs, const char* fs, std::string& error) {
   const std::string version = gles_ ? "#version 300 es\n" : "#version 330 core\n";
   auto stage = [&](GLenum kind, const char* body) -> unsigned {
     std::string src = version + kPrecision + body;
@@ -321,16 +317,16 @@ unsigned Renderer::compile(const char* vs, const char* fs, std::string& error) {
   return prog;
 }
 
-bool Renderer::init(std::string& error) {
+bool SceneRenderer::init(std::string& error) {
   litProg_ = compile(kLitVs, kLitFs, error);
   depthProg_ = litProg_ ? compile(kDepthVs, kDepthFs, error) : 0;
   skyProg_ = depthProg_ ? compile(kSkyVs, kSkyFs, error) : 0;
   if (!skyProg_) return false;
   auto L = [&](const char* n) { return glGetUniformLocation(litProg_, n); };
-  lit_ = {L("uModel"),    L("uNormalMat"), L("uViewProj"), L("uLightViewProj"), L("uColor"),
-          L("uTex"),      L("uShadow"),    L("uLightDir"), L("uLightColor"),    L("uAmbient"),
-          L("uCamPos"),   L("uFogColor"),  L("uFogDensity"), L("uShadowOn"),    L("uSkyColor"),
-          L("uUvScale")};
+  lit_ = {L("uModel"),      L("uNormalMat"), L("uViewProj"), L("uLightViewProj"),
+          L("uColor"),      L("uTex"),       L("uShadow"),   L("uLightDir"),
+          L("uLightColor"), L("uAmbient"),   L("uCamPos"),   L("uFogColor"),
+          L("uFogDensity"), L("uShadowOn"),  L("uSkyColor"), L("uUvScale")};
   depthModel_ = glGetUniformLocation(depthProg_, "uModel");
   depthViewProj_ = glGetUniformLocation(depthProg_, "uViewProj");
   skyInvViewProj_ = glGetUniformLocation(skyProg_, "uInvViewProj");
@@ -374,9 +370,17 @@ bool Renderer::init(std::string& error) {
   return true;
 }
 
-void Renderer::buildMeshes() {
-  const std::pair<const char*, void (*)(Builder&)> kinds[] = {
+void SceneRenderer::buildMeshes() {
+  constexpr std::pair<std::string_view, void (*)(Builder&)> kinds[] = {
       {"box", box}, {"plane", plane}, {"sphere", sphere}, {"cylinder", cylinder}, {"capsule", capsule}};
+  static_assert(std::size(kinds) == kPrimitiveMeshes.size());
+  static_assert(
+      [&] {
+        for (size_t i = 0; i < kPrimitiveMeshes.size(); ++i)
+          if (kinds[i].first != kPrimitiveMeshes[i]) return false;
+        return true;
+      }(),
+      "every primitive a scene may name has a builder here");
   for (auto& [name, make] : kinds) {
     Builder b;
     make(b);
@@ -388,7 +392,8 @@ void Renderer::buildMeshes() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.v.size() * sizeof(Vertex)), b.v.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &m.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.i.size() * sizeof(unsigned)), b.i.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.i.size() * sizeof(unsigned)), b.i.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, p));
     glEnableVertexAttribArray(1);
@@ -397,19 +402,19 @@ void Renderer::buildMeshes() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
     glBindVertexArray(0);
     m.count = int(b.i.size());
-    meshes_[name] = m;
+    meshes_[std::string(name)] = m;
   }
 }
 
-unsigned Renderer::texture(World& w, const Texture* t) {
+unsigned SceneRenderer::texture(const Texture* t) {
   if (!t) return white_;
   if (t->backendId) return t->backendId;
   int tw = 0, th = 0, n = 0;
-  auto file = w.assets().file(t->path());
+  auto file = root_ / t->path();
   unsigned char* px = stbi_load(file.string().c_str(), &tw, &th, &n, 4);
   if (!px) {
     // The scene loader reports missing files; an unreadable one shows white, once logged.
-    w.app().log("render: cannot read texture " + t->path());
+    if (log_) log_->log("render: cannot read texture " + t->path());
     t->backendId = white_;
     return white_;
   }
@@ -429,7 +434,7 @@ unsigned Renderer::texture(World& w, const Texture* t) {
   return id;
 }
 
-void Renderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
+void SceneRenderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
   const Mesh* bound = nullptr;
   unsigned boundTex = 0;
   int frontCw = -1;
@@ -462,68 +467,88 @@ void Renderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
   glBindVertexArray(0);
 }
 
-void Renderer::draw(World& w, int fbW, int fbH) {
+void SceneRenderer::draw(const RenderList& list, int fbW, int fbH) {
   auto t0 = std::chrono::steady_clock::now();
   if (!ready_ || fbW <= 0 || fbH <= 0) return;
+  prepare(list, fbW, fbH);
+  auto tPrep = std::chrono::steady_clock::now();
+  render(fbW, fbH);
+  stats_.objects = int(items_.size());
+  stats_.prepMs = std::chrono::duration<double, std::milli>(tPrep - t0).count();
+  stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
-  // Camera: the main one, with its shake; a default view of the sky without one.
-  Camera fallback;
-  Camera* cam = Camera::main(w);
-  const Camera& c = cam ? *cam : fallback;
-  glm::vec3 pos(0, 1, -10);
-  glm::quat rot(1, 0, 0, 0);
-  if (cam) {
-    pos = cam->gameObject().position() + cam->shakeOffset;
-    rot = cam->gameObject().rotation() * quatFromEuler(cam->shakeEuler);
-  }
+void SceneRenderer::redraw(int fbW, int fbH) {
+  if (ready_ && fbW > 0 && fbH > 0) render(fbW, fbH);
+}
+
+void SceneRenderer::prepare(const RenderList& list, int fbW, int fbH) {
+  // Camera: the list's, or a default view of the sky without one.
+  camera_ = list.hasCamera ? list.camera : RenderCamera{};
+  const RenderCamera& c = camera_;
+  const glm::vec3 pos = c.position;
   camPos_ = pos;
-  camRight_ = rot * kRight;
+  camRight_ = c.rotation * glm::vec3(1, 0, 0);
+  camFwd_ = c.rotation * glm::vec3(0, 0, 1);
   const float aspect = float(fbW) / float(fbH);
   const float nearClip = std::max(c.nearClip, 0.01f), farClip = std::max(c.farClip, nearClip + 0.1f);
-  glm::mat4 proj = glm::perspective(glm::radians(std::clamp(c.fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
-  glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(toMat(pos, rot));
-  glm::mat4 viewProj = proj * view;
-  glm::vec3 camFwd = rot * kForward;
+  glm::mat4 proj =
+      glm::perspective(glm::radians(std::clamp(c.fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
+  glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(toMat(pos, c.rotation));
+  viewProj_ = proj * view;
+
+  hasLight_ = !list.lights.empty();
+  light_ = hasLight_ ? list.lights.front() : RenderLight{};
 
   // What to draw.
   items_.clear();
-  if (cam) {
-    for (auto* mr : w.findComponents<MeshRenderer>()) {
-      if (!mr->enabled || !mr->visible) continue;
-      auto mesh = meshes_.find(mr->mesh);
-      if (mesh == meshes_.end()) continue;
-      const Material& m = mr->drawnMaterial();
-      Item it{&mesh->second, mr->gameObject().localToWorld(), {m.color.r, m.color.g, m.color.b, m.color.a},
-              texture(w, m.mainTexture()), mr->castShadows, 0, {1, 1}};
-      if (mr->mesh == "plane") {
-        // Ground textures repeat every 10 units instead of stretching over the plane.
-        it.uvScale[0] = glm::length(glm::vec3(it.model[0]));
-        it.uvScale[1] = glm::length(glm::vec3(it.model[2]));
-      }
-      it.depth = glm::length(glm::vec3(it.model[3]) - pos);
-      items_.push_back(it);
+  for (const RenderItem& ri : list.items) {
+    auto mesh = meshes_.find(ri.mesh);
+    if (mesh == meshes_.end()) continue;
+    const Color& col = ri.material.baseColor;
+    Item it{&mesh->second,
+            ri.world,
+            {col.r, col.g, col.b, col.a},
+            texture(ri.material.baseColorMap),
+            ri.castShadows,
+            0,
+            {1, 1}};
+    if (ri.mesh == "plane") {
+      // Ground textures repeat every 10 units instead of stretching over the plane.
+      it.uvScale[0] = glm::length(glm::vec3(it.model[0]));
+      it.uvScale[1] = glm::length(glm::vec3(it.model[2]));
     }
+    it.depth = glm::length(glm::vec3(it.model[3]) - pos);
+    items_.push_back(it);
   }
-  std::vector<Item*> opaque, blended, casters;
+  opaque_.clear();
+  blended_.clear();
+  casters_.clear();
   for (auto& it : items_) {
-    (it.color[3] < 0.999f ? blended : opaque).push_back(&it);
-    if (it.shadows) casters.push_back(&it);
+    (it.color[3] < 0.999f ? blended_ : opaque_).push_back(&it);
+    if (it.shadows) casters_.push_back(&it);
   }
   auto byMesh = [](Item* a, Item* b) { return a->mesh != b->mesh ? a->mesh < b->mesh : a->tex < b->tex; };
-  std::sort(opaque.begin(), opaque.end(), byMesh);
-  std::sort(casters.begin(), casters.end(), byMesh);
-  std::sort(blended.begin(), blended.end(), [](Item* a, Item* b) { return a->depth > b->depth; });
+  std::sort(opaque_.begin(), opaque_.end(), byMesh);
+  std::sort(casters_.begin(), casters_.end(), byMesh);
+  std::sort(blended_.begin(), blended_.end(), [](Item* a, Item* b) { return a->depth > b->depth; });
+}
 
-  auto tPrep = std::chrono::steady_clock::now();
+void SceneRenderer::render(int fbW, int fbH) {
+  const RenderCamera& c = camera_;
+  const glm::vec3 pos = c.position;
+  const glm::mat4& viewProj = viewProj_;
+  const glm::vec3 camFwd = camFwd_;
+  auto& opaque = opaque_;
+  auto& blended = blended_;
+  auto& casters = casters_;
 
-  // The light.
-  Light* light = w.findComponent<Light>();
-  glm::vec3 lightDir = light ? light->gameObject().forward() : glm::normalize(glm::vec3(-0.4f, -1, 0.5f));
-  if (glm::length(lightDir) < 1e-4f) lightDir = {0, -1, 0};
-  lightDir = glm::normalize(lightDir);
-  Color lc = light ? light->color : Color{1, 0.97f, 0.9f, 1};
-  float intensity = light ? light->intensity : 1.0f;
-  float ambient = light ? light->ambient : 0.45f;
+  // The light; a default one from above when the scene has none.
+  const bool light = hasLight_;
+  glm::vec3 lightDir = light ? light_.direction : glm::normalize(glm::vec3(-0.4f, -1, 0.5f));
+  Color lc = light ? light_.color : Color{1, 0.97f, 0.9f, 1};
+  float intensity = light ? light_.intensity : 1.0f;
+  float ambient = light ? light_.ambient : 0.45f;
 
   // Shadow map around what the camera looks at, snapped to texels so it does not shimmer.
   glm::mat4 lightViewProj(1);
@@ -627,10 +652,6 @@ void Renderer::draw(World& w, int fbW, int fbH) {
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
   glUseProgram(0);
-
-  stats_.objects = int(items_.size());
-  stats_.prepMs = std::chrono::duration<double, std::milli>(tPrep - t0).count();
-  stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace tz::desktop

@@ -1,39 +1,43 @@
 #pragma once
+#include <filesystem>
 #include <glm/mat4x4.hpp>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/assets.h"
-
-namespace tz {
-class World;
-class App;
-}  // namespace tz
+#include "platform/app.h"
+#include "platform/render_list.h"
 
 namespace tz::desktop {
 
 // The one small renderer: primitive meshes with a colour and a main texture, one
 // directional light with half-lambert shading and a shadow map, exponential fog
 // towards the camera's background and a gradient sky behind everything.
-class Renderer {
+class SceneRenderer {
  public:
   // gles: the context is OpenGL ES 3.0 (shaders get the ES version line).
-  explicit Renderer(bool gles) : gles_(gles) {}
-  ~Renderer();
-  Renderer(const Renderer&) = delete;
-  Renderer& operator=(const Renderer&) = delete;
+  explicit SceneRenderer(bool gles) : gles_(gles) {}
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
   bool init(std::string& error);
+  // Where textures are read from, and where an unreadable one is reported.
+  void setAssets(std::filesystem::path root, App& log) {
+    root_ = std::move(root);
+    log_ = &log;
+  }
 
-  // Draws the world's scene into the bound framebuffer of fbW × fbH pixels.
-  void draw(World& w, int fbW, int fbH);
+  // Draws a render list into the bound framebuffer of fbW × fbH pixels.
+  void draw(const RenderList& list, int fbW, int fbH);
+  // Draws the last list again (the back buffer is undefined after a swap).
+  void redraw(int fbW, int fbH);
   // GL texture of an asset, loaded on first use; a white one when it cannot be read.
-  unsigned texture(World& w, const Texture* t);
+  unsigned texture(const Texture* t);
 
   struct Stats {
-    int objects = 0;       // meshes drawn in the last frame
-    double cpuMs = 0;      // time of the last draw(), the GL driver's work included
-    double prepMs = 0;     // of that, gathering and sorting what to draw
+    int objects = 0;    // meshes drawn in the last frame
+    double cpuMs = 0;   // time of the last draw(), the GL driver's work included
+    double prepMs = 0;  // of that, turning the list into sorted draws
   };
   const Stats& stats() const { return stats_; }
   // Camera placement of the last frame (the audio listener follows it).
@@ -56,6 +60,8 @@ class Renderer {
     float depth;  // distance to the camera, for the transparent ones
     float uvScale[2];
   };
+  void prepare(const RenderList& list, int fbW, int fbH);
+  void render(int fbW, int fbH);
   void buildMeshes();
   void drawItems(const std::vector<Item*>& items, bool depthOnly);
   unsigned compile(const char* vs, const char* fs, std::string& error);
@@ -73,7 +79,16 @@ class Renderer {
   } lit_{};
   int depthModel_ = -1, depthViewProj_ = -1;
   int skyInvViewProj_ = -1, skyCamPos_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyGround_ = -1;
+  std::filesystem::path root_;
+  App* log_ = nullptr;
+  // The prepared frame: draws, their passes, the view and the light.
   std::vector<Item> items_;
+  std::vector<Item*> opaque_, blended_, casters_;
+  RenderCamera camera_;
+  bool hasLight_ = false;
+  RenderLight light_;
+  glm::mat4 viewProj_{1};
+  glm::vec3 camFwd_{0, 0, 1};
   Stats stats_;
   glm::vec3 camPos_{0}, camRight_{1, 0, 0};
 };

@@ -24,9 +24,17 @@ class HeadlessAudio : public Audio {
   bool paused() const override { return paused_; }
   int playCount(const AudioClip* clip) const override;
   const std::vector<Play>& plays() const { return plays_; }
+  void playMusic(const AudioClip* clip, float volume) override {
+    music_ = clip;
+    musicVolume_ = clip ? volume : 0;
+  }
+  const AudioClip* music() const override { return music_; }
+  float musicVolume() const override { return musicVolume_; }
 
  private:
   bool paused_ = false;
+  const AudioClip* music_ = nullptr;
+  float musicVolume_ = 0;
   std::vector<Play> plays_;
 };
 

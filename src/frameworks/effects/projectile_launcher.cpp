@@ -32,10 +32,10 @@ void ProjectileLauncher::create() {
   int n = std::clamp(poolSize, 1, 64);
   const std::string base = gameObject().name;
   for (int i = 0; i < n; ++i) {
-    projectiles_.push_back(
-        makeVisual(base + "Projectile" + std::to_string(i), "capsule", {0.05f, 0.05f, 0.5f}, projectileColor, nullptr));
-    shells_.push_back(
-        makeVisual(base + "Shell" + std::to_string(i), "cylinder", {0.03f, 0.03f, 0.07f}, shellColor, nullptr));
+    projectiles_.push_back(makeVisual(base + "Projectile" + std::to_string(i), "capsule",
+                                      {0.05f, 0.05f, 0.5f}, projectileColor, nullptr));
+    shells_.push_back(makeVisual(base + "Shell" + std::to_string(i), "cylinder", {0.03f, 0.03f, 0.07f},
+                                 shellColor, nullptr));
   }
   // The flash rides on the muzzle.
   flash_ = makeVisual(base + "Flash", "sphere", vec3(0.22f), flashColor, &muzzleObject());
@@ -50,7 +50,7 @@ void ProjectileLauncher::onDestroy() {
 void ProjectileLauncher::Fire() {
   if (projectiles_.empty()) return;  // not created yet
   ++shots_;
-  // The shake leads the shot, ahead of flash, shell and projectile.
+  // Game hook: the shake leads the shot, ahead of flash, shell and projectile.
   if (cameraShake && shaker) shaker->ShakeCamera();
 
   GameObject& m = muzzleObject();

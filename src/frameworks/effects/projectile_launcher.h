@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "dressing/camera_shake.h"
 #include "engine/component.h"
 #include "engine/render.h"
+#include "frameworks/effects/hooks.h"
 
 namespace tz {
 
@@ -34,7 +34,7 @@ class ProjectileLauncher : public Component {
   bool rapidFire = false;
   float rapidFireInterval = 0.1f;  // game seconds between shots while held
   bool cameraShake = false;
-  CameraShake* shaker = nullptr;
+  effects::CameraShaker* shaker = nullptr;
   GameObject* muzzle = nullptr;  // default: this object; shots leave along its forward axis
   float projectileSpeed = 60;
   float projectileLife = 0.6f;
@@ -63,7 +63,8 @@ class ProjectileLauncher : public Component {
   const Visual& flash() const { return flash_; }
 
  private:
-  Visual makeVisual(const std::string& name, const std::string& mesh, vec3 scale, Color color, GameObject* parent);
+  Visual makeVisual(const std::string& name, const std::string& mesh, vec3 scale, Color color,
+                    GameObject* parent);
   void launch(Visual& v, vec3 position, quat rotation, vec3 velocity, float life);
   void advance(Visual& v, float dt, float gravity);
   GameObject& muzzleObject() const { return alive(muzzle) ? *muzzle : gameObject(); }

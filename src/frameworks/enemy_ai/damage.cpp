@@ -1,11 +1,9 @@
 #include "frameworks/enemy_ai/damage.h"
 
 #include "engine/animator.h"
-#include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "state/keys.h"
-#include "state/selected_level.h"
+#include "frameworks/enemy_ai/hooks.h"
 
 namespace tz::ai {
 
@@ -41,13 +39,8 @@ bool AIRagdoll::acceptDamage(const Damage& d) {
   invoke("endBusy", busyTime);
   if (auto* anim = gameObject().getComponent<Animator>()) anim->setTrigger("Hit");
 
-  // Game rule: an accepted hit costs the player by the selected level.
-  {
-    const int level = SelectedLevel::value();
-    const float cost = level <= 2 ? 5.0f : level <= 5 ? 7.0f : 10.0f;
-    Prefs& p = world().prefs();
-    p.set(keys::kCurHealth, p.get(keys::kCurHealth) - cost);
-  }
+  // Game hook: the game's ragdoll rule.
+  if (auto& hook = Hooks::of(world()).ragdollDamageAccepted) hook(*this, d);
   return true;
 }
 

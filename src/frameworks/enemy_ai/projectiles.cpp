@@ -2,29 +2,40 @@
 
 #include <algorithm>
 
-#include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/world.h"
 #include "frameworks/enemy_ai/damage.h"
-#include "state/keys.h"
+#include "frameworks/enemy_ai/hooks.h"
 
 namespace tz::ai {
 
 static Registrar<AIProjectiles> reg("AIProjectiles");
 
+namespace {
+// The pool that of() hands out, kept so a shot does not search the scene for it.
+struct PoolSlot : System {
+  explicit PoolSlot(World&) {}
+  AIProjectiles* pool = nullptr;
+};
+}  // namespace
+
 AIProjectiles& AIProjectiles::of(World& w) {
-  if (auto* p = w.findComponent<AIProjectiles>()) return *p;
+  AIProjectiles*& slot = w.system<PoolSlot>().pool;
+  // The search runs only when the kept pool went away or inactive, as a scene change does.
+  if (slot && !slot->gameObject().destroyed() && slot->gameObject().activeInHierarchy()) return *slot;
+  if ((slot = w.findComponent<AIProjectiles>())) return *slot;
   GameObject* o = w.createObject("AI Projectiles");
-  auto* p = o->addComponent<AIProjectiles>();
-  p->ensurePool();
-  return *p;
+  slot = o->addComponent<AIProjectiles>();
+  slot->ensurePool();
+  return *slot;
 }
 
 void AIProjectiles::ensurePool() {
   if (!pool_.empty()) return;
   pool_.resize(size_t(std::max(capacity, 1)));
   physics_ = &world().system<PhysicsWorld>();
+  hooks_ = &Hooks::of(world());
   for (int i = 0; i < tracers; ++i) {
     GameObject* t = world().createObject("Tracer" + std::to_string(i), &gameObject());
     t->localScale = vec3(0.06f, 0.06f, 0.9f);
@@ -43,6 +54,7 @@ void AIProjectiles::create() { ensurePool(); }
 void AIProjectiles::onDestroy() {
   pool_.clear();
   live_ = 0;
+  if (auto* s = world().findSystem<PoolSlot>(); s && s->pool == this) s->pool = nullptr;
 }
 
 void AIProjectiles::fire(GameObject* shooter, vec3 origin, vec3 direction,
@@ -148,11 +160,9 @@ void AIProjectiles::stepOne(Projectile& p, float dt) {
       break;
   }
 
-  // Game rule: every such contact costs the player, whatever was hit.
-  {
-    Prefs& prefs = world().prefs();
-    prefs.set(keys::kCurHealth, prefs.get(keys::kCurHealth) - 0.4f);
-  }
+  // Game hook: every such contact, whatever was hit.
+  if (hooks_->projectileContact)
+    hooks_->projectileContact(ProjectileContact{*hit.object, hit.point, p.shooter});
   if (!p.live) p.profile.reset();
 }
 

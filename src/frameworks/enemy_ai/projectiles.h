@@ -13,15 +13,17 @@ class MeshRenderer;
 
 namespace tz::ai {
 
+class Hooks;
+
 enum class BulletOutcome { PassThrough = 0, Ricochet = 1, Destroy = 2 };
 
 // What a weapon's projectiles are: shared by every projectile it fires.
 struct ProjectileProfile {
   float speed = 45;
   float damage = 10;
-  float lifetime = 3;      // seconds in flight at most
-  float pushForce = 2;     // impulse on a hit dynamic body
-  float ahead = 0.15f;     // the line cast reaches this far past the current position
+  float lifetime = 3;   // seconds in flight at most
+  float pushForce = 2;  // impulse on a hit dynamic body
+  float ahead = 0.15f;  // the line cast reaches this far past the current position
   bool destroyOnContact = true;
   std::vector<std::string> ignoreTags;
   // Bullet life: each hit surface (by tag) costs life and decides what the projectile does.
@@ -64,7 +66,8 @@ class AIProjectiles : public Component {
   void update() override;
   void onDestroy() override;
 
-  void fire(GameObject* shooter, vec3 origin, vec3 direction, std::shared_ptr<const ProjectileProfile> profile);
+  void fire(GameObject* shooter, vec3 origin, vec3 direction,
+            std::shared_ptr<const ProjectileProfile> profile);
   // Moves every projectile by dt game seconds and handles its hits (also called by tests).
   void step(float dt);
   int inFlight() const { return live_; }
@@ -85,6 +88,7 @@ class AIProjectiles : public Component {
   std::vector<GameObject*> tracerObjects_;
   std::vector<MeshRenderer*> tracerRenderers_;
   PhysicsWorld* physics_ = nullptr;
+  Hooks* hooks_ = nullptr;
 };
 
 }  // namespace tz::ai

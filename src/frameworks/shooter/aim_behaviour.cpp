@@ -4,18 +4,23 @@
 #include "engine/physics/physics.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
+#include "frameworks/shooter/hooks.h"
 #include "frameworks/shooter/orbit_camera.h"
 #include "frameworks/shooter/player_motor.h"
-#include "state/keys.h"
 
 namespace tz::shooter {
 namespace {
 Registrar<AimBehaviour> reg("AimBehaviour");
 }
 
+const Hooks& AimBehaviour::hooks() {
+  if (!hooks_) hooks_ = &Hooks::of(world());
+  return *hooks_;
+}
+
 void AimBehaviour::create() {
   // Game hook: aiming counts as on from the start until the first aim step says otherwise.
-  world().prefs().set(keys::kAimOnHa, 1);
+  world().prefs().set(hooks().aimState, kAiming);
   startSequence(ToggleAimOn());
 
   motor_ = gameObject().getComponent<PlayerMotor>();
@@ -26,14 +31,15 @@ void AimBehaviour::create() {
 void AimBehaviour::lateUpdate() {
   World& w = world();
   Prefs& prefs = w.prefs();
+  const Hooks& hooks = this->hooks();
   const float aimAxis = Controls::axis(w, aimButton);
 
   // Game hook: the aim state is published for the shooting behaviour.
   if (aimAxis != 0 && !aim) {
-    prefs.set(keys::kAimOnHa, 1);
+    prefs.set(hooks.aimState, kAiming);
     startSequence(ToggleAimOn());
   } else if (aim && aimAxis == 0) {
-    prefs.set(keys::kAimOnHa, 0);
+    prefs.set(hooks.aimState, kNotAiming);
     startSequence(ToggleAimOff());
   }
 
@@ -48,8 +54,8 @@ void AimBehaviour::lateUpdate() {
   if (alive(crosshair) && crosshair->activeSelf() != aim) crosshair->setActive(aim);
 
   // Game hook: no weapon in hand, so aiming is switched off.
-  if (prefs.get(keys::kWeaponPick) == 0) {
-    prefs.set(keys::kWeaponPick, 1);
+  if (prefs.get(hooks.weaponState) == kNoWeapon) {
+    prefs.set(hooks.weaponState, kAimSwitchingOff);
     startSequence(ToggleAimOff());
   }
 }
@@ -91,7 +97,7 @@ Sequence AimBehaviour::ToggleAimOff() {
   }
   co_await waitSeconds(0.05);
   if (motor_) motor_->revokeOverridingBehaviour(this);
-  world().prefs().set(keys::kWeaponPick, 0);
+  world().prefs().set(hooks().weaponState, kNoWeapon);
   --aimOffRunning_;
 }
 

@@ -7,6 +7,7 @@
 
 namespace tz::shooter {
 
+class Hooks;
 class PlayerMotor;
 class OrbitCamera;
 
@@ -52,6 +53,8 @@ class AimBehaviour : public Component {
 
  private:
   void applyAimView();
+  const Hooks& hooks();
+  Hooks* hooks_ = nullptr;
   PlayerMotor* motor_ = nullptr;
   OrbitCamera* camera_ = nullptr;
   PressEdge shoulderEdge_;

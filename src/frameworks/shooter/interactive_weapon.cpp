@@ -22,6 +22,12 @@ void InteractiveWeapon::create() {
   mag = std::clamp(mag, 0, std::max(magazineSize, 0));
   baseY_ = gameObject().localPosition.y;
   spin_ = gameObject().eulerAngles().y;
+  findPlayer();
+}
+
+void InteractiveWeapon::findPlayer() {
+  player_ = world().findWithTag("Player");
+  playerShooter_ = player_ ? player_->getComponent<ShootBehaviour>() : nullptr;
 }
 
 void InteractiveWeapon::showPickup(bool on) {
@@ -43,11 +49,12 @@ void InteractiveWeapon::update() {
   o.localRotation = quatFromEuler({0, spin_, 12});
   o.localPosition.y = baseY_ + 0.06f * std::sin(float(now) * 2.5f);
 
-  GameObject* player = w.findWithTag("Player");
-  ShootBehaviour* sb = player ? player->getComponent<ShootBehaviour>() : nullptr;
+  // Found at creation; searched again only while that one is gone or inactive.
+  if (!alive(player_) || !player_->activeInHierarchy()) findPlayer();
+  ShootBehaviour* sb = playerShooter_;
   bool inRadius = false;
   if (sb && sb->isActiveAndEnabled()) {
-    vec3 d = player->position() - o.position();
+    vec3 d = player_->position() - o.position();
     inRadius = std::hypot(d.x, d.z) <= pickRadius && std::abs(d.y) < 2.0f;
   }
   if (inRadius && !pickable) {

@@ -39,14 +39,14 @@ class InteractiveWeapon : public Component {
   std::string label = "RIFLE";
   int weaponType = 1;  // the inventory slot: 1 long gun, 2 short gun
   float bulletDamage = 20;
-  float shotRate = 0.12f;   // seconds before the next shot may start
-  int burstSize = 0;        // 0: no bursts; else shots before a pause
+  float shotRate = 0.12f;  // seconds before the next shot may start
+  int burstSize = 0;       // 0: no bursts; else shots before a pause
   float burstPause = 0.3f;
-  float spread = 0.6f;      // degrees either side
+  float spread = 0.6f;  // degrees either side
   float recoilAngle = 0.8f;
   int magazineSize = 30;
   int mag = 30;
-  int totalBullets = 120;   // rounds besides the magazine
+  int totalBullets = 120;  // rounds besides the magazine
   float reloadTime = 1.6f;
   float pickRadius = 1.4f;
   const AudioClip* shotSound = nullptr;
@@ -56,7 +56,7 @@ class InteractiveWeapon : public Component {
   vec3 holdOffset{0.25f, 1.25f, 0.35f};
   vec3 holdEuler{0, 0, 0};
   GameObject* muzzle = nullptr;
-  GameObject* pickupHUD = nullptr;     // the framework's pick-up display (a Label)
+  GameObject* pickupHUD = nullptr;      // the framework's pick-up display (a Label)
   GameObject* picknuttonnew = nullptr;  // the game's touch button for picking up
   bool pickable = false;
 
@@ -74,7 +74,10 @@ class InteractiveWeapon : public Component {
 
  private:
   void showPickup(bool on);
+  void findPlayer();
   ShootBehaviour* owner_ = nullptr;
+  GameObject* player_ = nullptr;
+  ShootBehaviour* playerShooter_ = nullptr;
   double dropTime_ = -1;
   float spin_ = 0;
   float baseY_ = 0;

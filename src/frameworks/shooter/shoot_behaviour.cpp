@@ -12,35 +12,13 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "frameworks/shooter/aim_behaviour.h"
+#include "frameworks/shooter/hooks.h"
 #include "frameworks/shooter/interactive_weapon.h"
 #include "frameworks/shooter/orbit_camera.h"
-#include "level/enemy_health.h"
-#include "state/keys.h"
 
 namespace tz::shooter {
 namespace {
 Registrar<ShootBehaviour> reg("ShootBehaviour");
-
-template <class R>
-bool offerTo(GameObject& o, vec3 point, vec3 dir, float damage) {
-  R* r = o.getComponent<R>();  // a kind derived from R counts as R
-  if (!r) return false;
-  r->TakeDamage(point, dir, damage);
-  return true;
-}
-
-// Game hook: the receivers in the order they are asked; the first one found takes the shot.
-template <class... R>
-bool deliverInOrder(GameObject& o, vec3 point, vec3 dir, float damage) {
-  return (offerTo<R>(o, point, dir, damage) || ...);
-}
-
-bool deliverShot(GameObject& o, vec3 point, vec3 dir, float damage) {
-  return deliverInOrder<HealthManager, HealthManager1, HealthManager2, HealthManager3, HealthManager4,
-                        HealthManager5, HealthManager6, HealthManager7, HealthManager8, HealthManager9,
-                        HealthManager10, HealthManager11, HealthManager12, HealthManager13, HealthManager14,
-                        HealthManager15>(o, point, dir, damage);
-}
 
 void play(World& w, AudioSource* src, const AudioClip* clip, vec3 at) {
   if (!clip) return;
@@ -52,6 +30,12 @@ void play(World& w, AudioSource* src, const AudioClip* clip, vec3 at) {
 
 }  // namespace
 
+// Looked up once: the world's set lives as long as the world.
+const Hooks& ShootBehaviour::hooks() {
+  if (!hooks_) hooks_ = &Hooks::of(world());
+  return *hooks_;
+}
+
 void ShootBehaviour::create() {
   aim_ = gameObject().getComponent<AimBehaviour>();
   camera_ = aim_ && aim_->camera() ? aim_->camera() : world().findComponent<OrbitCamera>();
@@ -60,8 +44,10 @@ void ShootBehaviour::create() {
   fx_.build(world());
   // Weapons the scene hands over already held.
   for (size_t i = 1; i < weapons.size(); ++i)
-    if (InteractiveWeapon* w = weapons[i]) w->onPicked(*this, alive(weaponHolder) ? *weaponHolder : gameObject());
-  if (activeWeapon < 0 || activeWeapon >= int(weapons.size()) || !weapons[size_t(activeWeapon)]) activeWeapon = 0;
+    if (InteractiveWeapon* w = weapons[i])
+      w->onPicked(*this, alive(weaponHolder) ? *weaponHolder : gameObject());
+  if (activeWeapon < 0 || activeWeapon >= int(weapons.size()) || !weapons[size_t(activeWeapon)])
+    activeWeapon = 0;
   showAmmo();
 }
 
@@ -83,6 +69,7 @@ bool ShootBehaviour::pickPressed() {
 void ShootBehaviour::update() {
   World& w = world();
   Prefs& prefs = w.prefs();
+  const Hooks& hooks = this->hooks();
   const float dt = static_cast<float>(w.clock().deltaTime());
   pickPressed();
   // Presses wait for a frame in which the inventory gets its turn.
@@ -94,7 +81,7 @@ void ShootBehaviour::update() {
   pendingChange_ = pendingChange_ || changeP;
 
   // Game hook: aiming fires the weapon; the fire control never starts a shot.
-  if (prefs.get(keys::kAimOnHa) == 1 && !isShooting && activeWeapon >= 1 && burstShotCount == 0) {
+  if (prefs.get(hooks.aimState) == kAiming && !isShooting && activeWeapon >= 1 && burstShotCount == 0) {
     isShooting = true;
     ShootWeapon(activeWeapon);
   } else if (isShooting && Controls::axis(w, shootButton) == 0) {
@@ -112,7 +99,7 @@ void ShootBehaviour::update() {
   fx_.tick(w.clock().gameTime());
   showAmmo();
   // Game hook: whether a weapon is in hand, for the aiming and the target lock.
-  prefs.set(keys::kWeaponPick, activeWeapon >= 1 ? 10 : 0);
+  prefs.set(hooks.weaponState, activeWeapon >= 1 ? kWeaponInHand : kNoWeapon);
 }
 
 void ShootBehaviour::ShotDecay(float dt) {
@@ -160,8 +147,10 @@ void ShootBehaviour::ShootWeapon(int weapon) {
   if (w.system<PhysicsWorld>().raycast(origin, dir, shotRange, hit, static_cast<uint32_t>(shotMask)) &&
       hit.object != &gameObject()) {
     fx_.spark(hit.point, hit.normal);
-    // Game hook: the hit collider's own object passes the shot to its first receiver.
-    const bool received = deliverShot(*hit.object, hit.point, dir, wp.bulletDamage);
+    // Game hook: the hit collider's own object passes the shot on.
+    const Hooks& hooks = this->hooks();
+    const bool received =
+        hooks.deliverHit && hooks.deliverHit(ShotHit{*hit.object, hit.point, dir, wp.bulletDamage});
     if (received) ++hits_;
     // Holes only in what stays put: on a body that moves they would hang in the air.
     if (!received && !hit.rigidbody) fx_.hole(hit.point, hit.normal);

@@ -13,6 +13,7 @@ class AudioSource;
 namespace tz::shooter {
 
 class AimBehaviour;
+class Hooks;
 class InteractiveWeapon;
 class OrbitCamera;
 
@@ -76,7 +77,9 @@ class ShootBehaviour : public Component {
   void ShotDecay(float dt);
   void finishReload();
   void showAmmo();
+  const Hooks& hooks();
 
+  Hooks* hooks_ = nullptr;
   AimBehaviour* aim_ = nullptr;
   OrbitCamera* camera_ = nullptr;
   AudioSource* source_ = nullptr;

@@ -1,5 +1,4 @@
 #include "backends/common/curl_http.h"
-#include "frontend/leaderboard_text.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/leaderboard_text.h"
 #include "tools/leaderboard_service.h"
 
 namespace {
@@ -53,12 +53,16 @@ class HttpTest : public ::testing::Test {
     server_.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(CurlHttp::kBodyCap, 'e'), "text/plain");
     });
+    server_.Get(R"(/echo/.*)", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.target, "text/plain");
+    });
     server_.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
       res.status = 503;
       res.set_content("busy|0\n", "text/plain");
     });
     server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-      for (int i = 0; i < 300 && !releaseSlow_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < 300 && !releaseSlow_; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       res.set_content("late", "text/plain");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -195,11 +199,20 @@ TEST_F(HttpTest, DestroyingWithRequestsInFlightPostsNothing) {
   EXPECT_FALSE(slow->done);
 }
 
+TEST_F(HttpTest, PathIsSentAsGiven) {
+  tz::CurlHttp http(post());
+  const std::string paths[] = {"/echo/a/../b", "/echo/./x/.", "/echo/%2e%2e/y"};
+  std::vector<std::shared_ptr<tz::HttpRequest>> reqs;
+  for (auto& p : paths) reqs.push_back(http.get(url(p)));
+  await(reqs);
+  for (size_t i = 0; i < reqs.size(); ++i) EXPECT_EQ(reqs[i]->body, paths[i]);
+}
+
 TEST_F(HttpTest, LeaderboardServiceRoundTrip) {
   tz::CurlHttp http(post());
   auto add = [&](const std::string& name, int score) {
-    auto r = http.get(url("/lb/code-42/add-pipe/" + tz::escapeLeaderboardName(name) + "/" +
-                          std::to_string(score)));
+    auto r = http.get(
+        url("/lb/code-42/add-pipe/" + tz::escapeLeaderboardName(name) + "/" + std::to_string(score)));
     await({r});
     EXPECT_EQ(r->status, 200) << name;
     return r->body;
@@ -208,12 +221,15 @@ TEST_F(HttpTest, LeaderboardServiceRoundTrip) {
   add("a b/c?d", 50);
   add("Zo\xc3\xab", 35);  // tie: after the earlier 35
   add("x|99\nforged", 40);
+  add("..", 20);
+  add(".", 10);
   std::string body = add("neg", -5);
 
   std::vector<std::pair<std::string, std::string>> rows;
   for (auto [n, s] : tz::parseLeaderboardReply(body, 100)) rows.emplace_back(n, s);
   const std::vector<std::pair<std::string, std::string>> want = {
-      {"a b/c?d", "50"}, {"x_99_forged", "40"}, {"red fox", "35"}, {"Zo\xc3\xab", "35"}, {"neg", "-5"}};
+      {"a b/c?d", "50"}, {"x_99_forged", "40"}, {"red fox", "35"}, {"Zo\xc3\xab", "35"},
+      {"..", "20"},      {".", "10"},           {"neg", "-5"}};
   EXPECT_EQ(rows, want);
 
   auto list = http.get(url("/lb/code-42/pipe"));

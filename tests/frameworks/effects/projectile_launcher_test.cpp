@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "dressing/camera_shake.h"
 #include "frameworks/effects/projectile_launcher.h"
 #include "support/test_world.h"
 

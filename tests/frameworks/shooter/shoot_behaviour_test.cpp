@@ -259,6 +259,20 @@ TEST(ShooterHooks, PickButtonFollowsThePickupDisplay) {
   EXPECT_TRUE(a.button->activeSelf());
 }
 
+TEST(ShooterHooks, AWeaponMadeWhileThePlayerIsAwayIsOfferedWhenItComes) {
+  Arena a;
+  a.player->setActive(false);
+  GameObject* p = a.w().createObject("Pistol");
+  p->localPosition = {0, 0.3f, -0.5f};
+  auto* pistol = p->addComponent<InteractiveWeapon>();
+  pistol->weaponType = 2;
+  a.frames(2);
+  EXPECT_FALSE(pistol->pickable);
+  a.player->setActive(true);
+  a.frames(1);
+  EXPECT_TRUE(pistol->pickable);
+}
+
 TEST(ShooterHooks, EmptyMagazineReloadsFromTheReserve) {
   Arena a;
   a.rifle->magazineSize = 3;

@@ -1,0 +1,370 @@
+#include "engine/model/gltf_loader.h"
+
+#include <tiny_gltf.h>
+
+#include <filesystem>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace tz {
+
+namespace {
+
+// Every failure below is a fault of the file, reported with the file's name.
+[[noreturn]] void fail(const std::string& file, const std::string& why) {
+  throw ModelError(file + ": " + why);
+}
+
+struct Reader {
+  const tinygltf::Model& g;
+  const std::string& file;
+
+  const tinygltf::Accessor& accessor(int index, const char* what) const {
+    if (index < 0 || index >= int(g.accessors.size()))
+      fail(file, std::string(what) + ": accessor " + std::to_string(index) + " does not exist");
+    return g.accessors[index];
+  }
+
+  // Reads an accessor as floats, components per element, normalising integer kinds
+  // when the accessor asks for it.
+  std::vector<float> floats(int index, int components, const char* what) const {
+    const auto& a = accessor(index, what);
+    const int have = tinygltf::GetNumComponentsInType(a.type);
+    if (have != components)
+      fail(file, std::string(what) + ": expected " + std::to_string(components) + " components, found " +
+                     std::to_string(have));
+    std::vector<float> out(a.count * components, 0.0f);
+    if (a.bufferView < 0) return out;  // all zeros, as glTF defines it
+    const uint8_t* base = bytes(a, what);
+    const size_t size = tinygltf::GetComponentSizeInBytes(a.componentType);
+    const size_t stride = strideOf(a, what);
+    for (size_t i = 0; i < a.count; ++i)
+      for (int c = 0; c < components; ++c) {
+        const uint8_t* p = base + i * stride + c * size;
+        float v;
+        switch (a.componentType) {
+          case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            std::memcpy(&v, p, 4);
+            break;
+          case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            v = a.normalized ? *p / 255.0f : *p;
+            break;
+          case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            uint16_t u;
+            std::memcpy(&u, p, 2);
+            v = a.normalized ? u / 65535.0f : u;
+            break;
+          }
+          case TINYGLTF_COMPONENT_TYPE_BYTE:
+            v = a.normalized ? std::max(int8_t(*p) / 127.0f, -1.0f) : int8_t(*p);
+            break;
+          case TINYGLTF_COMPONENT_TYPE_SHORT: {
+            int16_t s;
+            std::memcpy(&s, p, 2);
+            v = a.normalized ? std::max(s / 32767.0f, -1.0f) : s;
+            break;
+          }
+          default:
+            fail(file, std::string(what) + ": unsupported component type " + std::to_string(a.componentType));
+        }
+        out[i * components + c] = v;
+      }
+    return out;
+  }
+
+  std::vector<uint32_t> integers(int index, const char* what) const {
+    const auto& a = accessor(index, what);
+    if (a.type != TINYGLTF_TYPE_SCALAR && a.type != TINYGLTF_TYPE_VEC4)
+      fail(file, std::string(what) + ": not an integer list");
+    const int comps = tinygltf::GetNumComponentsInType(a.type);
+    std::vector<uint32_t> out(a.count * comps, 0);
+    if (a.bufferView < 0) return out;
+    const uint8_t* base = bytes(a, what);
+    const size_t size = tinygltf::GetComponentSizeInBytes(a.componentType);
+    const size_t stride = strideOf(a, what);
+    for (size_t i = 0; i < a.count; ++i)
+      for (int c = 0; c < comps; ++c) {
+        const uint8_t* p = base + i * stride + c * size;
+        switch (a.componentType) {
+          case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            out[i * comps + c] = *p;
+            break;
+          case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            uint16_t u;
+            std::memcpy(&u, p, 2);
+            out[i * comps + c] = u;
+            break;
+          }
+          case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+            std::memcpy(&out[i * comps + c], p, 4);
+            break;
+          default:
+            fail(file, std::string(what) + ": indices must be unsigned integers");
+        }
+      }
+    return out;
+  }
+
+ private:
+  size_t strideOf(const tinygltf::Accessor& a, const char* what) const {
+    const auto& view = g.bufferViews[a.bufferView];
+    const int s = a.ByteStride(view);
+    if (s <= 0) fail(file, std::string(what) + ": bad byte stride");
+    return size_t(s);
+  }
+  // The accessor's first byte, after checking that all its elements lie in the buffer.
+  const uint8_t* bytes(const tinygltf::Accessor& a, const char* what) const {
+    if (a.bufferView >= int(g.bufferViews.size()))
+      fail(file, std::string(what) + ": buffer view does not exist");
+    const auto& view = g.bufferViews[a.bufferView];
+    if (view.buffer < 0 || view.buffer >= int(g.buffers.size()))
+      fail(file, std::string(what) + ": buffer does not exist");
+    const auto& buf = g.buffers[view.buffer].data;
+    const size_t elem =
+        tinygltf::GetComponentSizeInBytes(a.componentType) * tinygltf::GetNumComponentsInType(a.type);
+    if (elem == 0 || a.count == 0) return buf.data();
+    const size_t stride = strideOf(a, what);
+    const size_t first = view.byteOffset + a.byteOffset;
+    const size_t last = first + (a.count - 1) * stride + elem;
+    if (last > view.byteOffset + view.byteLength || last > buf.size())
+      fail(file, std::string(what) + ": accessor runs past its buffer");
+    return buf.data() + first;
+  }
+};
+
+template <class V>
+std::vector<V> vectors(const std::vector<float>& f) {
+  constexpr int n = V::length();
+  std::vector<V> out(f.size() / n);
+  for (size_t i = 0; i < out.size(); ++i)
+    for (int c = 0; c < n; ++c) out[i][c] = f[i * n + c];
+  return out;
+}
+
+int textureImage(const tinygltf::Model& g, int texture) {
+  if (texture < 0 || texture >= int(g.textures.size())) return -1;
+  return g.textures[texture].source;
+}
+
+Model convert(const tinygltf::Model& g, const std::string& file) {
+  Reader r{g, file};
+  Model m;
+  m.file = file;
+
+  for (const auto& img : g.images) {
+    ModelImage out;
+    if (img.image.empty() || img.width <= 0 || img.height <= 0)
+      fail(file, "image \"" + img.name + "\" could not be decoded");
+    if (img.bits != 8) fail(file, "image \"" + img.name + "\": only 8-bit images are supported");
+    out.width = img.width;
+    out.height = img.height;
+    out.rgba.resize(size_t(img.width) * img.height * 4);
+    const int comps = img.component;
+    for (size_t p = 0; p < size_t(img.width) * img.height; ++p)
+      for (int c = 0; c < 4; ++c)
+        out.rgba[p * 4 + c] = c < comps ? img.image[p * comps + c] : (c == 3 ? 255 : img.image[p * comps]);
+    m.images.push_back(std::move(out));
+  }
+
+  for (const auto& mat : g.materials) {
+    ModelMaterial out;
+    out.name = mat.name;
+    const auto& pbr = mat.pbrMetallicRoughness;
+    for (int c = 0; c < 4 && c < int(pbr.baseColorFactor.size()); ++c)
+      out.baseColor[c] = float(pbr.baseColorFactor[c]);
+    out.metallic = float(pbr.metallicFactor);
+    out.roughness = float(pbr.roughnessFactor);
+    for (int c = 0; c < 3 && c < int(mat.emissiveFactor.size()); ++c)
+      out.emissive[c] = float(mat.emissiveFactor[c]);
+    out.baseColorImage = textureImage(g, pbr.baseColorTexture.index);
+    out.metalRoughImage = textureImage(g, pbr.metallicRoughnessTexture.index);
+    out.normalImage = textureImage(g, mat.normalTexture.index);
+    out.emissiveImage = textureImage(g, mat.emissiveTexture.index);
+    m.materials.push_back(out);
+  }
+
+  for (const auto& mesh : g.meshes) {
+    ModelMesh out;
+    out.name = mesh.name;
+    for (const auto& p : mesh.primitives) {
+      if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1)
+        fail(file, "mesh \"" + mesh.name + "\": only triangle lists are supported");
+      auto attr = [&](const char* name) {
+        auto it = p.attributes.find(name);
+        return it == p.attributes.end() ? -1 : it->second;
+      };
+      ModelPrimitive prim;
+      const int pos = attr("POSITION");
+      if (pos < 0) fail(file, "mesh \"" + mesh.name + "\": a primitive has no POSITION");
+      prim.positions = vectors<vec3>(r.floats(pos, 3, "POSITION"));
+      const size_t n = prim.positions.size();
+      auto sameCount = [&](size_t count, const char* what) {
+        if (count != n)
+          fail(file, "mesh \"" + mesh.name + "\": " + what + " has " + std::to_string(count) +
+                         " elements for " + std::to_string(n) + " vertices");
+      };
+      if (int a = attr("NORMAL"); a >= 0)
+        sameCount((prim.normals = vectors<vec3>(r.floats(a, 3, "NORMAL"))).size(), "NORMAL");
+      if (int a = attr("TEXCOORD_0"); a >= 0)
+        sameCount((prim.uvs = vectors<vec2>(r.floats(a, 2, "TEXCOORD_0"))).size(), "TEXCOORD_0");
+      if (int a = attr("TANGENT"); a >= 0)
+        sameCount((prim.tangents = vectors<glm::vec4>(r.floats(a, 4, "TANGENT"))).size(), "TANGENT");
+      if (int a = attr("WEIGHTS_0"); a >= 0)
+        sameCount((prim.weights = vectors<glm::vec4>(r.floats(a, 4, "WEIGHTS_0"))).size(), "WEIGHTS_0");
+      if (int a = attr("JOINTS_0"); a >= 0) {
+        auto j = r.integers(a, "JOINTS_0");
+        prim.joints.resize(j.size() / 4);
+        for (size_t i = 0; i < prim.joints.size(); ++i)
+          for (int c = 0; c < 4; ++c) prim.joints[i][c] = uint16_t(j[i * 4 + c]);
+        sameCount(prim.joints.size(), "JOINTS_0");
+      }
+      if (p.indices >= 0) {
+        prim.indices = r.integers(p.indices, "indices");
+      } else {
+        prim.indices.resize(n);
+        for (size_t i = 0; i < n; ++i) prim.indices[i] = uint32_t(i);
+      }
+      if (prim.indices.size() % 3)
+        fail(file, "mesh \"" + mesh.name + "\": index count is not a multiple of 3");
+      for (uint32_t i : prim.indices)
+        if (i >= n)
+          fail(file, "mesh \"" + mesh.name + "\": index " + std::to_string(i) + " past the last vertex");
+      prim.material = p.material < int(m.materials.size()) ? p.material : -1;
+      out.primitives.push_back(std::move(prim));
+    }
+    m.meshes.push_back(std::move(out));
+  }
+
+  const int nodeCount = int(g.nodes.size());
+  m.nodes.resize(nodeCount);
+  for (int i = 0; i < nodeCount; ++i) {
+    const auto& n = g.nodes[i];
+    ModelNode& out = m.nodes[i];
+    out.name = n.name;
+    if (n.matrix.size() == 16) {
+      glm::mat4 mat;
+      for (int k = 0; k < 16; ++k) glm::value_ptr(mat)[k] = float(n.matrix[k]);
+      out.translation = vec3(mat[3]);
+      out.scale = vec3(glm::length(vec3(mat[0])), glm::length(vec3(mat[1])), glm::length(vec3(mat[2])));
+      out.rotation = glm::quat_cast(
+          glm::mat3(vec3(mat[0]) / out.scale.x, vec3(mat[1]) / out.scale.y, vec3(mat[2]) / out.scale.z));
+    }
+    if (n.translation.size() == 3)
+      out.translation = vec3(n.translation[0], n.translation[1], n.translation[2]);
+    if (n.rotation.size() == 4)
+      out.rotation =
+          quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2]));
+    if (n.scale.size() == 3) out.scale = vec3(n.scale[0], n.scale[1], n.scale[2]);
+    if (n.mesh >= int(g.meshes.size())) fail(file, "node \"" + n.name + "\": mesh does not exist");
+    if (n.skin >= int(g.skins.size())) fail(file, "node \"" + n.name + "\": skin does not exist");
+    out.mesh = n.mesh;
+    out.skin = n.skin;
+    for (int c : n.children) {
+      if (c < 0 || c >= nodeCount || c == i || m.nodes[c].parent >= 0)
+        fail(file, "node \"" + n.name + "\": bad child " + std::to_string(c));
+      m.nodes[c].parent = i;
+      out.children.push_back(c);
+    }
+  }
+  for (int i = 0; i < nodeCount; ++i)
+    if (m.nodes[i].parent < 0) m.roots.push_back(i);
+  // A cycle leaves nodes that no root reaches.
+  std::vector<int> stack = m.roots;
+  int reached = 0;
+  while (!stack.empty()) {
+    int n = stack.back();
+    stack.pop_back();
+    ++reached;
+    for (int c : m.nodes[n].children) stack.push_back(c);
+  }
+  if (reached != nodeCount) fail(file, "the node hierarchy has a cycle");
+
+  for (const auto& s : g.skins) {
+    ModelSkin out;
+    out.name = s.name;
+    for (int j : s.joints) {
+      if (j < 0 || j >= nodeCount)
+        fail(file, "skin \"" + s.name + "\": joint " + std::to_string(j) + " does not exist");
+      out.joints.push_back(j);
+    }
+    if (s.inverseBindMatrices >= 0) {
+      auto f = r.floats(s.inverseBindMatrices, 16, "inverseBindMatrices");
+      if (f.size() / 16 != out.joints.size())
+        fail(file, "skin \"" + s.name + "\": inverse bind matrices do not match its joints");
+      for (size_t k = 0; k < out.joints.size(); ++k) out.inverseBind.push_back(glm::make_mat4(&f[k * 16]));
+    } else {
+      out.inverseBind.assign(out.joints.size(), glm::mat4(1));
+    }
+    m.skins.push_back(std::move(out));
+  }
+  for (const auto& mesh : m.meshes)
+    for (const auto& p : mesh.primitives)
+      for (const auto& j : p.joints)
+        for (uint16_t k : j)
+          if (!m.skins.empty() && k >= m.skins[0].joints.size())
+            fail(file, "mesh \"" + mesh.name + "\": joint index past the skin");
+
+  for (const auto& a : g.animations) {
+    ModelClip clip;
+    clip.name = a.name;
+    for (const auto& ch : a.channels) {
+      if (ch.sampler < 0 || ch.sampler >= int(a.samplers.size()))
+        fail(file, "clip \"" + a.name + "\": sampler does not exist");
+      if (ch.target_node < 0 || ch.target_node >= nodeCount)
+        fail(file, "clip \"" + a.name + "\": target node does not exist");
+      const auto& smp = a.samplers[ch.sampler];
+      ModelChannel out;
+      out.node = ch.target_node;
+      int comps;
+      if (ch.target_path == "translation")
+        out.path = ChannelPath::Translation, comps = 3;
+      else if (ch.target_path == "rotation")
+        out.path = ChannelPath::Rotation, comps = 4;
+      else if (ch.target_path == "scale")
+        out.path = ChannelPath::Scale, comps = 3;
+      else
+        continue;  // morph weights: not used by the game
+      if (smp.interpolation == "STEP")
+        out.interpolation = Interpolation::Step;
+      else if (smp.interpolation.empty() || smp.interpolation == "LINEAR")
+        out.interpolation = Interpolation::Linear;
+      else
+        fail(file, "clip \"" + a.name + "\": interpolation " + smp.interpolation + " is not supported");
+      out.times = r.floats(smp.input, 1, "animation input");
+      auto v = r.floats(smp.output, comps, "animation output");
+      if (out.times.empty() || v.size() / comps != out.times.size())
+        fail(file, "clip \"" + a.name + "\": keys and values do not match");
+      for (size_t k = 1; k < out.times.size(); ++k)
+        if (!(out.times[k] >= out.times[k - 1]))
+          fail(file, "clip \"" + a.name + "\": key times go backwards");
+      for (size_t k = 0; k < out.times.size(); ++k) {
+        glm::vec4 val(0);
+        for (int c = 0; c < comps; ++c) val[c] = v[k * comps + c];
+        out.values.push_back(val);
+      }
+      clip.duration = std::max(clip.duration, out.times.back());
+      clip.channels.push_back(std::move(out));
+    }
+    m.clips.push_back(std::move(clip));
+  }
+  return m;
+}
+
+}  // namespace
+
+Model loadGltf(const std::string& path) {
+  tinygltf::TinyGLTF loader;
+  tinygltf::Model g;
+  std::string err, warn;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) fail(path, "no such file");
+  const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+  const bool ok = binary ? loader.LoadBinaryFromFile(&g, &err, &warn, path)
+                         : loader.LoadASCIIFromFile(&g, &err, &warn, path);
+  if (!ok) {
+    while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
+    fail(path, err.empty() ? "not a glTF file" : err);
+  }
+  return convert(g, path);
+}
+
+}  // namespace tz

@@ -1,0 +1,171 @@
+#include "engine/model/model_animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animator.h"
+#include "engine/assets.h"
+#include "engine/model/model_cache.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace tz {
+
+static Registrar<ModelAnimator> reg("ModelAnimator");
+
+namespace {
+
+float approach(float v, float target, float rate, float dt) {
+  return v + (target - v) * (1 - std::exp(-rate * dt));
+}
+
+// Blends the nodes that mask allows (all when mask is empty) of pose towards other by w.
+void blendInto(Pose& pose, const Pose& other, float w, const std::vector<bool>& mask) {
+  if (w <= 0.001f) return;
+  for (size_t i = 0; i < pose.size(); ++i) {
+    if (!mask.empty() && !mask[i]) continue;
+    NodePose& p = pose[i];
+    const NodePose& o = other[i];
+    const quat r = glm::dot(p.rotation, o.rotation) < 0 ? -o.rotation : o.rotation;
+    p = {glm::mix(p.translation, o.translation, w), glm::normalize(glm::slerp(p.rotation, r, w)),
+         glm::mix(p.scale, o.scale, w)};
+  }
+}
+
+const std::pair<HumanBone, const char*> kReadBones[] = {
+    {HumanBone::LeftFoot, "LeftFoot"},   {HumanBone::RightFoot, "RightFoot"}, {HumanBone::Head, "Head"},
+    {HumanBone::RightHand, "RightHand"}, {HumanBone::LeftHand, "LeftHand"},   {HumanBone::Hips, "Hips"},
+    {HumanBone::Spine, "Spine"}};
+
+}  // namespace
+
+void ModelAnimator::create() {
+  anim_ = gameObject().getComponent<Animator>();
+  // The scene check has already read the file, so a failure here cannot happen in a
+  // checked scene; a component made in code with a bad path just shows nothing.
+  try {
+    model_ = cachedModel((world().assets().root() / model).string());
+  } catch (const std::exception&) {
+    model_.reset();
+    return;
+  }
+  const Model& m = *model_;
+  auto clip = [&](const char* name) { return Layer{m.findClip(name)}; };
+  idle_ = clip("idle");
+  walk_ = clip("walk");
+  run_ = clip("run");
+  crouch_ = clip("crouch");
+  cover_ = clip("cover");
+  aim_ = clip("aim");
+  fire_ = clip("fire");
+  reload_ = clip("reload");
+  hit_ = clip("hit");
+  death_ = clip("death");
+  idle_.weight = 1;
+  for (size_t n = 0; n < m.nodes.size(); ++n)
+    if (m.nodes[n].skin >= 0) skin_ = m.nodes[n].skin;
+  // Upper body: the spine and everything under it.
+  upper_.assign(m.nodes.size(), false);
+  if (int spine = m.findNode("Spine"); spine >= 0) {
+    std::vector<int> stack{spine};
+    while (!stack.empty()) {
+      int n = stack.back();
+      stack.pop_back();
+      upper_[n] = true;
+      for (int c : m.nodes[n].children) stack.push_back(c);
+    }
+  }
+  rest_ = restPose(m);
+  step(0);
+}
+
+void ModelAnimator::lateUpdate() {
+  if (!model_) return;
+  step(float(world().clock().deltaTime()));
+}
+
+void ModelAnimator::step(float dt) {
+  const bool dead = anim_ && anim_->getBool("isDead");
+  vec3 local = anim_ ? glm::inverse(gameObject().rotation()) * anim_->velocity : vec3(0);
+  local.y = 0;
+  const float speed = glm::length(local);
+
+  // Locomotion weights: idle up to a walk, a walk up to a run.
+  const float toWalk = std::clamp(speed / walkSpeed, 0.0f, 1.0f);
+  const float toRun = std::clamp((speed - walkSpeed) / std::max(runSpeed - walkSpeed, 0.01f), 0.0f, 1.0f);
+  walk_.weight = approach(walk_.weight, dead ? 0 : toWalk, blendRate, dt);
+  run_.weight = approach(run_.weight, dead ? 0 : toRun, blendRate, dt);
+  idle_.time += dt;
+  // Clips play at the pace that matches the ground speed, so the feet do not slide.
+  walk_.time += dt * std::max(speed / walkSpeed, 0.5f);
+  run_.time += dt * std::max(speed / runSpeed, 0.5f);
+
+  auto flag = [&](const char* n) { return !dead && anim_ && anim_->getBool(n); };
+  crouch_.weight = approach(crouch_.weight, flag("Crouch") && !flag("Cover") ? 1 : 0, blendRate * 0.8f, dt);
+  cover_.weight = approach(cover_.weight, flag("Cover") ? 1 : 0, blendRate * 0.8f, dt);
+  aim_.weight = approach(aim_.weight, flag("Aim") ? 1 : 0, blendRate * 1.5f, dt);
+
+  // One-shots: a trigger restarts the clip at full weight; it fades out at its end.
+  auto oneShot = [&](Layer& l, const char* trigger) {
+    if (anim_ && anim_->consumeTrigger(trigger) && !dead && l.clip) {
+      l.time = 0;
+      l.weight = 1;
+    } else if (l.weight > 0) {
+      l.time += dt;
+      if (!l.clip || l.time >= l.clip->duration) l.weight = approach(l.weight, 0, blendRate * 2, dt);
+    }
+  };
+  oneShot(fire_, "Shoot");
+  oneShot(reload_, "Reload");
+  oneShot(hit_, "Hit");
+  if (dead) {
+    death_.weight = approach(death_.weight, 1, blendRate * 2, dt);
+    if (death_.clip) death_.time = std::min(death_.time + dt, death_.clip->duration);
+  }
+
+  auto sampled = [&](const Layer& l, bool loop) -> const Pose& {
+    scratch_ = rest_;
+    if (l.clip) sampleClip(*l.clip, l.time, loop, scratch_);
+    return scratch_;
+  };
+  static const std::vector<bool> kAll;
+  pose_ = sampled(idle_, true);
+  blendInto(pose_, sampled(walk_, true), walk_.weight, kAll);
+  blendInto(pose_, sampled(run_, true), run_.weight, kAll);
+  blendInto(pose_, sampled(crouch_, true), crouch_.weight, kAll);
+  blendInto(pose_, sampled(cover_, true), cover_.weight, kAll);
+  blendInto(pose_, sampled(aim_, true), aim_.weight, upper_);
+  blendInto(pose_, sampled(reload_, false), reload_.weight, upper_);
+  blendInto(pose_, sampled(fire_, false), fire_.weight, upper_);
+  blendInto(pose_, sampled(hit_, false), hit_.weight, upper_);
+  blendInto(pose_, sampled(death_, false), death_.weight, kAll);
+
+  nodeMatrices(*model_, pose_, nodes_);
+  skinPalette(*model_, skin_, nodes_, palette_);
+  placeBones();
+}
+
+void ModelAnimator::placeBones() {
+  if (!anim_) return;
+  const glm::mat4 toWorld = gameObject().localToWorld();
+  for (const auto& [bone, name] : kReadBones) {
+    GameObject* o = anim_->bone(bone);
+    const int n = model_->findNode(name);
+    if (!o || n < 0 || o == &gameObject()) continue;
+    o->setPosition(vec3(toWorld * nodes_[n][3]));
+  }
+}
+
+glm::mat4 ModelAnimator::nodeMatrix(const std::string& node) const {
+  if (!model_) return glm::mat4(1);
+  const int n = model_->findNode(node);
+  return n >= 0 && size_t(n) < nodes_.size() ? nodes_[n] : glm::mat4(1);
+}
+
+float ModelAnimator::weight(const std::string& clip) const {
+  for (const Layer* l : {&idle_, &walk_, &run_, &crouch_, &cover_, &aim_, &fire_, &reload_, &hit_, &death_})
+    if (l->clip && l->clip->name == clip) return l->weight;
+  return 0;
+}
+
+}  // namespace tz

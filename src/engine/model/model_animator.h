@@ -1,0 +1,61 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/model/pose.h"
+
+namespace tz {
+
+class Animator;
+
+// Plays a character model's clips from its animation controller's parameters: idle, walk
+// and run blended by speed; crouch and cover over them; the upper body aims, fires,
+// reloads and flinches; death plays once and holds. Gives the skinning palette the
+// renderer draws with, and moves the controller's foot (and hand, head) bones onto the
+// posed skeleton so that footsteps and weapons keep reading them.
+//
+// Parameters read: velocity, "Aim", "Crouch", "Cover", "isDead" (booleans), "Shoot",
+// "Reload", "Hit" (triggers, consumed).
+class ModelAnimator : public Component {
+ public:
+  static void describe(auto& b) {
+    b.field("model", &ModelAnimator::model)
+        .field("walkSpeed", &ModelAnimator::walkSpeed)
+        .field("runSpeed", &ModelAnimator::runSpeed)
+        .field("blendRate", &ModelAnimator::blendRate);
+  }
+  std::string model;       // asset path of a .glb/.gltf with the humanoid clips
+  float walkSpeed = 1.6f;  // m/s at which the walk clip plays at its own pace
+  float runSpeed = 4.5f;
+  float blendRate = 10;  // per second; higher blends faster
+
+  void create() override;
+  void lateUpdate() override;
+
+  const Model* loaded() const { return model_.get(); }
+  const std::vector<glm::mat4>& palette() const { return palette_; }
+  // Model-space matrix of a node of the posed skeleton (identity when unknown).
+  glm::mat4 nodeMatrix(const std::string& node) const;
+  // Current weight of a clip's layer, for tests and tools.
+  float weight(const std::string& clip) const;
+
+ private:
+  struct Layer {
+    const ModelClip* clip = nullptr;
+    float time = 0, weight = 0;
+  };
+  void step(float dt);
+  void placeBones();
+
+  std::shared_ptr<const Model> model_;
+  Animator* anim_ = nullptr;
+  Layer idle_, walk_, run_, crouch_, cover_, aim_, fire_, reload_, hit_, death_;
+  std::vector<bool> upper_;  // nodes of the upper body (spine and above)
+  Pose rest_, pose_, scratch_;
+  std::vector<glm::mat4> nodes_, palette_;
+  int skin_ = -1;
+};
+
+}  // namespace tz

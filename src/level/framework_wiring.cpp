@@ -1,0 +1,75 @@
+// The game's rules in the frameworks' hooks: the shot reaching an enemy's receiver, the
+// aim and weapon states in the store, the player's losses to projectiles and ragdolls.
+// The launcher's camera shake needs no wiring: CameraShake is the effects' CameraShaker.
+// docs/frameworks.md lists every hook.
+#include "level/framework_wiring.h"
+
+#include "engine/prefs.h"
+#include "frameworks/enemy_ai/hooks.h"
+#include "frameworks/shooter/hooks.h"
+#include "level/enemy_health.h"
+#include "state/keys.h"
+#include "state/selected_level.h"
+
+namespace tz {
+namespace {
+
+template <class R>
+EnemyDamageReceiver* receiverOf(const GameObject& o) {
+  return o.getComponent<R>();  // a kind derived from R counts as R
+}
+
+template <class... R>
+EnemyDamageReceiver* firstReceiver(const GameObject& o) {
+  EnemyDamageReceiver* found = nullptr;
+  ((found = receiverOf<R>(o)) || ...);
+  return found;
+}
+
+// The weapon states the target lock reads are the game's flags.
+static_assert(shooter::kWeaponInHand == keys::kFlagOn);
+
+void bindShooter(World&, shooter::Hooks& h) {
+  h.aimState = keys::kAimOnHa;
+  h.weaponState = keys::kWeaponPick;
+  h.deliverHit = [](const shooter::ShotHit& hit) {
+    EnemyDamageReceiver* r = shotReceiver(hit.object);
+    if (r) r->TakeDamage(hit.point, hit.direction, hit.damage);
+    return r != nullptr;
+  };
+}
+
+void losePlayerHealth(World& w, float amount) {
+  Prefs& p = w.prefs();
+  p.set(keys::kCurHealth, p.get(keys::kCurHealth) - amount);
+}
+
+void bindEnemyAi(World& w, ai::Hooks& h) {
+  // Every contact that used up bullet life costs the player, whatever was hit.
+  h.projectileContact = [&w](const ai::ProjectileContact&) { losePlayerHealth(w, 0.4f); };
+  // An accepted ragdoll hit costs the player by the selected level.
+  h.ragdollDamageAccepted = [&w](ai::AIRagdoll&, const ai::Damage&) {
+    const int level = SelectedLevel::value();
+    losePlayerHealth(w, level <= 2 ? 5.0f : level <= 5 ? 7.0f : 10.0f);
+  };
+}
+
+// Installed before main(); a framework reads its binder only when a world first asks for
+// its hooks, so the order of static initialisers does not matter.
+struct Install {
+  Install() {
+    shooter::Hooks::setBinder(&bindShooter);
+    ai::Hooks::setBinder(&bindEnemyAi);
+  }
+} install;
+
+}  // namespace
+
+EnemyDamageReceiver* shotReceiver(const GameObject& o) {
+  return firstReceiver<HealthManager, HealthManager1, HealthManager2, HealthManager3, HealthManager4,
+                       HealthManager5, HealthManager6, HealthManager7, HealthManager8, HealthManager9,
+                       HealthManager10, HealthManager11, HealthManager12, HealthManager13, HealthManager14,
+                       HealthManager15>(o);
+}
+
+}  // namespace tz

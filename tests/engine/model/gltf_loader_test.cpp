@@ -1,0 +1,221 @@
+// glTF loading: a small skinned, animated sample written by the library's own writer
+// (standing in for an outside tool), as .gltf and .glb; and files that must be refused.
+#include "engine/model/gltf_loader.h"
+
+#include <gtest/gtest.h>
+#include <tiny_gltf.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/model/pose.h"
+
+namespace tz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Appends raw floats (or other PODs) to buffer 0 and adds a view and an accessor.
+template <class T>
+int addAccessor(tinygltf::Model& g, const std::vector<T>& data, int componentType, int type, size_t count) {
+  auto& buf = g.buffers[0].data;
+  while (buf.size() % 4) buf.push_back(0);
+  tinygltf::BufferView v;
+  v.buffer = 0;
+  v.byteOffset = buf.size();
+  v.byteLength = data.size() * sizeof(T);
+  buf.resize(buf.size() + v.byteLength);
+  std::memcpy(buf.data() + v.byteOffset, data.data(), v.byteLength);
+  g.bufferViews.push_back(v);
+  tinygltf::Accessor a;
+  a.bufferView = int(g.bufferViews.size()) - 1;
+  a.componentType = componentType;
+  a.type = type;
+  a.count = count;
+  g.accessors.push_back(a);
+  return int(g.accessors.size()) - 1;
+}
+
+// Two joints ("Hips" at the origin, "LeftFoot" one unit up), a quad whose top two
+// vertices follow the foot, and a clip "walk": the foot turns 90° about z over 1 s
+// (linear) and the hips jump to x = 2 at 0.5 s (step).
+tinygltf::Model sample() {
+  tinygltf::Model g;
+  g.asset.version = "2.0";
+  g.asset.generator = "tests";
+  g.buffers.resize(1);
+  const int F = TINYGLTF_COMPONENT_TYPE_FLOAT;
+  int pos = addAccessor<float>(g, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, F, TINYGLTF_TYPE_VEC3, 4);
+  g.accessors[pos].minValues = {0, 0, 0};
+  g.accessors[pos].maxValues = {1, 1, 0};
+  int joints = addAccessor<uint16_t>(g, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
+                                     TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4, 4);
+  int weights =
+      addAccessor<float>(g, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, F, TINYGLTF_TYPE_VEC4, 4);
+  int idx = addAccessor<uint16_t>(g, {0, 1, 2, 0, 2, 3}, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                                  TINYGLTF_TYPE_SCALAR, 6);
+  glm::mat4 ib0(1), ib1 = glm::translate(glm::mat4(1), {0, -1, 0});
+  std::vector<float> ibm(32);
+  std::memcpy(ibm.data(), glm::value_ptr(ib0), 64);
+  std::memcpy(ibm.data() + 16, glm::value_ptr(ib1), 64);
+  int inv = addAccessor<float>(g, ibm, F, TINYGLTF_TYPE_MAT4, 2);
+
+  tinygltf::Material mat;
+  mat.name = "olive";
+  mat.pbrMetallicRoughness.baseColorFactor = {0.4, 0.5, 0.2, 1};
+  mat.pbrMetallicRoughness.metallicFactor = 0;
+  mat.pbrMetallicRoughness.roughnessFactor = 0.8;
+  g.materials.push_back(mat);
+
+  tinygltf::Primitive prim;
+  prim.attributes = {{"POSITION", pos}, {"JOINTS_0", joints}, {"WEIGHTS_0", weights}};
+  prim.indices = idx;
+  prim.material = 0;
+  prim.mode = TINYGLTF_MODE_TRIANGLES;
+  tinygltf::Mesh mesh;
+  mesh.name = "quad";
+  mesh.primitives.push_back(prim);
+  g.meshes.push_back(mesh);
+
+  tinygltf::Node hips, foot, body;
+  hips.name = "Hips";
+  hips.children = {1};
+  foot.name = "LeftFoot";
+  foot.translation = {0, 1, 0};
+  body.name = "Body";
+  body.mesh = 0;
+  body.skin = 0;
+  g.nodes = {hips, foot, body};
+  tinygltf::Skin skin;
+  skin.joints = {0, 1};
+  skin.inverseBindMatrices = inv;
+  g.skins.push_back(skin);
+  tinygltf::Scene scene;
+  scene.nodes = {0, 2};
+  g.scenes.push_back(scene);
+  g.defaultScene = 0;
+
+  const float s = std::sqrt(0.5f);
+  tinygltf::Animation walk;
+  walk.name = "walk";
+  int t2 = addAccessor<float>(g, {0, 1}, F, TINYGLTF_TYPE_SCALAR, 2);
+  g.accessors[t2].minValues = {0};
+  g.accessors[t2].maxValues = {1};
+  int rot = addAccessor<float>(g, {0, 0, 0, 1, 0, 0, s, s}, F, TINYGLTF_TYPE_VEC4, 2);
+  int tr = addAccessor<float>(g, {0, 0, 0, 2, 0, 0}, F, TINYGLTF_TYPE_VEC3, 2);
+  int t3 = addAccessor<float>(g, {0, 0.5f}, F, TINYGLTF_TYPE_SCALAR, 2);
+  g.accessors[t3].minValues = {0};
+  g.accessors[t3].maxValues = {0.5};
+  tinygltf::AnimationSampler linear, step;
+  linear.input = t2;
+  linear.output = rot;
+  linear.interpolation = "LINEAR";
+  step.input = t3;
+  step.output = tr;
+  step.interpolation = "STEP";
+  walk.samplers = {linear, step};
+  tinygltf::AnimationChannel c0, c1;
+  c0.sampler = 0;
+  c0.target_node = 1;
+  c0.target_path = "rotation";
+  c1.sampler = 1;
+  c1.target_node = 0;
+  c1.target_path = "translation";
+  walk.channels = {c0, c1};
+  g.animations.push_back(walk);
+  g.buffers[0].uri = "";
+  return g;
+}
+
+class GltfLoader : public ::testing::Test {
+ protected:
+  fs::path dir_ = fs::temp_directory_path() / ("tz-gltf-" + std::to_string(::getpid()));
+  void SetUp() override { fs::create_directories(dir_); }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string write(const std::string& name, bool binary, void (*spoil)(tinygltf::Model&) = nullptr) {
+    tinygltf::TinyGLTF w;
+    tinygltf::Model g = sample();
+    if (spoil) spoil(g);
+    std::string path = (dir_ / name).string();
+    EXPECT_TRUE(w.WriteGltfSceneToFile(&g, path, true, true, !binary, binary));
+    return path;
+  }
+};
+
+TEST_F(GltfLoader, SkinnedSampleLoadsAndAnimatesFromGltfAndGlb) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "glb" : "gltf");
+    Model m = loadGltf(write(binary ? "s.glb" : "s.gltf", binary));
+    ASSERT_EQ(m.meshes.size(), 1u);
+    const auto& p = m.meshes[0].primitives.at(0);
+    EXPECT_EQ(p.positions.size(), 4u);
+    EXPECT_EQ(p.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(p.joints[2][0], 1);
+    EXPECT_FLOAT_EQ(m.materials.at(0).roughness, 0.8f);
+    EXPECT_EQ(m.findNode("LeftFoot"), 1);
+    EXPECT_EQ(m.nodes[1].parent, 0);
+    ASSERT_EQ(m.skins.size(), 1u);
+    const ModelClip* walk = m.findClip("walk");
+    ASSERT_NE(walk, nullptr);
+    EXPECT_FLOAT_EQ(walk->duration, 1.0f);
+
+    // At rest the palette leaves the bind pose where it is.
+    Pose pose = restPose(m);
+    std::vector<glm::mat4> nodes, palette;
+    nodeMatrices(m, pose, nodes);
+    skinPalette(m, 0, nodes, palette);
+    glm::vec4 top = palette[1] * glm::vec4(1, 1, 0, 1);
+    EXPECT_NEAR(top.x, 1, 1e-5);
+    EXPECT_NEAR(top.y, 1, 1e-5);
+
+    // Halfway: the foot has turned 45° (linear), the hips jumped (step at 0.5 s).
+    sampleClip(*walk, 0.5f, false, pose);
+    nodeMatrices(m, pose, nodes);
+    skinPalette(m, 0, nodes, palette);
+    EXPECT_NEAR(glm::degrees(glm::angle(pose[1].rotation)), 45, 1e-3);
+    EXPECT_NEAR(pose[0].translation.x, 2, 1e-6);
+    sampleClip(*walk, 0.49f, false, pose);
+    EXPECT_NEAR(pose[0].translation.x, 0, 1e-6);
+    // Looping wraps time: 1.25 s is 0.25 s in.
+    sampleClip(*walk, 1.25f, true, pose);
+    EXPECT_NEAR(glm::degrees(glm::angle(pose[1].rotation)), 22.5, 1e-3);
+  }
+}
+
+TEST_F(GltfLoader, BadFilesFailWithTheFileAndReason) {
+  auto put = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+    return (dir_ / name).string();
+  };
+  struct Case {
+    std::string path, reason;
+  } cases[] = {
+      {(dir_ / "missing.glb").string(), "no such file"},
+      {put("garbage.gltf", "{ not json"), ""},
+      {put("truncated.glb", "glTF\x02\0\0\0"), ""},
+      {write("badaccessor.gltf", false, [](tinygltf::Model& g) { g.meshes[0].primitives[0].indices = 99; }),
+       "accessor"},
+      {write("pastvertex.glb", true, [](tinygltf::Model& g) { g.meshes[0].primitives[0].indices = 0; }), ""},
+      {write("cycle.gltf", false, [](tinygltf::Model& g) { g.nodes[1].children = {0}; }), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      loadGltf(c.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const ModelError& e) {
+      std::string msg = e.what();
+      EXPECT_EQ(msg.rfind(c.path + ": ", 0), 0u) << msg;
+      EXPECT_GT(msg.size(), c.path.size() + 2) << msg;
+      if (!c.reason.empty()) {
+        EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tz

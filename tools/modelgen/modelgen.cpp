@@ -1,0 +1,757 @@
+// The game's models, built from code at build time and written as glTF 2.0 binaries:
+// a rigged soldier with its clips (player and enemy variants), pistol and rifle, the
+// props of the yard and the three cars. Stylised low-poly: flat-shaded boxes, prisms and
+// cylinders, one palette (docs/art.md), texture coordinates at one tile per metre.
+//   modelgen OUTDIR   -> OUTDIR/*.glb
+// Output is deterministic. Axes as the game uses them: +y up, +z forward, +x right.
+#include <stb_image_write.h>
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/model/humanoid.h"
+
+namespace fs = std::filesystem;
+using glm::mat4;
+using glm::quat;
+using glm::vec2;
+using glm::vec3;
+using glm::vec4;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// ---------------------------------------------------------------- palette
+
+struct Paint {
+  const char* name;
+  vec3 color;
+  float roughness = 0.85f, metallic = 0;
+  vec3 emissive{0};
+  int texture = -1;  // an index into the file's textures, or none
+};
+
+// ---------------------------------------------------------------- geometry
+
+struct Part {
+  std::vector<vec3> pos, nrm;
+  std::vector<vec2> uv;
+  std::vector<uint16_t> joint;  // one rigid joint per vertex
+  std::vector<uint32_t> idx;
+};
+
+// Collects flat-shaded faces per paint; every vertex belongs to one joint.
+class MeshBuilder {
+ public:
+  // A convex quad (a, b, c, d counter-clockwise seen from outside).
+  void quad(int paint, int joint, vec3 a, vec3 b, vec3 c, vec3 d) {
+    Part& p = parts_[paint];
+    vec3 n = glm::normalize(glm::cross(b - a, c - a));
+    // Box mapping at one tile per metre: pick the plane the face mostly lies in.
+    auto uvOf = [&](vec3 v) {
+      vec3 an = glm::abs(n);
+      if (an.y >= an.x && an.y >= an.z) return vec2(v.x, v.z);
+      if (an.x >= an.z) return vec2(v.z, v.y);
+      return vec2(v.x, v.y);
+    };
+    uint32_t base = uint32_t(p.pos.size());
+    for (vec3 v : {a, b, c, d}) {
+      p.pos.push_back(v);
+      p.nrm.push_back(n);
+      p.uv.push_back(uvOf(v));
+      p.joint.push_back(uint16_t(joint));
+    }
+    p.idx.insert(p.idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  // A box with bottom face size b and top face size t (a taper), placed by m.
+  void box(int paint, int joint, const mat4& m, vec3 size, vec2 topScale = {1, 1}) {
+    vec3 h = size * 0.5f;
+    vec3 v[8];
+    for (int i = 0; i < 8; ++i) {
+      bool top = i & 4;
+      vec2 s = top ? topScale : vec2(1);
+      vec3 p((i & 1 ? h.x : -h.x) * s.x, top ? h.y : -h.y, (i & 2 ? h.z : -h.z) * s.y);
+      v[i] = vec3(m * vec4(p, 1));
+    }
+    quad(paint, joint, v[0], v[1], v[3], v[2]);  // bottom (faces -y)
+    quad(paint, joint, v[4], v[6], v[7], v[5]);  // top
+    quad(paint, joint, v[0], v[4], v[5], v[1]);  // -z
+    quad(paint, joint, v[2], v[3], v[7], v[6]);  // +z
+    quad(paint, joint, v[0], v[2], v[6], v[4]);  // -x
+    quad(paint, joint, v[1], v[5], v[7], v[3]);  // +x
+  }
+  // A prism of n sides around the local y axis: radius r, height h, centred.
+  void cylinder(int paint, int joint, const mat4& m, float r, float h, int n, float topRadius = -1) {
+    if (topRadius < 0) topRadius = r;
+    auto at = [&](int i, float y, float rad) {
+      float a = 2 * kPi * float(i % n) / float(n);
+      return vec3(m * vec4(rad * std::cos(a), y, rad * std::sin(a), 1));
+    };
+    vec3 top = vec3(m * vec4(0, h / 2, 0, 1)), bottom = vec3(m * vec4(0, -h / 2, 0, 1));
+    for (int i = 0; i < n; ++i) {
+      vec3 b0 = at(i, -h / 2, r), b1 = at(i + 1, -h / 2, r), t0 = at(i, h / 2, topRadius),
+           t1 = at(i + 1, h / 2, topRadius);
+      quad(paint, joint, b0, t0, t1, b1);
+      quad(paint, joint, top, t1, t0, top);
+      quad(paint, joint, bottom, b0, b1, bottom);
+    }
+  }
+  const std::map<int, Part>& parts() const { return parts_; }
+
+ private:
+  std::map<int, Part> parts_;
+};
+
+mat4 at(vec3 p) { return glm::translate(mat4(1), p); }
+mat4 at(vec3 p, vec3 eulerDeg) {
+  quat q = quat(glm::radians(eulerDeg));
+  return glm::translate(mat4(1), p) * glm::mat4_cast(q);
+}
+
+// ---------------------------------------------------------------- glTF writing
+
+class GltfFile {
+ public:
+  GltfFile() {
+    g_.asset.version = "2.0";
+    g_.asset.generator = "Target Zero modelgen";
+    g_.buffers.resize(1);
+    g_.scenes.resize(1);
+    g_.defaultScene = 0;
+  }
+
+  int addNode(const std::string& name, int parent, vec3 translation) {
+    tinygltf::Node n;
+    n.name = name;
+    if (translation != vec3(0)) n.translation = {translation.x, translation.y, translation.z};
+    g_.nodes.push_back(n);
+    int id = int(g_.nodes.size()) - 1;
+    if (parent < 0)
+      g_.scenes[0].nodes.push_back(id);
+    else
+      g_.nodes[parent].children.push_back(id);
+    return id;
+  }
+
+  int addTexture(const std::vector<uint8_t>& rgb, int w, int h) {
+    std::vector<uint8_t> png;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+          auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+          out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &png, w, h, 3, rgb.data(), w * 3);
+    tinygltf::Image img;
+    img.mimeType = "image/png";
+    img.bufferView = view(png.data(), png.size(), -1);
+    g_.images.push_back(img);
+    tinygltf::Texture t;
+    t.source = int(g_.images.size()) - 1;
+    t.sampler = sampler();
+    g_.textures.push_back(t);
+    return int(g_.textures.size()) - 1;
+  }
+
+  int addMaterial(const Paint& p) {
+    tinygltf::Material m;
+    m.name = p.name;
+    m.pbrMetallicRoughness.baseColorFactor = {p.color.r, p.color.g, p.color.b, 1};
+    m.pbrMetallicRoughness.metallicFactor = p.metallic;
+    m.pbrMetallicRoughness.roughnessFactor = p.roughness;
+    if (p.emissive != vec3(0)) m.emissiveFactor = {p.emissive.r, p.emissive.g, p.emissive.b};
+    if (p.texture >= 0) m.pbrMetallicRoughness.baseColorTexture.index = p.texture;
+    g_.materials.push_back(m);
+    return int(g_.materials.size()) - 1;
+  }
+
+  // One mesh from the builder, a primitive per paint; skinned when skinned is set.
+  int addMesh(const std::string& name, const MeshBuilder& b, bool skinned) {
+    tinygltf::Mesh mesh;
+    mesh.name = name;
+    for (const auto& [paint, p] : b.parts()) {
+      tinygltf::Primitive prim;
+      prim.mode = TINYGLTF_MODE_TRIANGLES;
+      prim.material = paint;
+      vec3 lo(1e9f), hi(-1e9f);
+      for (vec3 v : p.pos) lo = glm::min(lo, v), hi = glm::max(hi, v);
+      prim.attributes["POSITION"] =
+          accessor(p.pos.data(), p.pos.size(), TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER,
+                   {lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z});
+      prim.attributes["NORMAL"] =
+          accessor(p.nrm.data(), p.nrm.size(), TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
+      prim.attributes["TEXCOORD_0"] =
+          accessor(p.uv.data(), p.uv.size(), TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
+      if (skinned) {
+        std::vector<uint16_t> j(p.joint.size() * 4, 0);
+        std::vector<float> w(p.joint.size() * 4, 0);
+        for (size_t i = 0; i < p.joint.size(); ++i) j[i * 4] = p.joint[i], w[i * 4] = 1;
+        prim.attributes["JOINTS_0"] =
+            rawAccessor(j.data(), j.size() * 2, p.joint.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                        TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+        prim.attributes["WEIGHTS_0"] = accessor(reinterpret_cast<const vec4*>(w.data()), p.joint.size(),
+                                                TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+      }
+      prim.indices =
+          rawAccessor(p.idx.data(), p.idx.size() * 4, p.idx.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
+                      TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+      mesh.primitives.push_back(prim);
+    }
+    g_.meshes.push_back(mesh);
+    return int(g_.meshes.size()) - 1;
+  }
+
+  void attachMesh(int node, int mesh, int skin = -1) {
+    g_.nodes[node].mesh = mesh;
+    g_.nodes[node].skin = skin;
+  }
+
+  int addSkin(const std::vector<int>& joints, const std::vector<mat4>& inverseBind) {
+    tinygltf::Skin s;
+    s.joints = joints;
+    s.skeleton = joints.front();
+    s.inverseBindMatrices = rawAccessor(inverseBind.data(), inverseBind.size() * 64, inverseBind.size(),
+                                        TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4, -1);
+    g_.skins.push_back(s);
+    return int(g_.skins.size()) - 1;
+  }
+
+  // A clip: for each animated node, rotation keys (and optionally translation keys).
+  struct Track {
+    int node;
+    std::vector<float> times;
+    std::vector<quat> rotations;
+    std::vector<vec3> translations;  // empty: not animated
+  };
+  void addClip(const std::string& name, const std::vector<Track>& tracks) {
+    tinygltf::Animation a;
+    a.name = name;
+    for (const auto& t : tracks) {
+      float tmax = t.times.back();
+      int input = accessor(t.times.data(), t.times.size(), TINYGLTF_TYPE_SCALAR, -1, {0}, {tmax});
+      auto channel = [&](int output, const char* path) {
+        tinygltf::AnimationSampler s;
+        s.input = input;
+        s.output = output;
+        s.interpolation = "LINEAR";
+        a.samplers.push_back(s);
+        tinygltf::AnimationChannel c;
+        c.sampler = int(a.samplers.size()) - 1;
+        c.target_node = t.node;
+        c.target_path = path;
+        a.channels.push_back(c);
+      };
+      std::vector<vec4> r;
+      for (quat q : t.rotations) r.push_back({q.x, q.y, q.z, q.w});
+      if (!r.empty()) channel(accessor(r.data(), r.size(), TINYGLTF_TYPE_VEC4, -1), "rotation");
+      if (!t.translations.empty())
+        channel(accessor(t.translations.data(), t.translations.size(), TINYGLTF_TYPE_VEC3, -1),
+                "translation");
+    }
+    g_.animations.push_back(a);
+  }
+
+  bool write(const fs::path& path) {
+    tinygltf::TinyGLTF w;
+    return w.WriteGltfSceneToFile(&g_, path.string(), true, true, false, true);
+  }
+
+ private:
+  int view(const void* data, size_t bytes, int target) {
+    auto& buf = g_.buffers[0].data;
+    while (buf.size() % 4) buf.push_back(0);
+    tinygltf::BufferView v;
+    v.buffer = 0;
+    v.byteOffset = buf.size();
+    v.byteLength = bytes;
+    if (target >= 0) v.target = target;
+    buf.resize(buf.size() + bytes);
+    std::memcpy(buf.data() + v.byteOffset, data, bytes);
+    g_.bufferViews.push_back(v);
+    return int(g_.bufferViews.size()) - 1;
+  }
+  // target: the buffer view's use for vertex and index data, -1 for everything else.
+  int rawAccessor(const void* data, size_t bytes, size_t count, int componentType, int type, int target) {
+    tinygltf::Accessor a;
+    a.bufferView = view(data, bytes, target);
+    a.componentType = componentType;
+    a.type = type;
+    a.count = count;
+    g_.accessors.push_back(a);
+    return int(g_.accessors.size()) - 1;
+  }
+  template <class T>
+  int accessor(const T* data, size_t count, int type, int target, std::vector<double> lo = {},
+               std::vector<double> hi = {}) {
+    int id = rawAccessor(data, count * sizeof(T), count, TINYGLTF_COMPONENT_TYPE_FLOAT, type, target);
+    g_.accessors[id].minValues = std::move(lo);
+    g_.accessors[id].maxValues = std::move(hi);
+    return id;
+  }
+  int sampler() {
+    if (g_.samplers.empty()) {
+      tinygltf::Sampler s;
+      s.wrapS = s.wrapT = TINYGLTF_TEXTURE_WRAP_REPEAT;
+      s.magFilter = TINYGLTF_TEXTURE_FILTER_NEAREST;  // crisp pixels suit the flat low-poly look
+      s.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR;
+      g_.samplers.push_back(s);
+    }
+    return 0;
+  }
+  tinygltf::Model g_;
+};
+
+// A small seamless camouflage of three tones, for uniforms.
+std::vector<uint8_t> camo(vec3 a, vec3 b, vec3 c, int size, uint32_t seed) {
+  std::vector<uint8_t> out(size * size * 3);
+  auto blob = [&](int x, int y, uint32_t s) {
+    float v = 0;
+    for (int k = 0; k < 6; ++k) {
+      s = s * 1664525u + 1013904223u;
+      float cx = float(s % size), cy = float((s >> 12) % size), r = 4.0f + float((s >> 20) % 6);
+      float dx = std::min(std::abs(x - cx), size - std::abs(x - cx)),
+            dy = std::min(std::abs(y - cy), size - std::abs(y - cy));
+      v = std::max(v, 1 - (dx * dx + dy * dy) / (r * r));
+    }
+    return v;
+  };
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      vec3 col = blob(x, y, seed) > 0 ? b : a;
+      if (blob(x, y, seed * 7 + 3) > 0.2f) col = c;
+      for (int k = 0; k < 3; ++k)
+        out[(y * size + x) * 3 + k] = uint8_t(std::lround(std::clamp(col[k], 0.0f, 1.0f) * 255));
+    }
+  return out;
+}
+
+// ---------------------------------------------------------------- the soldier
+
+enum Bone {
+  kHips,
+  kSpine,
+  kChest,
+  kNeck,
+  kHead,
+  kLUpperArm,
+  kLForearm,
+  kLHand,
+  kRUpperArm,
+  kRForearm,
+  kRHand,
+  kLUpperLeg,
+  kLLowerLeg,
+  kLFoot,
+  kRUpperLeg,
+  kRLowerLeg,
+  kRFoot,
+  kBoneCount
+};
+struct BoneDef {
+  const char* name;
+  int parent;
+  vec3 head;  // model space, bind pose
+};
+const BoneDef kBones[kBoneCount] = {
+    {"Hips", -1, {0, 0.95f, 0}},
+    {"Spine", kHips, {0, 1.08f, 0}},
+    {"Chest", kSpine, {0, 1.26f, 0}},
+    {"Neck", kChest, {0, 1.50f, 0}},
+    {"Head", kNeck, {0, 1.58f, 0}},
+    {"LeftUpperArm", kChest, {-0.21f, 1.45f, 0}},
+    {"LeftLowerArm", kLUpperArm, {-0.23f, 1.17f, 0}},
+    {"LeftHand", kLForearm, {-0.24f, 0.92f, 0}},
+    {"RightUpperArm", kChest, {0.21f, 1.45f, 0}},
+    {"RightLowerArm", kRUpperArm, {0.23f, 1.17f, 0}},
+    {"RightHand", kRForearm, {0.24f, 0.92f, 0}},
+    {"LeftUpperLeg", kHips, {-0.1f, 0.9f, 0}},
+    {"LeftLowerLeg", kLUpperLeg, {-0.1f, 0.5f, 0}},
+    {"LeftFoot", kLLowerLeg, {-0.1f, 0.09f, 0}},
+    {"RightUpperLeg", kHips, {0.1f, 0.9f, 0}},
+    {"RightLowerLeg", kRUpperLeg, {0.1f, 0.5f, 0}},
+    {"RightFoot", kRLowerLeg, {0.1f, 0.09f, 0}},
+};
+
+// A pose: a rotation (degrees, x then y then z) per bone and a hip offset.
+struct KeyPose {
+  vec3 rot[kBoneCount] = {};
+  vec3 hips{0};
+};
+
+using PoseFn = std::function<KeyPose(float phase)>;
+
+KeyPose aiming() {
+  KeyPose p;
+  p.rot[kRUpperArm] = {-85, 0, -6};
+  p.rot[kRForearm] = {-10, 0, 0};
+  p.rot[kLUpperArm] = {-80, 0, 32};
+  p.rot[kLForearm] = {-25, 0, 0};
+  p.rot[kChest] = {0, -8, 0};
+  p.rot[kHead] = {0, 8, 0};
+  return p;
+}
+KeyPose crouching() {
+  KeyPose p;
+  p.hips = {0, -0.36f, 0};
+  for (int s : {0, 1}) {
+    p.rot[s ? kRUpperLeg : kLUpperLeg] = {-75, 0, s ? -4.0f : 4.0f};
+    p.rot[s ? kRLowerLeg : kLLowerLeg] = {110, 0, 0};
+    p.rot[s ? kRFoot : kLFoot] = {-35, 0, 0};
+  }
+  p.rot[kSpine] = {12, 0, 0};
+  return p;
+}
+KeyPose gait(float phase, float swing, float knee, float armSwing, float lean, float bob) {
+  KeyPose p;
+  const float s = std::sin(2 * kPi * phase);
+  const float c = std::cos(2 * kPi * phase);
+  p.rot[kLUpperLeg].x = -swing * s;
+  p.rot[kRUpperLeg].x = swing * s;
+  // The knee bends while the leg swings forward.
+  p.rot[kLLowerLeg].x = knee * std::max(0.0f, c);
+  p.rot[kRLowerLeg].x = knee * std::max(0.0f, -c);
+  p.rot[kLUpperArm].x = armSwing * s;
+  p.rot[kRUpperArm].x = -armSwing * s;
+  p.rot[kLForearm].x = -armSwing * 0.8f;
+  p.rot[kRForearm].x = -armSwing * 0.8f;
+  p.rot[kSpine].x = lean;
+  p.hips.y = -bob * std::abs(c);
+  return p;
+}
+
+struct ClipDef {
+  const char* name;
+  float seconds;
+  int keys;
+  PoseFn pose;
+};
+
+std::vector<ClipDef> clips() {
+  return {
+      {"idle", 2.0f, 9,
+       [](float t) {
+         KeyPose p;
+         p.rot[kChest].x = 2.0f * std::sin(2 * kPi * t);
+         p.rot[kLUpperArm].z = -4 - 2 * std::sin(2 * kPi * t);
+         p.rot[kRUpperArm].z = 4 + 2 * std::sin(2 * kPi * t);
+         return p;
+       }},
+      {"walk", 1.0f, 9, [](float t) { return gait(t, 28, 40, 18, 3, 0.03f); }},
+      {"run", 0.64f, 9, [](float t) { return gait(t, 48, 80, 40, 12, 0.06f); }},
+      {"crouch", 1.0f, 2, [](float) { return crouching(); }},
+      {"aim", 1.0f, 2, [](float) { return aiming(); }},
+      {"fire", 0.2f, 5,
+       [](float t) {
+         KeyPose p = aiming();
+         float kick = std::sin(kPi * std::min(1.0f, t * 2.5f)) * (1 - t);
+         p.rot[kRUpperArm].x += 12 * kick;
+         p.rot[kLUpperArm].x += 10 * kick;
+         p.rot[kChest].x -= 4 * kick;
+         return p;
+       }},
+      {"reload", 1.5f, 9,
+       [](float t) {
+         KeyPose p = aiming();
+         float dip = std::sin(kPi * t);
+         p.rot[kRUpperArm].x += 35 * dip;  // weapon down
+         p.rot[kLUpperArm].x += 55 * dip;  // hand to the magazine and back
+         p.rot[kLForearm].x -= 40 * dip;
+         p.rot[kHead].x = 18 * dip;
+         return p;
+       }},
+      {"hit", 0.4f, 5,
+       [](float t) {
+         KeyPose p;
+         float f = std::sin(kPi * t) * (1 - 0.5f * t);
+         p.rot[kChest].x = -18 * f;
+         p.rot[kHead].x = -14 * f;
+         p.rot[kLUpperArm].z = -20 * f;
+         p.rot[kRUpperArm].z = 20 * f;
+         return p;
+       }},
+      {"death", 1.2f, 9,
+       [](float t) {
+         KeyPose p;
+         float f = 1 - (1 - t) * (1 - t);  // falls faster as it goes
+         p.rot[kHips].x = -88 * f;
+         p.hips = {0, -0.8f * f, -0.35f * f};
+         p.rot[kLUpperArm].z = -70 * f;
+         p.rot[kRUpperArm].z = 70 * f;
+         p.rot[kLUpperLeg].x = -20 * f;
+         p.rot[kHead].x = -20 * f;
+         return p;
+       }},
+      {"cover", 1.0f, 2,
+       [](float) {
+         KeyPose p = crouching();
+         p.rot[kChest].z = 10;
+         p.rot[kSpine].x += 10;
+         p.rot[kRUpperArm] = {-40, 0, -10};
+         p.rot[kRForearm] = {-60, 0, 0};
+         return p;
+       }},
+  };
+}
+
+void buildSoldier(const fs::path& out, const char* file, vec3 uniformA, vec3 uniformB, vec3 uniformC,
+                  vec3 vest, vec3 helmet, vec3 band) {
+  GltfFile f;
+  int tex = f.addTexture(camo(uniformA, uniformB, uniformC, 32, 17), 32, 32);
+  enum { kSkin, kUniform, kVest, kHelmet, kBoots, kGear, kBand };
+  f.addMaterial({"Skin", {0.80f, 0.60f, 0.46f}, 0.7f});
+  f.addMaterial({"Uniform", {1, 1, 1}, 0.9f, 0, {0, 0, 0}, tex});
+  f.addMaterial({"Vest", vest, 0.8f});
+  f.addMaterial({"Helmet", helmet, 0.6f});
+  f.addMaterial({"Boots", {0.14f, 0.12f, 0.1f}, 0.7f});
+  f.addMaterial({"Gear", {0.2f, 0.2f, 0.18f}, 0.5f, 0.3f});
+  f.addMaterial({"Band", band, 0.6f});
+
+  int root = f.addNode(std::string(file), -1, {0, 0, 0});
+  int nodes[kBoneCount];
+  for (int i = 0; i < kBoneCount; ++i) {
+    vec3 parentHead = kBones[i].parent < 0 ? vec3(0) : kBones[kBones[i].parent].head;
+    nodes[i] = f.addNode(kBones[i].name, kBones[i].parent < 0 ? root : nodes[kBones[i].parent],
+                         kBones[i].head - parentHead);
+  }
+  MeshBuilder b;
+  auto limb = [&](int paint, int bone, vec3 from, vec3 to, float w, float d, vec2 taper = {1, 1}) {
+    vec3 mid = (from + to) * 0.5f;
+    float len = glm::length(to - from);
+    b.box(paint, bone, at(mid), {w, len, d}, taper);
+  };
+  // Legs and boots.
+  for (int s : {-1, 1}) {
+    int up = s < 0 ? kLUpperLeg : kRUpperLeg, lo = s < 0 ? kLLowerLeg : kRLowerLeg,
+        ft = s < 0 ? kLFoot : kRFoot;
+    float x = 0.1f * s;
+    limb(kUniform, up, {x, 0.93f, 0}, {x, 0.48f, 0}, 0.17f, 0.19f, {0.85f, 0.85f});
+    b.box(kVest, lo, at({x, 0.5f, 0.085f}), {0.13f, 0.11f, 0.04f});  // knee pad
+    limb(kUniform, lo, {x, 0.52f, 0}, {x, 0.12f, 0}, 0.14f, 0.15f, {0.8f, 0.8f});
+    b.box(kBoots, ft, at({x, 0.06f, 0.05f}), {0.14f, 0.12f, 0.28f}, {0.9f, 0.8f});
+  }
+  // Pelvis, torso, vest, belt, pack.
+  b.box(kUniform, kHips, at({0, 0.95f, 0}), {0.36f, 0.18f, 0.22f});
+  b.box(kGear, kHips, at({0, 1.03f, 0}), {0.38f, 0.05f, 0.24f});
+  b.box(kUniform, kSpine, at({0, 1.16f, 0}), {0.34f, 0.18f, 0.2f});
+  b.box(kUniform, kChest, at({0, 1.36f, 0}), {0.4f, 0.24f, 0.22f}, {1.05f, 1});
+  b.box(kVest, kChest, at({0, 1.33f, 0.01f}), {0.42f, 0.3f, 0.25f}, {0.95f, 0.9f});
+  for (float px : {-0.1f, 0.0f, 0.1f})
+    b.box(kGear, kChest, at({px, 1.26f, 0.14f}), {0.08f, 0.1f, 0.05f});              // pouches
+  b.box(kGear, kChest, at({0, 1.33f, -0.18f}), {0.3f, 0.32f, 0.12f}, {0.9f, 0.9f});  // pack
+  // Arms, band on the left sleeve, gloves.
+  for (int s : {-1, 1}) {
+    int up = s < 0 ? kLUpperArm : kRUpperArm, lo = s < 0 ? kLForearm : kRForearm,
+        hd = s < 0 ? kLHand : kRHand;
+    float x = 0.21f * s;
+    b.box(kVest, up, at({x + 0.01f * s, 1.45f, 0}), {0.14f, 0.1f, 0.16f});  // shoulder pad
+    limb(kUniform, up, {x, 1.47f, 0}, {x + 0.02f * s, 1.16f, 0}, 0.11f, 0.12f, {0.9f, 0.9f});
+    if (s < 0) b.box(kBand, up, at({x, 1.33f, 0}), {0.125f, 0.05f, 0.135f});
+    limb(kUniform, lo, {x + 0.02f * s, 1.19f, 0}, {x + 0.03f * s, 0.95f, 0}, 0.1f, 0.1f, {0.85f, 0.85f});
+    b.box(kGear, hd, at({x + 0.03f * s, 0.88f, 0.01f}), {0.08f, 0.11f, 0.09f});
+  }
+  // Neck, head, helmet with a brim, goggles band.
+  b.box(kSkin, kNeck, at({0, 1.53f, 0}), {0.1f, 0.08f, 0.1f});
+  b.box(kSkin, kHead, at({0, 1.66f, 0.01f}), {0.2f, 0.22f, 0.22f}, {0.95f, 0.9f});
+  b.box(kHelmet, kHead, at({0, 1.76f, 0}), {0.25f, 0.1f, 0.27f}, {0.8f, 0.78f});
+  b.box(kHelmet, kHead, at({0, 1.715f, 0.005f}), {0.27f, 0.03f, 0.29f});
+  b.box(kGear, kHead, at({0, 1.68f, 0.115f}), {0.18f, 0.04f, 0.02f});
+
+  int mesh = f.addMesh("Soldier", b, true);
+  int body = f.addNode("Body", root, {0, 0, 0});
+  std::vector<int> joints(nodes, nodes + kBoneCount);
+  std::vector<mat4> inv;
+  for (int i = 0; i < kBoneCount; ++i) inv.push_back(glm::translate(mat4(1), -kBones[i].head));
+  f.attachMesh(body, mesh, f.addSkin(joints, inv));
+
+  const auto defs = clips();
+  for (std::string_view want : tz::humanoid::kClips)
+    if (std::none_of(defs.begin(), defs.end(), [&](const ClipDef& c) { return want == c.name; }))
+      throw std::runtime_error("the soldier has no clip " + std::string(want));
+  for (const ClipDef& c : defs) {
+    std::vector<GltfFile::Track> tracks(kBoneCount);
+    for (int i = 0; i < kBoneCount; ++i) tracks[i].node = nodes[i];
+    for (int k = 0; k < c.keys; ++k) {
+      float phase = c.keys > 1 ? float(k) / float(c.keys - 1) : 0;
+      KeyPose p = c.pose(phase);
+      for (int i = 0; i < kBoneCount; ++i) {
+        tracks[i].times.push_back(phase * c.seconds);
+        tracks[i].rotations.push_back(quat(glm::radians(p.rot[i])));
+      }
+      vec3 hipRest = kBones[kHips].head;
+      tracks[kHips].translations.push_back(hipRest + p.hips);
+    }
+    f.addClip(c.name, tracks);
+  }
+  if (!f.write(out / file)) throw std::runtime_error(std::string("cannot write ") + file);
+}
+
+// ---------------------------------------------------------------- weapons and props
+
+// A static model: one node with one mesh, plus named marker nodes (a muzzle).
+void writeStatic(const fs::path& out, const std::string& file, const std::vector<Paint>& paints,
+                 const std::function<void(MeshBuilder&)>& shape,
+                 const std::map<std::string, vec3>& markers = {}) {
+  GltfFile f;
+  for (const Paint& p : paints) f.addMaterial(p);
+  MeshBuilder b;
+  shape(b);
+  int root = f.addNode(file.substr(0, file.find('.')), -1, {0, 0, 0});
+  f.attachMesh(root, f.addMesh(file, b, false));
+  for (const auto& [name, p] : markers) f.addNode(name, root, p);
+  if (!f.write(out / file)) throw std::runtime_error("cannot write " + file);
+}
+
+const Paint kGunMetal{"GunMetal", {0.16f, 0.17f, 0.18f}, 0.4f, 0.8f};
+const Paint kPolymer{"Polymer", {0.1f, 0.1f, 0.1f}, 0.7f};
+const Paint kWoodStock{"Wood", {0.45f, 0.28f, 0.15f}, 0.6f};
+
+// Origin at the grip, muzzle along +z.
+void pistol(MeshBuilder& b) {
+  b.box(0, 0, at({0, 0.055f, 0.06f}), {0.032f, 0.035f, 0.19f});                // slide
+  b.box(1, 0, at({0, 0.025f, 0.055f}), {0.03f, 0.025f, 0.17f});                // frame
+  b.box(1, 0, at({0, -0.035f, -0.005f}, {-15, 0, 0}), {0.03f, 0.1f, 0.045f});  // grip
+  b.box(1, 0, at({0, 0.0f, 0.06f}), {0.006f, 0.03f, 0.05f});                   // trigger guard
+  b.cylinder(0, 0, at({0, 0.055f, 0.16f}, {90, 0, 0}), 0.009f, 0.02f, 8);      // muzzle
+  b.box(0, 0, at({0, 0.077f, 0.145f}), {0.006f, 0.01f, 0.008f});               // front sight
+  b.box(0, 0, at({0, 0.077f, -0.025f}), {0.024f, 0.01f, 0.008f});              // rear sight
+}
+
+void rifle(MeshBuilder& b) {
+  b.box(0, 0, at({0, 0.03f, 0.1f}), {0.05f, 0.07f, 0.32f});                           // receiver
+  b.box(2, 0, at({0, 0.03f, 0.36f}), {0.055f, 0.06f, 0.22f}, {0.9f, 1});              // handguard
+  b.cylinder(0, 0, at({0, 0.04f, 0.6f}, {90, 0, 0}), 0.011f, 0.3f, 8);                // barrel
+  b.cylinder(0, 0, at({0, 0.04f, 0.76f}, {90, 0, 0}), 0.016f, 0.05f, 8);              // flash hider
+  b.box(0, 0, at({0, 0.085f, 0.47f}), {0.008f, 0.05f, 0.012f});                       // front sight post
+  b.box(0, 0, at({0, 0.075f, 0.08f}), {0.022f, 0.012f, 0.2f});                        // rail
+  b.box(0, 0, at({0, 0.1f, 0.05f}), {0.03f, 0.03f, 0.07f});                           // rear sight
+  b.box(1, 0, at({0, -0.06f, 0.17f}, {12, 0, 0}), {0.03f, 0.14f, 0.06f}, {1, 0.8f});  // magazine
+  b.box(1, 0, at({0, -0.04f, -0.01f}, {-18, 0, 0}), {0.034f, 0.1f, 0.045f});          // pistol grip
+  b.box(2, 0, at({0, 0.01f, -0.2f}), {0.045f, 0.09f, 0.26f}, {1, 0.7f});              // stock
+  b.box(1, 0, at({0, 0.0f, -0.34f}), {0.048f, 0.12f, 0.03f});                         // butt plate
+}
+
+const Paint kCrateWood{"CrateWood", {0.62f, 0.45f, 0.25f}, 0.9f};
+const Paint kCrateFrame{"CrateFrame", {0.42f, 0.29f, 0.15f}, 0.9f};
+const Paint kDrum{"Drum", {0.16f, 0.36f, 0.55f}, 0.5f, 0.6f};
+const Paint kConcrete{"Concrete", {0.62f, 0.6f, 0.56f}, 0.95f};
+const Paint kTimber{"Timber", {0.48f, 0.36f, 0.24f}, 0.9f};
+const Paint kRoof{"Roof", {0.35f, 0.3f, 0.28f}, 0.8f, 0.3f};
+const Paint kLampPost{"LampPost", {0.2f, 0.21f, 0.22f}, 0.5f, 0.7f};
+const Paint kLampGlow{"LampGlow", {1.0f, 0.92f, 0.7f}, 0.3f, 0, {3.0f, 2.6f, 1.8f}};
+const Paint kTyre{"Tyre", {0.08f, 0.08f, 0.08f}, 0.9f};
+const Paint kGlass{"Glass", {0.25f, 0.35f, 0.42f}, 0.1f, 0.2f};
+const Paint kChrome{"Chrome", {0.7f, 0.7f, 0.72f}, 0.2f, 1.0f};
+
+void crate(MeshBuilder& b) {
+  b.box(0, 0, at({0, 0.5f, 0}), {0.96f, 0.96f, 0.96f});
+  for (int e = 0; e < 4; ++e) {  // frame edges
+    float x = e & 1 ? 0.47f : -0.47f, z = e & 2 ? 0.47f : -0.47f;
+    b.box(1, 0, at({x, 0.5f, z}), {0.08f, 1.0f, 0.08f});
+    b.box(1, 0, at({0, e < 2 ? 0.03f : 0.97f, e & 1 ? 0.47f : -0.47f}), {1.0f, 0.08f, 0.08f});
+    b.box(1, 0, at({e & 1 ? 0.47f : -0.47f, e < 2 ? 0.03f : 0.97f, 0}), {0.08f, 0.08f, 1.0f});
+  }
+}
+
+void drum(MeshBuilder& b) {
+  b.cylinder(0, 0, at({0, 0.45f, 0}), 0.3f, 0.9f, 12);
+  for (float y : {0.05f, 0.3f, 0.6f, 0.85f}) b.cylinder(0, 0, at({0, y, 0}), 0.31f, 0.03f, 12);
+}
+
+void wall(MeshBuilder& b) {
+  b.box(0, 0, at({0, 1.25f, 0}), {4.0f, 2.5f, 0.3f});
+  b.box(0, 0, at({0, 2.55f, 0}), {4.1f, 0.1f, 0.36f});                              // coping
+  for (float x : {-1.9f, 1.9f}) b.box(0, 0, at({x, 1.3f, 0}), {0.3f, 2.6f, 0.4f});  // piers
+}
+
+void tower(MeshBuilder& b) {
+  for (int l = 0; l < 4; ++l)
+    b.box(0, 0, at({l & 1 ? 1.2f : -1.2f, 2.5f, l & 2 ? 1.2f : -1.2f}), {0.18f, 5.0f, 0.18f});
+  for (float y : {1.5f, 3.2f}) {  // braces
+    b.box(0, 0, at({0, y, 1.2f}), {2.5f, 0.1f, 0.1f});
+    b.box(0, 0, at({0, y, -1.2f}), {2.5f, 0.1f, 0.1f});
+    b.box(0, 0, at({1.2f, y, 0}), {0.1f, 0.1f, 2.5f});
+    b.box(0, 0, at({-1.2f, y, 0}), {0.1f, 0.1f, 2.5f});
+  }
+  b.box(0, 0, at({0, 5.0f, 0}), {3.0f, 0.15f, 3.0f});  // platform
+  for (int s = 0; s < 4; ++s) {                        // rails
+    mat4 m = glm::rotate(mat4(1), s * kPi / 2, {0, 1, 0}) * at({0, 5.5f, 1.45f});
+    b.box(0, 0, m, {3.0f, 0.08f, 0.08f});
+    b.box(0, 0, m * at({0, -0.25f, 0}), {3.0f, 0.5f, 0.04f});
+  }
+  for (int l = 0; l < 4; ++l)
+    b.box(0, 0, at({l & 1 ? 1.4f : -1.4f, 6.1f, l & 2 ? 1.4f : -1.4f}), {0.1f, 2.1f, 0.1f});
+  b.box(1, 0, at({0, 7.2f, 0}), {3.4f, 0.2f, 3.4f}, {0.35f, 0.35f});  // roof
+}
+
+void lamp(MeshBuilder& b) {
+  b.box(0, 0, at({0, 0.1f, 0}), {0.4f, 0.2f, 0.4f});
+  b.cylinder(0, 0, at({0, 2.0f, 0}), 0.07f, 3.8f, 8, 0.05f);
+  b.box(0, 0, at({0, 3.9f, 0.3f}), {0.08f, 0.08f, 0.7f});
+  b.box(0, 0, at({0, 3.85f, 0.62f}), {0.34f, 0.12f, 0.3f}, {0.7f, 0.7f});
+  b.box(1, 0, at({0, 3.77f, 0.62f}), {0.26f, 0.04f, 0.22f});
+}
+
+// A small hatchback; paint 0 takes the chosen skin texture (one tile over the body).
+void car(MeshBuilder& b) {
+  b.box(0, 0, at({0, 0.55f, 0}), {1.7f, 0.55f, 3.8f}, {0.97f, 0.96f});     // body
+  b.box(0, 0, at({0, 1.05f, -0.25f}), {1.5f, 0.5f, 2.1f}, {0.85f, 0.8f});  // cabin
+  // Glass sits just proud of the cabin's sloped faces.
+  b.box(1, 0, at({0, 1.08f, 0.67f}, {-38, 0, 0}), {1.2f, 0.4f, 0.03f});    // windscreen
+  b.box(1, 0, at({0, 1.08f, -1.19f}, {36, 0, 0}), {1.15f, 0.38f, 0.03f});  // rear window
+  for (float x : {-0.715f, 0.715f})
+    b.box(1, 0, at({x, 1.08f, -0.25f}, {0, 0, x < 0 ? -8.0f : 8.0f}), {0.03f, 0.3f, 1.5f});
+  for (int w = 0; w < 4; ++w) {
+    vec3 p(w & 1 ? 0.78f : -0.78f, 0.33f, w & 2 ? 1.25f : -1.25f);
+    b.cylinder(2, 0, at(p, {0, 0, 90}), 0.33f, 0.24f, 12);
+    b.cylinder(3, 0, at(p + vec3(w & 1 ? 0.125f : -0.125f, 0, 0), {0, 0, 90}), 0.17f, 0.02f, 10);
+  }
+  for (float x : {-0.55f, 0.55f}) b.box(4, 0, at({x, 0.65f, 1.905f}), {0.3f, 0.12f, 0.02f});  // headlights
+  b.box(3, 0, at({0, 0.38f, 1.92f}), {1.6f, 0.12f, 0.08f});                                   // bumper
+  b.box(3, 0, at({0, 0.38f, -1.92f}), {1.6f, 0.12f, 0.08f});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: modelgen OUTDIR\n");
+    return 2;
+  }
+  fs::path out = argv[1];
+  fs::create_directories(out);
+  try {
+    // Player: olive and sand camouflage, dark-green kit; enemies: grey urban, black kit, red band.
+    buildSoldier(out, "soldier_player.glb", {0.36f, 0.4f, 0.24f}, {0.5f, 0.47f, 0.32f}, {0.22f, 0.25f, 0.16f},
+                 {0.24f, 0.3f, 0.2f}, {0.3f, 0.36f, 0.24f}, {0.2f, 0.45f, 0.85f});
+    buildSoldier(out, "soldier_enemy.glb", {0.45f, 0.45f, 0.47f}, {0.3f, 0.31f, 0.33f}, {0.6f, 0.6f, 0.6f},
+                 {0.13f, 0.13f, 0.14f}, {0.18f, 0.18f, 0.2f}, {0.8f, 0.12f, 0.1f});
+    writeStatic(out, "pistol.glb", {kGunMetal, kPolymer}, pistol, {{"Muzzle", {0, 0.055f, 0.175f}}});
+    writeStatic(out, "rifle.glb", {kGunMetal, kPolymer, kWoodStock}, rifle, {{"Muzzle", {0, 0.04f, 0.785f}}});
+    writeStatic(out, "crate.glb", {kCrateWood, kCrateFrame}, crate);
+    writeStatic(out, "barrel.glb", {kDrum}, drum);
+    writeStatic(out, "wall.glb", {kConcrete}, wall);
+    writeStatic(out, "tower.glb", {kTimber, kRoof}, tower);
+    writeStatic(out, "lamp.glb", {kLampPost, kLampGlow}, lamp, {{"Light", {0, 3.7f, 0.62f}}});
+    const std::pair<const char*, vec3> cars[] = {{"car_blue.glb", {0.15f, 0.35f, 0.8f}},
+                                                 {"car_white.glb", {0.92f, 0.92f, 0.9f}},
+                                                 {"car_red.glb", {0.8f, 0.12f, 0.1f}}};
+    for (const auto& [file, paint] : cars)
+      writeStatic(out, file, {{"CarPaint", paint, 0.35f, 0.4f}, kGlass, kTyre, kChrome, kLampGlow}, car);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "modelgen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
