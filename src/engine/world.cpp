@@ -39,6 +39,7 @@ World::~World() {
     for (auto& c : o->components()) c->onDestroy();
   objects_.clear();
   graveyard_.clear();
+  for (auto it = stores_.rbegin(); it != stores_.rend(); ++it) it->reset();
   for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) it->reset();
 }
 
@@ -47,6 +48,11 @@ std::vector<System*> World::systems() const {
   for (auto& s : systems_)
     if (s) out.push_back(s.get());
   return out;
+}
+
+size_t World::newStoreSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
 size_t World::newIndexSlot() {

@@ -42,11 +42,13 @@ struct Services {
 
 // The systems, in the one order in which every phase of the frame visits them
 // (docs/frame.md): rigid bodies move before the crowd reads the level, and the service
-// clients come last. Each System names its place as `static constexpr SystemSlot kSlot`.
+// clients come last. Each System that takes part in the frame names its place as
+// `static constexpr SystemSlot kSlot`.
 enum class SystemSlot : uint8_t { Physics, Navigation, Services, kCount };
 
-// A subsystem that lives with the world and takes part in the frame (physics,
-// navigation, ad clients). Created on first use by world.system<T>().
+// A subsystem that lives with the world (physics, navigation, ad clients), or a
+// per-world store that takes no part in the frame (hook sets, caches) and so declares no
+// slot. Created on first use by world.system<T>().
 class System {
  public:
   virtual ~System() = default;
@@ -82,18 +84,31 @@ class World {
 
   template <class T>
   T& system() {
-    constexpr size_t i = slotOf<T>();
-    if (!systems_[i]) {
-      systems_[i] = std::make_unique<T>(*this);
-      systemTypes_[i] = &typeid(T);
+    if constexpr (kHasSlot<T>) {
+      constexpr size_t i = slotOf<T>();
+      if (!systems_[i]) {
+        systems_[i] = std::make_unique<T>(*this);
+        systemTypes_[i] = &typeid(T);
+      }
+      TZ_ASSERT(systemTypes_[i] == &typeid(T), "two system classes claim one SystemSlot");
+      return static_cast<T&>(*systems_[i]);
+    } else {
+      static_assert(!kTakesPart<T>, "a System that takes part in the frame declares its SystemSlot");
+      const size_t i = storeSlot<T>();
+      if (i >= stores_.size()) stores_.resize(i + 1);
+      if (!stores_[i]) stores_[i] = std::make_unique<T>(*this);
+      return static_cast<T&>(*stores_[i]);
     }
-    TZ_ASSERT(systemTypes_[i] == &typeid(T), "two system classes claim one SystemSlot");
-    return static_cast<T&>(*systems_[i]);
   }
   template <class T>
   T* findSystem() {
-    constexpr size_t i = slotOf<T>();
-    return systemTypes_[i] == &typeid(T) ? static_cast<T*>(systems_[i].get()) : nullptr;
+    if constexpr (kHasSlot<T>) {
+      constexpr size_t i = slotOf<T>();
+      return systemTypes_[i] == &typeid(T) ? static_cast<T*>(systems_[i].get()) : nullptr;
+    } else {
+      const size_t i = storeSlot<T>();
+      return i < stores_.size() ? static_cast<T*>(stores_[i].get()) : nullptr;
+    }
   }
   // The live systems in system order.
   std::vector<System*> systems() const;
@@ -162,6 +177,22 @@ class World {
     return service;
   }
   template <class T>
+  static constexpr bool kHasSlot = requires {
+    T::kSlot;
+  };
+  // A phase that T inherits from System unchanged has System's member type.
+  template <class T>
+  static constexpr bool kTakesPart = !(std::is_same_v<decltype(&T::beforeFixedSteps), void (System::*)()> &&
+                                       std::is_same_v<decltype(&T::fixedStep), void (System::*)(double)> &&
+                                       std::is_same_v<decltype(&T::afterFrame), void (System::*)()> &&
+                                       std::is_same_v<decltype(&T::sceneReplaced), void (System::*)()>);
+  static size_t newStoreSlot();
+  template <class T>
+  static size_t storeSlot() {
+    static const size_t slot = newStoreSlot();
+    return slot;
+  }
+  template <class T>
   static constexpr size_t slotOf() {
     static_assert(std::is_same_v<decltype(T::kSlot), const SystemSlot>,
                   "a System declares its place: static constexpr SystemSlot kSlot");
@@ -225,6 +256,7 @@ class World {
   std::unordered_map<std::string, std::unique_ptr<Material>> materials_;
   std::array<std::unique_ptr<System>, size_t(SystemSlot::kCount)> systems_;
   std::array<const std::type_info*, size_t(SystemSlot::kCount)> systemTypes_{};
+  std::vector<std::unique_ptr<System>> stores_;  // systems without a slot, by storeSlot<T>()
   template <class F>
   void eachSystem(F f) {
     for (auto& s : systems_)
