@@ -1,6 +1,8 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "engine/assert.h"
@@ -10,16 +12,19 @@ namespace tz {
 
 // What a suspended timed sequence waits for. Plain data: a wait neither allocates nor
 // builds a callable.
+// A condition wait: the awaiter, which lives in the coroutine frame for as long as the
+// sequence waits on it, asked once a frame.
+struct PredicateWait {
+  bool (*test)(PredicateWait&) = nullptr;
+};
+
 struct WakeCondition {
-  enum class Kind : uint8_t { Frame, GameTime, Predicate } kind = Kind::Frame;
   union {
-    int64_t afterFrame = 0;  // Frame: resume in the first frame numbered above this
-    double atTime;           // GameTime: resume once game time reaches this
-    // Predicate: test(context) is asked once a frame; context is the awaiter, which
-    // lives in the coroutine frame for as long as the sequence waits on it.
-    bool (*test)(void*);
+    int64_t afterFrame = 0;    // Frame: resume in the first frame numbered above this
+    double atTime;             // GameTime: resume once game time reaches this
+    PredicateWait* predicate;  // Predicate
   };
-  void* context = nullptr;
+  enum class Kind : uint8_t { Frame, GameTime, Predicate } kind = Kind::Frame;
 };
 
 // A timed sequence: a C++20 coroutine owned by a component. It runs up to its first
@@ -37,6 +42,9 @@ class Sequence {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { TZ_ASSERT(false, "a timed sequence let an exception escape"); }
+    // Small frames on cache lines of their own: a resume then touches one line.
+    static void* operator new(std::size_t n) { return ::operator new (n, std::align_val_t{64}); }
+    static void operator delete(void* p, std::size_t n) { ::operator delete (p, n, std::align_val_t{64}); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -102,14 +110,15 @@ struct WaitSeconds {
 // destroys the temporaries of a `co_await waitUntil(lambda)` expression twice, which
 // frees whatever the lambda captured while it is still in use.
 template <class F>
-struct WaitUntil {
+struct WaitUntil : PredicateWait {
+  explicit WaitUntil(F p) : predicate(std::move(p)) {}
   F predicate;
   bool await_ready() { return predicate(); }
   void await_suspend(Sequence::Handle h) {
     WakeCondition& w = h.promise().wake;
     w.kind = WakeCondition::Kind::Predicate;
-    w.test = [](void* self) { return static_cast<bool>(static_cast<WaitUntil*>(self)->predicate()); };
-    w.context = this;
+    test = [](PredicateWait& self) { return static_cast<bool>(static_cast<WaitUntil&>(self).predicate()); };
+    w.predicate = this;
   }
   void await_resume() const noexcept {}
 };
@@ -118,7 +127,7 @@ inline WaitFrames nextFrame() { return {}; }
 inline WaitSeconds waitSeconds(double s) { return {s}; }
 template <class F>
 WaitUntil<F> waitUntil(F p) {
-  return {std::move(p)};
+  return WaitUntil<F>(std::move(p));
 }
 
 }  // namespace tz

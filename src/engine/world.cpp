@@ -289,7 +289,7 @@ void World::runDue() {
     const WakeCondition& wake = h.promise().wake;
     const bool ready = wake.kind == WakeCondition::Kind::Frame      ? frame > wake.afterFrame
                        : wake.kind == WakeCondition::Kind::GameTime ? now + kEps >= wake.atTime
-                                                                    : wake.test(wake.context);
+                                                                    : wake.predicate->test(*wake.predicate);
     if (!ready) continue;
     h.resume();
     if (h.done()) {
