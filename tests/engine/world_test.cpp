@@ -103,6 +103,8 @@ TEST(EngineSystems, TheEngineSystemsHoldTheirPlaces) {
   PhysicsWorld& physics = tw.w().system<PhysicsWorld>();
   EXPECT_EQ(tw.w().systems(), (std::vector<System*>{&physics, &nav}));
   EXPECT_EQ(tw.w().findSystem<PhysicsWorld>(), &physics);
+  // A second class in a taken slot is a programming error: it stops with its message.
+  EXPECT_DEATH(tw.w().system<TraceSystem<SystemSlot::Physics>>(), "two system classes claim one SystemSlot");
 }
 
 TEST_F(EngineFrame, NoPhysicsStepsWhileTimeScaleIsZero) {
