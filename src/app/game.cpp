@@ -91,9 +91,9 @@ Game::Game(const Options& o) : options_(o) {
 
   std::string err = world_->scenes().readBuildList();
   if (!err.empty()) throw SceneError(err);
-  // Every scene is checked at start, so a bad file stops the run before play.
-  for (auto& name : world_->scenes().buildList())
-    checkSceneFile(*world_, world_->assets().file("scenes/" + name + ".json"));
+  // Every scene is checked at start, so a bad file stops the run before play; loads
+  // reuse the result.
+  world_->scenes().checkAll();
   // Each frame the world's lists go to the window, or to the recording renderer headless.
   Renderer* renderer = recordingRenderer_.get();
 #ifdef TZ_HAVE_DESKTOP

@@ -15,6 +15,8 @@ class Assets {
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path file(const std::string& rel) const { return root_ / rel; }
   bool exists(const std::string& rel) const;
+  // A primitive, or a model file (.gltf, .glb) under the root.
+  bool meshExists(const std::string& name) const;
   const AudioClip* clip(const std::string& rel);
   const Texture* texture(const std::string& rel);
 

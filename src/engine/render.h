@@ -29,7 +29,7 @@ class Material {
 class MeshRenderer : public Component {
  public:
   static void describe(auto& b) {
-    b.field("mesh", &MeshRenderer::mesh)
+    b.field("mesh", &MeshRenderer::mesh, &checkMeshName)
         .field("material", &MeshRenderer::shared_)
         .field("color", &MeshRenderer::color_)
         .field("texture", &MeshRenderer::texture_)
