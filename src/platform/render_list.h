@@ -11,6 +11,7 @@
 
 #include "platform/asset_handles.h"
 #include "platform/gui.h"
+#include "platform/model.h"
 
 namespace tz {
 
@@ -51,6 +52,9 @@ struct RenderMaterial {
   Color emissive{0, 0, 0, 1};
   float metallic = 0;
   float roughness = 1;
+  // A model's own images, in memory; used where the map above is null.
+  const ModelImage* baseColorImage = nullptr;
+  const ModelImage* normalImage = nullptr;
 };
 
 struct RenderItem {
@@ -61,6 +65,9 @@ struct RenderItem {
   // Skinned meshes: their bone matrices in RenderList::skinPalette; count 0 for rigid ones.
   uint32_t paletteOffset = 0;
   uint32_t paletteCount = 0;
+  // A primitive of a loaded model in place of a named primitive mesh (mesh then holds the
+  // model's asset path). Skinned primitives are in model space, placed by the palette.
+  const ModelPrimitive* primitive = nullptr;
 };
 
 struct RenderList {

@@ -20,17 +20,29 @@ const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
 uniform mat4 uModel, uViewProj, uLightViewProj;
 uniform mat3 uNormalMat;
 uniform vec2 uUvScale;
+uniform int uSkinned;
+uniform mat4 uBones[kMaxBones];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLight;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
+  vec4 local = vec4(aPos, 1.0);
+  vec3 normal = aNormal;
+  if (uSkinned == 1) {
+    mat4 skin = aWeights.x * uBones[int(aJoints.x)] + aWeights.y * uBones[int(aJoints.y)] +
+                aWeights.z * uBones[int(aJoints.z)] + aWeights.w * uBones[int(aJoints.w)];
+    local = skin * local;
+    normal = mat3(skin) * normal;
+  }
+  vec4 world = uModel * local;
   vWorld = world.xyz;
-  vNormal = uNormalMat * aNormal;
+  vNormal = uNormalMat * normal;
   vUv = aUv * uUvScale;
   vLight = uLightViewProj * world;
   gl_Position = uViewProj * world;
@@ -53,6 +65,7 @@ uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform int uShadowOn;
+uniform vec3 uEmissive;
 out vec4 fragColor;
 
 float shadowAt(vec3 n) {
@@ -81,7 +94,7 @@ void main() {
   diffuse *= mix(0.45, 1.0, shadow);
   float up = n.y * 0.5 + 0.5;
   vec3 ambient = uAmbient * mix(vec3(0.55), uSkyColor, up);
-  vec3 lit = base.rgb * (ambient + (1.0 - uAmbient * 0.5) * diffuse * uLightColor);
+  vec3 lit = base.rgb * (ambient + (1.0 - uAmbient * 0.5) * diffuse * uLightColor) + uEmissive;
   float dist = length(vWorld - uCamPos);
   float fog = exp(-uFogDensity * dist);
   fragColor = vec4(mix(uFogColor, lit, clamp(fog, 0.0, 1.0)), base.a);
@@ -90,8 +103,18 @@ void main() {
 
 const char* kDepthVs = R"(
 layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
 uniform mat4 uModel, uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+uniform int uSkinned;
+uniform mat4 uBones[kMaxBones];
+void main() {
+  vec4 local = vec4(aPos, 1.0);
+  if (uSkinned == 1)
+    local = (aWeights.x * uBones[int(aJoints.x)] + aWeights.y * uBones[int(aJoints.y)] +
+             aWeights.z * uBones[int(aJoints.z)] + aWeights.w * uBones[int(aJoints.w)]) * local;
+  gl_Position = uViewProj * uModel * local;
+}
 )";
 
 const char* kDepthFs = R"(
@@ -124,6 +147,12 @@ void main() {
 
 struct Vertex {
   float p[3], n[3], uv[2];
+};
+
+// Model vertices also carry their joints and weights (floats: ES 3.0 has no integer
+// attributes without extra state).
+struct SkinnedVertex {
+  float p[3], n[3], uv[2], j[4], w[4];
 };
 
 struct Builder {
@@ -268,6 +297,12 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ebo);
   }
+  for (auto& [p, m] : modelMeshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
+  for (auto& [img, id] : imageTextures_) glDeleteTextures(1, &id);
   if (!textures_.empty()) glDeleteTextures(GLsizei(textures_.size()), textures_.data());
   glDeleteTextures(1, &white_);
   glDeleteTextures(1, &shadowTex_);
@@ -281,7 +316,7 @@ SceneRenderer::~SceneRenderer() {
 unsigned SceneRenderer::compile(const char* vs, const char* fs, std::string& error) {
   const std::string version = gles_ ? "#version 300 es\n" : "#version 330 core\n";
   auto stage = [&](GLenum kind, const char* body) -> unsigned {
-    std::string src = version + kPrecision + body;
+    std::string src = version + kPrecision + "#define kMaxBones " + std::to_string(kMaxBones) + "\n" + body;
     const char* p = src.c_str();
     unsigned s = glCreateShader(kind);
     glShaderSource(s, 1, &p, nullptr);
@@ -331,8 +366,11 @@ bool SceneRenderer::init(std::string& error) {
   lit_ = {L("uModel"),      L("uNormalMat"), L("uViewProj"), L("uLightViewProj"),
           L("uColor"),      L("uTex"),       L("uShadow"),   L("uLightDir"),
           L("uLightColor"), L("uAmbient"),   L("uCamPos"),   L("uFogColor"),
-          L("uFogDensity"), L("uShadowOn"),  L("uSkyColor"), L("uUvScale")};
+          L("uFogDensity"), L("uShadowOn"),  L("uSkyColor"), L("uUvScale"),
+          L("uEmissive"),   L("uSkinned"),   L("uBones[0]")};
   depthModel_ = glGetUniformLocation(depthProg_, "uModel");
+  depthSkinned_ = glGetUniformLocation(depthProg_, "uSkinned");
+  depthBones_ = glGetUniformLocation(depthProg_, "uBones[0]");
   depthViewProj_ = glGetUniformLocation(depthProg_, "uViewProj");
   skyInvViewProj_ = glGetUniformLocation(skyProg_, "uInvViewProj");
   skyCamPos_ = glGetUniformLocation(skyProg_, "uCamPos");
@@ -439,15 +477,71 @@ unsigned SceneRenderer::texture(const Texture* t) {
   return id;
 }
 
+const SceneRenderer::Mesh* SceneRenderer::modelMesh(const ModelPrimitive& p) {
+  auto [it, added] = modelMeshes_.try_emplace(&p);
+  Mesh& m = it->second;
+  if (!added) return &m;
+  std::vector<SkinnedVertex> v(p.positions.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    SkinnedVertex& o = v[i];
+    const glm::vec3 n = i < p.normals.size() ? p.normals[i] : glm::vec3(0, 1, 0);
+    const glm::vec2 uv = i < p.uvs.size() ? p.uvs[i] : glm::vec2(0);
+    const glm::vec4 w = i < p.weights.size() ? p.weights[i] : glm::vec4(1, 0, 0, 0);
+    o = {{p.positions[i].x, p.positions[i].y, p.positions[i].z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {0, 0, 0, 0}, {w.x, w.y, w.z, w.w}};
+    if (i < p.joints.size())
+      for (int k = 0; k < 4; ++k) o.j[k] = float(std::min<int>(p.joints[i][k], kMaxBones - 1));
+  }
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(SkinnedVertex)), v.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ebo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.indices.size() * sizeof(uint32_t)), p.indices.data(), GL_STATIC_DRAW);
+  const std::pair<int, size_t> attrs[] = {{3, offsetof(SkinnedVertex, p)}, {3, offsetof(SkinnedVertex, n)},
+                                          {2, offsetof(SkinnedVertex, uv)}, {4, offsetof(SkinnedVertex, j)},
+                                          {4, offsetof(SkinnedVertex, w)}};
+  for (unsigned a = 0; a < std::size(attrs); ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, attrs[a].first, GL_FLOAT, GL_FALSE, sizeof(SkinnedVertex), (void*)attrs[a].second);
+  }
+  glBindVertexArray(0);
+  m.count = int(p.indices.size());
+  return &m;
+}
+
+unsigned SceneRenderer::imageTexture(const ModelImage* img) {
+  if (!img || img->width <= 0 || img->height <= 0) return white_;
+  auto [it, added] = imageTextures_.try_emplace(img, 0);
+  if (!added) return it->second;
+  glGenTextures(1, &it->second);
+  glBindTexture(GL_TEXTURE_2D, it->second);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // Crisp texels: the models' small textures are meant to read as flat patches.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return it->second;
+}
+
 void SceneRenderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
   const Mesh* bound = nullptr;
   unsigned boundTex = 0;
-  int frontCw = -1;
+  int frontCw = -1, skinned = -1;
   for (Item* it : items) {
     if (it->mesh != bound) {
       glBindVertexArray(it->mesh->vao);
       bound = it->mesh;
     }
+    const int sk = it->boneCount > 0 ? 1 : 0;
+    if (sk != skinned) glUniform1i(depthOnly ? depthSkinned_ : lit_.skinned, sk), skinned = sk;
+    if (sk)
+      glUniformMatrix4fv(depthOnly ? depthBones_ : lit_.bones, GLsizei(it->boneCount), GL_FALSE,
+                         glm::value_ptr(bones_[it->boneOffset]));
     if (depthOnly) {
       glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(it->model));
     } else {
@@ -461,6 +555,7 @@ void SceneRenderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
       glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
       glUniform4fv(lit_.color, 1, it->color);
       glUniform2f(lit_.uvScale, it->uvScale[0], it->uvScale[1]);
+      glUniform3fv(lit_.emissive, 1, it->emissive);
       if (it->tex != boundTex) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, it->tex);
@@ -533,7 +628,27 @@ void SceneRenderer::prepare(const RenderList& list, int fbW, int fbH) {
 
   // What to draw.
   items_.clear();
+  bones_.clear();
   for (const RenderItem& ri : list.items) {
+    if (ri.primitive) {
+      const Color& col = ri.material.baseColor;
+      Item it{modelMesh(*ri.primitive),
+              ri.world,
+              {col.r, col.g, col.b, col.a},
+              ri.material.baseColorMap ? texture(ri.material.baseColorMap) : imageTexture(ri.material.baseColorImage),
+              ri.castShadows,
+              glm::length(glm::vec3(ri.world[3]) - pos),
+              {1, 1},
+              {ri.material.emissive.r, ri.material.emissive.g, ri.material.emissive.b}};
+      if (ri.paletteCount > 0 && ri.paletteOffset + ri.paletteCount <= list.skinPalette.size()) {
+        it.boneOffset = uint32_t(bones_.size());
+        it.boneCount = std::min<uint32_t>(ri.paletteCount, kMaxBones);
+        bones_.insert(bones_.end(), list.skinPalette.begin() + ri.paletteOffset,
+                      list.skinPalette.begin() + ri.paletteOffset + it.boneCount);
+      }
+      items_.push_back(it);
+      continue;
+    }
     auto mesh = meshes_.find(ri.mesh);
     if (mesh == meshes_.end()) continue;
     const Color& col = ri.material.baseColor;

@@ -49,6 +49,8 @@ class SceneRenderer {
   glm::vec3 cameraRight() const { return camRight_; }
 
   static constexpr int kShadowSize = 1024;
+  // Joints a skinned primitive may use (the soldier has 17).
+  static constexpr int kMaxBones = 32;
 
  private:
   struct Mesh {
@@ -63,7 +65,13 @@ class SceneRenderer {
     bool shadows;
     float depth;  // distance to the camera, for the transparent ones
     float uvScale[2];
+    float emissive[3] = {0, 0, 0};
+    // Skinned: boneCount matrices from bones_ at boneOffset.
+    uint32_t boneOffset = 0, boneCount = 0;
   };
+  // GPU copy of a model primitive, made on first sight.
+  const Mesh* modelMesh(const ModelPrimitive& p);
+  unsigned imageTexture(const ModelImage* img);
   void prepare(const RenderList& list, int fbW, int fbH);
   void render(int fbW, int fbH);
   void buildMeshes();
@@ -73,6 +81,9 @@ class SceneRenderer {
   bool gles_;
   bool ready_ = false;
   std::map<std::string, Mesh> meshes_;
+  std::map<const ModelPrimitive*, Mesh> modelMeshes_;
+  std::map<const ModelImage*, unsigned> imageTextures_;
+  std::vector<glm::mat4> bones_;  // this frame's skinning palettes
   unsigned litProg_ = 0, depthProg_ = 0, skyProg_ = 0;
   unsigned emptyVao_ = 0, white_ = 0;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
@@ -85,9 +96,9 @@ class SceneRenderer {
   std::vector<unsigned> textures_;
   struct LitUniforms {
     int model, normalMat, viewProj, lightViewProj, color, tex, shadow, lightDir, lightColor, ambient, camPos,
-        fogColor, fogDensity, shadowOn, skyColor, uvScale;
+        fogColor, fogDensity, shadowOn, skyColor, uvScale, emissive, skinned, bones;
   } lit_{};
-  int depthModel_ = -1, depthViewProj_ = -1;
+  int depthModel_ = -1, depthViewProj_ = -1, depthSkinned_ = -1, depthBones_ = -1;
   int skyInvViewProj_ = -1, skyCamPos_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyGround_ = -1;
   std::filesystem::path root_;
   App* log_ = nullptr;
