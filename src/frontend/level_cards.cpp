@@ -29,7 +29,9 @@ void VictoryScore::update() {
 
 void BriefingText::create() {
   const int targets = world().prefs().get(keys::kEnemyCounterZ);
-  if (title) title->text = "LEVEL " + std::to_string(int(SelectedLevel::value()));
+  // A level opened without the menu (a test, a direct load) has no number.
+  const int level = SelectedLevel::value();
+  if (title) title->text = level > 0 ? "LEVEL " + std::to_string(level) : "MISSION BRIEFING";
   if (body)
     body->text = "Eliminate " + std::to_string(targets) + (targets == 1 ? " target." : " targets.") +
                  " Stay in cover when you reload.";
