@@ -62,6 +62,7 @@ class SdlPlatform : public Platform {
   void updateSize();
   void applyWindow(const WindowRequest& r);
   void toggleFullscreen();
+  void setFullscreen(bool on);
   bool touchShown(const UiList& ui) const;
 
   DesktopApp app_;
@@ -86,7 +87,11 @@ class SdlPlatform : public Platform {
   // are not undone by the request of the frame before the game stored them.
   bool requested_ = false;
   WindowRequest lastRequest_;
-  bool restoreSize_ = false;  // opened at the default size: the remembered one may apply
+  bool restoreSize_ = false;
+  // After a switch to or from fullscreen the size settles for a while; those sizes are
+  // not the player's window size.
+  int settleFrames_ = 0;
+  int windowedW_ = 0, windowedH_ = 0;  // opened at the default size: the remembered one may apply
   int frameCap_ = 0;
   Texture houseIcon_{"textures/logo.png"};  // the house ads' art
   bool touchSeen_ = true;                   // "auto" shows the touch controls until keys drive the game
@@ -268,6 +273,7 @@ bool SdlPlatform::pollEvents() {
       std::none_of(ui_.items.begin(), ui_.items.end(), [&](const UiItem& n) { return n.id == focus_; }))
     setFocus(0);
   input_.beginFrame();
+  if (settleFrames_ > 0) --settleFrames_;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     ImGui_ImplSDL2_ProcessEvent(&e);
@@ -290,7 +296,8 @@ bool SdlPlatform::pollEvents() {
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             updateSize();
-            if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) && attached_.uiEvents)
+            if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) && settleFrames_ == 0 &&
+                attached_.uiEvents)
               attached_.uiEvents->windowChanged(false, w_, h_);
             break;
           default:
@@ -390,10 +397,18 @@ void SdlPlatform::drawFrame(const RenderList& scene, const UiList& ui, AdOverlay
   endImGuiFrame();
 }
 
+void SdlPlatform::setFullscreen(bool on) {
+  if (bool(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == on) return;
+  if (on) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!on && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+  settleFrames_ = 30;
+  updateSize();
+}
+
 void SdlPlatform::toggleFullscreen() {
   const bool on = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
-  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  updateSize();
+  setFullscreen(on);
   if (attached_.uiEvents) attached_.uiEvents->windowChanged(on, w_, h_);
 }
 
@@ -404,13 +419,7 @@ void SdlPlatform::applyWindow(const WindowRequest& r) {
     SDL_SetWindowSize(window_, std::min(r.windowW, 16384), std::min(r.windowH, 16384));
     updateSize();
   }
-  if (first || r.fullscreen != lastRequest_.fullscreen) {
-    const bool on = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
-    if (on != r.fullscreen) {
-      SDL_SetWindowFullscreen(window_, r.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-      updateSize();
-    }
-  }
+  if (first || r.fullscreen != lastRequest_.fullscreen) setFullscreen(r.fullscreen);
   if (first || r.vsync != lastRequest_.vsync) {
     SDL_GL_SetSwapInterval(r.vsync ? 1 : 0);
     paced_ = r.vsync;
