@@ -57,8 +57,10 @@ void banner(ImDrawList* dl, const Fonts& fonts, const HouseAd& ad, const Rect& r
   button(dl, fonts, {r.x + r.w - pad - bw, r.y + (r.h - bh) / 2, bw, bh}, "INSTALL");
   const float tx = r.x + 2 * pad + side, tw = r.w - (tx - r.x) - bw - 3 * pad;
   drawTextIn(dl, fonts, std::round(side * 0.36f), {tx, r.y + pad, tw, side * 0.5f}, kYellow, ad.title, 0);
-  drawTextIn(dl, fonts, std::round(side * 0.24f), {tx, r.y + pad + side * 0.5f, tw, side * 0.5f}, kGrey,
-             ad.tagline, 0);
+  // Below a readable size the tagline is left out rather than drawn as a smudge.
+  if (side * 0.24f >= 10)
+    drawTextIn(dl, fonts, std::round(side * 0.24f), {tx, r.y + pad + side * 0.5f, tw, side * 0.5f}, kGrey,
+               ad.tagline, 0);
   adMark(dl, fonts, r);
 }
 
