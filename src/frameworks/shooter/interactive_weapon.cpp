@@ -6,6 +6,7 @@
 #include "engine/registry.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "frameworks/shooter/aim_behaviour.h"
 #include "frameworks/shooter/shoot_behaviour.h"
 
 namespace tz::shooter {
@@ -70,6 +71,18 @@ void InteractiveWeapon::update() {
     showPickup(false);
     sb->AddWeapon(this);
   }
+}
+
+void InteractiveWeapon::lateUpdate() {
+  if (!owner_) return;
+  GameObject& o = gameObject();
+  const AimBehaviour* aim = owner_->aimBehaviour();
+  if (!aim || !aim->aim) {
+    o.localRotation = quatFromEuler(holdEuler);
+    return;
+  }
+  const vec3 to = owner_->aimTarget() - o.position();
+  if (glm::length(to) > 1e-3f) o.setRotation(lookRotation(to, kUp));
 }
 
 void InteractiveWeapon::onPicked(ShootBehaviour& by, GameObject& holder) {

@@ -53,7 +53,7 @@ class InteractiveWeapon : public Component {
   const AudioClip* reloadSound = nullptr;
   const AudioClip* pickSound = nullptr;
   const AudioClip* emptySound = nullptr;
-  vec3 holdOffset{0.25f, 1.25f, 0.35f};
+  vec3 holdOffset{0.25f, 1.25f, 0.35f};  // in the holder, whose -y runs down the arm
   vec3 holdEuler{0, 0, 0};
   GameObject* muzzle = nullptr;
   GameObject* pickupHUD = nullptr;      // the framework's pick-up display (a Label)
@@ -62,6 +62,8 @@ class InteractiveWeapon : public Component {
 
   void create() override;
   void update() override;
+  // Held and aimed: points the barrel at the crosshair's target, after the arm's pose.
+  void lateUpdate() override;
 
   ShootBehaviour* owner() const { return owner_; }
   bool held() const { return owner_ != nullptr; }

@@ -56,6 +56,26 @@ InteractiveWeapon* ShootBehaviour::active() const {
   return weapons[size_t(activeWeapon)];
 }
 
+vec3 ShootBehaviour::aimTarget() {
+  constexpr float kNearest = 4;
+  World& w = world();
+  if (aimTargetFrame_ == w.frameNumber()) return aimTarget_;
+  aimTargetFrame_ = w.frameNumber();
+  GameObject* view = camera_ ? &camera_->gameObject() : nullptr;
+  if (!view)
+    if (Camera* c = Camera::main(w)) view = &c->gameObject();
+  if (!view) return aimTarget_ = gameObject().position() + gameObject().forward() * shotRange;
+  const vec3 origin = view->position(), dir = view->forward();
+  float dist = shotRange;
+  RayFilter f;
+  f.ignore.push_back(&gameObject());
+  RayHit hit;
+  if (w.system<PhysicsWorld>().raycast(origin, dir, shotRange, hit, static_cast<uint32_t>(shotMask), false,
+                                       &f))
+    dist = hit.distance;
+  return aimTarget_ = origin + dir * std::max(dist, kNearest);
+}
+
 bool ShootBehaviour::pickPressed() {
   const int64_t f = world().frameNumber();
   if (pickCheckedFrame_ != f) {

@@ -68,6 +68,9 @@ class ShootBehaviour : public Component {
   void consumePick() { pickConsumedFrame_ = pickFrame_; }
 
   InteractiveWeapon* active() const;
+  // Where the crosshair lies in the world this frame: what the centre ray of the view
+  // meets, never nearer than a few metres so a held barrel does not swing across the view.
+  vec3 aimTarget();
   bool isReloading() const { return reloading_; }
   int shotsFired() const { return shotsFired_; }
   int hits() const { return hits_; }
@@ -93,6 +96,8 @@ class ShootBehaviour : public Component {
   PressEdge reloadEdge_, dropEdge_, changeEdge_, pickEdge_;
   int64_t pickFrame_ = -1, pickCheckedFrame_ = -1, pickConsumedFrame_ = -2;
   int shotsFired_ = 0, hits_ = 0;
+  vec3 aimTarget_{0};
+  int64_t aimTargetFrame_ = -1;
   bool pickRequested_ = false;
 };
 

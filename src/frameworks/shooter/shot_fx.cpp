@@ -26,11 +26,13 @@ void ShotFx::build(World& w) {
   world_ = &w;
   root_ = w.createObject("ShotEffects");
   for (int i = 0; i < kHoles; ++i)
-    holes_.push_back({makeItem(w, root_, "BulletHole", "box", {0.07f, 0.07f, 0.01f}, {0.06f, 0.05f, 0.05f, 1})});
+    holes_.push_back(
+        {makeItem(w, root_, "BulletHole", "box", {0.07f, 0.07f, 0.01f}, {0.06f, 0.05f, 0.05f, 1})});
   for (int i = 0; i < kSparks; ++i)
     sparks_.push_back({makeItem(w, root_, "Spark", "sphere", vec3(0.09f), {1, 0.8f, 0.3f, 1})});
   for (int i = 0; i < kFlashes; ++i)
-    flashes_.push_back({makeItem(w, root_, "MuzzleFlash", "sphere", {0.12f, 0.12f, 0.22f}, {1, 0.9f, 0.5f, 1})});
+    flashes_.push_back(
+        {makeItem(w, root_, "MuzzleFlash", "sphere", {0.12f, 0.12f, 0.22f}, {1, 0.9f, 0.5f, 1})});
 }
 
 ShotFx::Item& ShotFx::next(std::vector<Item>& pool, size_t& at) {

@@ -1,0 +1,150 @@
+// The over-the-shoulder view: the player's own figure never covers the crosshair or the
+// region around it, played by the bot through standing, crouching, cover and aiming.
+#include "frameworks/shooter/orbit_camera.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/autoplay.h"
+#include "app/game.h"
+#include "engine/animator.h"
+#include "engine/op_arg.h"
+#include "engine/registry.h"
+#include "engine/render.h"
+#include "engine/run_static.h"
+#include "engine/scene_service.h"
+#include "frameworks/shooter/aim_behaviour.h"
+#include "frameworks/shooter/cover_behaviour.h"
+
+namespace {
+
+using namespace tz;
+
+// Distance along the ray to the renderer's primitive, or a negative number for a miss.
+// Spheres are exact; every other mesh counts as its box (capsules and cylinders are two
+// units high), which can only make the test stricter.
+float hitRenderer(const MeshRenderer& r, vec3 origin, vec3 dir) {
+  const glm::mat4 inv = glm::inverse(r.gameObject().localToWorld());
+  const vec3 o = vec3(inv * glm::vec4(origin, 1));
+  const vec3 d = vec3(inv * glm::vec4(dir, 0));
+  if (r.mesh == "sphere") {
+    const float a = glm::dot(d, d), b = glm::dot(o, d), c = glm::dot(o, o) - 0.25f;
+    const float disc = b * b - a * c;
+    if (disc < 0) return -1;
+    const float t = (-b - std::sqrt(disc)) / a;
+    return t >= 0 ? t : (c <= 0 ? 0.0f : -1.0f);
+  }
+  const vec3 half = r.mesh == "box"                               ? vec3(0.5f)
+                    : r.mesh == "capsule" || r.mesh == "cylinder" ? vec3(0.5f, 1, 0.5f)
+                                                                  : vec3(1);
+  float t0 = 0, t1 = 1e9f;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-9f) {
+      if (std::abs(o[i]) > half[i]) return -1;
+      continue;
+    }
+    float a = (-half[i] - o[i]) / d[i], b = (half[i] - o[i]) / d[i];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return -1;
+  }
+  return t0;
+}
+
+void collectRenderers(GameObject& o, std::vector<MeshRenderer*>& out) {
+  if (!o.activeSelf()) return;
+  if (auto* r = o.getComponent<MeshRenderer>(); r && r->visible && r->enabled) out.push_back(r);
+  for (GameObject* c : o.children()) collectRenderers(*c, out);
+}
+
+struct BotRun {
+  int frames = 0, aimFrames = 0, crouchFrames = 0, coverFrames = 0;
+  std::vector<std::string> faults;
+};
+
+// Rays through the screen centre and a ring of radius 5 % of the screen's height.
+void checkFrame(World& w, BotRun& run) {
+  GameObject* player = w.findWithTag("Player");
+  Camera* cam = Camera::main(w);
+  if (!player || !cam) return;
+  ++run.frames;
+  if (auto* aim = player->getComponent<shooter::AimBehaviour>(); aim && aim->aim) ++run.aimFrames;
+  if (auto* c = player->getComponent<shooter::CoverBehaviour>(); c && c->crouching()) ++run.crouchFrames;
+  if (auto* c = player->getComponent<shooter::CoverBehaviour>(); c && c->inCover()) ++run.coverFrames;
+
+  std::vector<MeshRenderer*> figure;
+  collectRenderers(*player, figure);
+  const GameObject& co = cam->gameObject();
+  const float t = std::tan(glm::radians(cam->fieldOfView) * 0.5f) * 0.1f;
+  for (int k = -1; k < 12; ++k) {
+    vec3 dir = co.forward();
+    if (k >= 0) {
+      const float a = float(k) * 6.2831853f / 12;
+      dir += co.right() * (std::cos(a) * t) + co.up() * (std::sin(a) * t);
+    }
+    dir = glm::normalize(dir);
+    for (MeshRenderer* r : figure)
+      if (hitRenderer(*r, co.position(), dir) >= 0 && run.faults.size() < 10) {
+        std::ostringstream s;
+        s << "frame " << w.frameNumber() << " ray " << k << " meets " << r->gameObject().name << " (of "
+          << r->gameObject().parent()->name << ")";
+        run.faults.push_back(s.str());
+      }
+  }
+}
+
+BotRun play(int level, double seconds) {
+  auto dir = std::filesystem::temp_directory_path() / ("tz-camera-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  RunStatics::resetAll();
+  Options o;
+  o.headless = true;
+  o.dataDir = dir.string();
+  o.assets = TZ_BUILD_ASSETS;
+  BotRun run;
+  {
+    Game game(o);
+    World& w = game.world();
+    for (int i = 0; i < 1800 && w.scenes().currentName() != "MainMenuFinal"; ++i) game.step();
+    Component* menu = nullptr;
+    for (int i = 0; i < 10 && !menu; ++i, game.step()) menu = w.findComponentByClass("GuiManagers");
+    EXPECT_TRUE(menu && callOperation(*menu, "lvlSelection", OpArg(level)));
+    for (int i = 0; i < 1800 && w.scenes().currentName() != "GamePlay"; ++i) game.step();
+    EXPECT_EQ(w.scenes().currentName(), "GamePlay");
+    game.bot().resetLevel();
+    game.bot().setEnabled(true);
+    for (int i = 0; i < int(seconds * 60) && w.scenes().currentName() == "GamePlay"; ++i) {
+      game.step();
+      checkFrame(w, run);
+    }
+    game.bot().setEnabled(false);
+  }
+  RunStatics::resetAll();
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
+TEST(OrbitCamera, FigureNeverCoversTheCrosshairRegionInABotRun) {
+  int aim = 0, crouch = 0, cover = 0;
+  for (int level : {1, 8, 16}) {
+    BotRun r = play(level, 20);
+    EXPECT_GT(r.frames, 300) << "level " << level;
+    for (const auto& f : r.faults) ADD_FAILURE() << "level " << level << ": " << f;
+    aim += r.aimFrames;
+    crouch += r.crouchFrames;
+    cover += r.coverFrames;
+  }
+  // The run must have passed through the views the framing has to hold in.
+  EXPECT_GT(aim, 100);
+  EXPECT_GT(crouch, 10);
+  EXPECT_GT(cover, 10);
+}
+
+}  // namespace
