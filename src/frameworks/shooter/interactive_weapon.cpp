@@ -112,6 +112,12 @@ vec3 InteractiveWeapon::muzzlePoint() const {
   return o.position() + o.forward() * 0.5f;
 }
 
+vec3 InteractiveWeapon::ejectionPoint() const {
+  const GameObject& o = gameObject();
+  const vec3 m = muzzlePoint();
+  return o.position() + (m - o.position()) * 0.3f + o.right() * 0.05f + o.up() * 0.03f;
+}
+
 void InteractiveWeapon::refill() {
   int need = std::max(0, magazineSize - mag);
   int take = std::min(need, totalBullets);

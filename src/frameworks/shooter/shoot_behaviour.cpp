@@ -116,7 +116,7 @@ void ShootBehaviour::update() {
   // End of the step: shot decay, reload progress, what the player sees.
   ShotDecay(dt);
   if (reloading_ && w.clock().gameTime() >= reloadEnds_) finishReload();
-  fx_.tick(w.clock().gameTime());
+  fx_.tick(w.clock().gameTime(), dt);
   showAmmo();
   // Game hook: whether a weapon is in hand, for the aiming and the target lock.
   prefs.set(hooks.weaponState, activeWeapon >= 1 ? kWeaponInHand : kNoWeapon);
@@ -164,18 +164,27 @@ void ShootBehaviour::ShootWeapon(int weapon) {
   const vec3 origin = view->position();
 
   RayHit hit;
+  vec3 end = origin + dir * shotRange;
   if (w.system<PhysicsWorld>().raycast(origin, dir, shotRange, hit, static_cast<uint32_t>(shotMask)) &&
       hit.object != &gameObject()) {
-    fx_.spark(hit.point, hit.normal);
+    end = hit.point;
     // Game hook: the hit collider's own object passes the shot on.
     const Hooks& hooks = this->hooks();
     const bool received =
         hooks.deliverHit && hooks.deliverHit(ShotHit{*hit.object, hit.point, dir, wp.bulletDamage});
     if (received) ++hits_;
+    if (!received) {
+      fx_.impact(hit.point, hit.normal);
+      if (impactSound) playClipAtPoint(w, impactSound, hit.point);
+    }
     // Holes only in what stays put: on a body that moves they would hang in the air.
     if (!received && !hit.rigidbody) fx_.hole(hit.point, hit.normal);
   }
-  fx_.flash(wp.muzzlePoint(), view->rotation());
+  const GameObject& gun = wp.gameObject();
+  const vec3 muzzle = wp.muzzlePoint();
+  fx_.flash(muzzle, gun.rotation());
+  fx_.tracer(muzzle, end);
+  fx_.casing(wp.ejectionPoint(), gun.rotation(), wp.casingSize);
   play(w, source_, wp.shotSound, gameObject().position());
   if (camera_) camera_->BounceVertical(wp.recoilAngle);
   if (auto* anim = gameObject().getComponentInChildren<Animator>()) anim->setTrigger("Shoot");

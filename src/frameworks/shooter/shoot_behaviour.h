@@ -33,6 +33,7 @@ class ShootBehaviour : public Component {
         .field("shotRange", &ShootBehaviour::shotRange)
         .field("weaponHolder", &ShootBehaviour::weaponHolder)
         .field("ammoLabel", &ShootBehaviour::ammoLabel)
+        .field("impactSound", &ShootBehaviour::impactSound)
         .op("ReloadWeapon", &ShootBehaviour::ReloadWeapon)
         .op("DropActiveWeapon", &ShootBehaviour::DropActiveWeapon)
         .op("ChangeWeapon", &ShootBehaviour::ChangeWeapon)
@@ -49,8 +50,9 @@ class ShootBehaviour : public Component {
   std::string changeButton = "Change";
   int shotMask = static_cast<int>(kDefaultShotMask);
   float shotRange = 500;
-  GameObject* weaponHolder = nullptr;  // where a held weapon sits; the player when not set
-  GameObject* ammoLabel = nullptr;     // "12 / 90" while armed
+  GameObject* weaponHolder = nullptr;      // where a held weapon sits; the player when not set
+  GameObject* ammoLabel = nullptr;         // "12 / 90" while armed
+  const AudioClip* impactSound = nullptr;  // where a shot lands on anything but a receiver
 
   void create() override;
   void update() override;
@@ -73,6 +75,7 @@ class ShootBehaviour : public Component {
   vec3 aimTarget();
   bool isReloading() const { return reloading_; }
   int shotsFired() const { return shotsFired_; }
+  const ShotFx& effects() const { return fx_; }
   int hits() const { return hits_; }
   AimBehaviour* aimBehaviour() const { return aim_; }
 
