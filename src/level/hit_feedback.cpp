@@ -1,5 +1,6 @@
 #include "level/hit_feedback.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio_source.h"
@@ -102,6 +103,10 @@ void HitFeedback::placeHurtIndicator() {
   const float a = std::atan2(x, z);
   el->anchorMin = el->anchorMax = vec2(0.5f, 0.5f);
   el->offset = vec2(std::sin(a), -std::cos(a)) * kHurtRadius;
+  // A bar across the bearing: lying above and below, standing at the sides.
+  const float longSide = std::max(el->size.x, el->size.y), shortSide = std::min(el->size.x, el->size.y);
+  const bool side = std::abs(std::sin(a)) > std::abs(std::cos(a));
+  el->size = side ? vec2(shortSide, longSide) : vec2(longSide, shortSide);
 }
 
 }  // namespace tz
