@@ -15,12 +15,14 @@
 #include "app/game.h"
 #include "engine/animator.h"
 #include "engine/op_arg.h"
+#include "engine/physics/physics.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/run_static.h"
 #include "engine/scene_service.h"
 #include "frameworks/shooter/aim_behaviour.h"
 #include "frameworks/shooter/cover_behaviour.h"
+#include "support/test_world.h"
 
 namespace {
 
@@ -69,6 +71,24 @@ struct BotRun {
   std::vector<std::string> faults;
 };
 
+// The first part of the figure that a ray through the centre or the ring meets, or null.
+const GameObject* figureInView(GameObject& player, const Camera& cam) {
+  std::vector<MeshRenderer*> figure;
+  collectRenderers(player, figure);
+  const GameObject& co = cam.gameObject();
+  const float t = std::tan(glm::radians(cam.fieldOfView) * 0.5f) * 0.1f;
+  for (int k = -1; k < 12; ++k) {
+    vec3 dir = co.forward();
+    if (k >= 0) {
+      const float a = float(k) * 6.2831853f / 12;
+      dir += co.right() * (std::cos(a) * t) + co.up() * (std::sin(a) * t);
+    }
+    for (MeshRenderer* r : figure)
+      if (hitRenderer(*r, co.position(), glm::normalize(dir)) >= 0) return &r->gameObject();
+  }
+  return nullptr;
+}
+
 // Rays through the screen centre and a ring of radius 5 % of the screen's height.
 void checkFrame(World& w, BotRun& run) {
   GameObject* player = w.findWithTag("Player");
@@ -79,24 +99,11 @@ void checkFrame(World& w, BotRun& run) {
   if (auto* c = player->getComponent<shooter::CoverBehaviour>(); c && c->crouching()) ++run.crouchFrames;
   if (auto* c = player->getComponent<shooter::CoverBehaviour>(); c && c->inCover()) ++run.coverFrames;
 
-  std::vector<MeshRenderer*> figure;
-  collectRenderers(*player, figure);
-  const GameObject& co = cam->gameObject();
-  const float t = std::tan(glm::radians(cam->fieldOfView) * 0.5f) * 0.1f;
-  for (int k = -1; k < 12; ++k) {
-    vec3 dir = co.forward();
-    if (k >= 0) {
-      const float a = float(k) * 6.2831853f / 12;
-      dir += co.right() * (std::cos(a) * t) + co.up() * (std::sin(a) * t);
-    }
-    dir = glm::normalize(dir);
-    for (MeshRenderer* r : figure)
-      if (hitRenderer(*r, co.position(), dir) >= 0 && run.faults.size() < 10) {
-        std::ostringstream s;
-        s << "frame " << w.frameNumber() << " ray " << k << " meets " << r->gameObject().name << " (of "
-          << r->gameObject().parent()->name << ")";
-        run.faults.push_back(s.str());
-      }
+  if (const GameObject* part = figureInView(*player, *cam); part && run.faults.size() < 10) {
+    std::ostringstream s;
+    s << "frame " << w.frameNumber() << ": the view meets " << part->name << " (of " << part->parent()->name
+      << ")";
+    run.faults.push_back(s.str());
   }
 }
 
@@ -145,6 +152,53 @@ TEST(OrbitCamera, FigureNeverCoversTheCrosshairRegionInABotRun) {
   EXPECT_GT(aim, 100);
   EXPECT_GT(crouch, 10);
   EXPECT_GT(cover, 10);
+}
+
+// A box figure like the level's, a wall at one shoulder or the other, normal and aim views.
+TEST(OrbitCamera, AWallAtTheShoulderMovesTheViewToTheOtherOne) {
+  for (float wallX : {0.55f, -0.55f}) {
+    for (bool aimView : {false, true}) {
+      SCOPED_TRACE(std::string(aimView ? "aim view" : "normal view") +
+                   (wallX > 0 ? ", wall right" : ", wall left"));
+      test::TestWorld t;
+      World& w = t.w();
+      GameObject* floor = w.createObject("Floor");
+      floor->localPosition = {0, -0.5f, 0};
+      floor->addComponent<BoxCollider>()->size = {40, 1, 40};
+      GameObject* wall = w.createObject("Wall");
+      wall->localPosition = {wallX + (wallX > 0 ? 0.1f : -0.1f), 1.5f, 0};
+      wall->addComponent<BoxCollider>()->size = {0.2f, 3, 8};
+      GameObject* player = w.createObject("Player");
+      player->tag = "Player";
+      auto part = [&](const char* name, const char* mesh, vec3 pos, vec3 scale) {
+        GameObject* o = w.createObject(name, player);
+        o->localPosition = pos;
+        o->localScale = scale;
+        o->addComponent<MeshRenderer>()->mesh = mesh;
+      };
+      part("Body", "box", {0, 1.25f, 0}, {0.52f, 0.62f, 0.3f});
+      part("Head", "sphere", {0, 1.76f, 0}, vec3(0.3f));
+      part("RightArm", "box", {0.34f, 1.17f, 0}, {0.13f, 0.62f, 0.13f});
+      part("LeftArm", "box", {-0.34f, 1.17f, 0}, {0.13f, 0.62f, 0.13f});
+      GameObject* camObj = w.createObject("Main Camera");
+      camObj->tag = "MainCamera";
+      auto* cam = camObj->addComponent<Camera>();
+      cam->fieldOfView = aimView ? 42 : 55;
+      auto* orbit = camObj->addComponent<shooter::OrbitCamera>();
+      orbit->player = player;
+      t.frames(2);
+      if (aimView)
+        orbit->SetTargetOffsets(shooter::AimBehaviour().aimPivotOffset, shooter::AimBehaviour().aimCamOffset);
+      for (float pitch : {-40.0f, 0.0f, 25.0f}) {
+        orbit->setAngles(0, pitch);
+        t.frames(90);  // the offsets ease in
+        const GameObject* seen = figureInView(*player, *cam);
+        EXPECT_EQ(seen, nullptr) << "pitch " << pitch << ": " << (seen ? seen->name : "");
+        EXPECT_LT((camObj->position().x - wallX) * (wallX > 0 ? 1 : -1), -0.1f)
+            << "the camera keeps to the player's side of the wall";
+      }
+    }
+  }
 }
 
 }  // namespace
