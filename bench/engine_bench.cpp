@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 
 #include "engine/registry.h"
 #include "../tests/support/test_world.h"
@@ -69,38 +68,7 @@ void BM_EmptyFrameBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrameBaseline);
 
-// A 200-object scene: check and create, then clear again.
-std::string scene200() {
-  std::ostringstream s;
-  s << R"({"objects": [)";
-  for (int i = 0; i < 200; ++i) {
-    if (i) s << ",";
-    s << R"({"name": "Obj)" << i << R"(", "position": [)" << i << R"(, 0, 1], "components": [
-        {"class": "MeshRenderer", "mesh": "box", "color": "#808080"},
-        {"class": "BenchTicker", "n": )" << i << "}]}";
-  }
-  s << "]}";
-  return s.str();
-}
-
-void BM_LoadScene200Objects(benchmark::State& state) {
-  test::TestWorld tw;
-  std::string text = scene200();
-  for (auto _ : state) {
-    auto doc = nlohmann::json::parse(text);
-    loadSceneJson(tw.w(), doc, "bench.json", 0);
-    state.PauseTiming();
-    tw.w().clearSceneObjects();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_LoadScene200Objects)->Unit(benchmark::kMillisecond);
-
-void BM_ParseScene200Baseline(benchmark::State& state) {
-  std::string text = scene200();
-  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
-}
-BENCHMARK(BM_ParseScene200Baseline)->Unit(benchmark::kMillisecond);
+// Scene loading is measured on the real GamePlay file: bench/scene_load_bench.cpp.
 
 // The whole binary: 300 headless frames from a fresh data folder.
 void BM_Headless300Frames(benchmark::State& state) {

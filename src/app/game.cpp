@@ -12,6 +12,7 @@
 #include "engine/scene_service.h"
 #include "engine/settings.h"
 #include "backends/desktop/desktop.h"
+#include "frameworks/adnet/networks.h"
 
 namespace tz {
 
@@ -53,6 +54,7 @@ Game::Game(const Options& o) : options_(o) {
     headlessInput_ = std::make_unique<HeadlessInput>();
     headlessApp_ = std::make_unique<RecordingApp>();
     headlessGui_ = std::make_unique<RecordingGui>(o.width, o.height);
+    recordingRenderer_ = std::make_unique<RecordingRenderer>(o.width, o.height);
     recordingGui_ = headlessGui_.get();
     s.audio = headlessAudio_.get();
     s.input = headlessInput_.get();
@@ -89,11 +91,18 @@ Game::Game(const Options& o) : options_(o) {
 
   std::string err = world_->scenes().readBuildList();
   if (!err.empty()) throw SceneError(err);
-  // Every scene is checked at start, so a bad file stops the run before play.
-  for (auto& name : world_->scenes().buildList())
-    checkSceneFile(*world_, world_->assets().file("scenes/" + name + ".json"));
+  // Every scene is checked at start, so a bad file stops the run before play; loads
+  // reuse the result.
+  world_->scenes().checkAll();
+  // Each frame the world's lists go to the window, or to the recording renderer headless.
+  Renderer* renderer = recordingRenderer_.get();
 #ifdef TZ_HAVE_DESKTOP
-  if (platform_) platform_->attach(*world_);
+  if (platform_) renderer = platform_.get();
+#endif
+  snapshots_ = std::make_unique<FrameSnapshots>(*world_, *renderer);
+  world_->renderHook = [this] { snapshots_->submit(world_->findSystem<adnet::AdNetworks>()); };
+#ifdef TZ_HAVE_DESKTOP
+  if (platform_) platform_->attach({assets, &snapshots_->uiEvents(), [this] { prefs_->save(); }});
 #endif
   world_->scenes().loadFirst();
 }

@@ -7,6 +7,8 @@
 #include "app/options.h"
 #include "backends/headless/headless_audio.h"
 #include "backends/headless/headless_input.h"
+#include "backends/headless/recording_renderer.h"
+#include "engine/frame_snapshots.h"
 #include "engine/prefs.h"
 #include "engine/world.h"
 #include "platform/app.h"
@@ -34,6 +36,8 @@ class Game {
   HeadlessAudio* headlessAudio() { return headlessAudio_.get(); }
   HeadlessInput* headlessInput() { return headlessInput_.get(); }
   RecordingGui* recordingGui() { return recordingGui_; }
+  // What the last frame drew, headless (null in a window).
+  RecordingRenderer* recordingRenderer() { return recordingRenderer_.get(); }
   desktop::Platform* platform() { return platform_.get(); }
   // In a window: where another driver of the controls (the bot) takes over.
   InputOverride* inputOverride() { return inputOverride_.get(); }
@@ -61,7 +65,9 @@ class Game {
   std::unique_ptr<Http> http_;
   std::unique_ptr<desktop::Platform> platform_;
   std::unique_ptr<InputOverride> inputOverride_;
+  std::unique_ptr<RecordingRenderer> recordingRenderer_;
   std::unique_ptr<World> world_;
+  std::unique_ptr<FrameSnapshots> snapshots_;
   std::unique_ptr<Autoplay> bot_;
   double dt_ = 1.0 / 60.0;
   int framesRun_ = 0;

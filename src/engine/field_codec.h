@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -36,6 +37,8 @@ class RefResolver {
   virtual std::string checkTexture(const std::string& asset) = 0;
   virtual std::string checkMaterial(const std::string& name) = 0;
   virtual std::string checkBinding(const nlohmann::json& j) = 0;
+  // A mesh name; without an asset root only the primitives are known.
+  virtual std::string checkMesh(const std::string& name);
   virtual GameObject* object(const std::string& path) = 0;
   virtual Component* component(const std::string& ref, const ComponentTest& test) = 0;
   virtual const AudioClip* clip(const std::string& asset) = 0;
@@ -44,8 +47,20 @@ class RefResolver {
   virtual Binding binding(const nlohmann::json& j) = 0;
 };
 
+// Numbers are checked against the type they land in: a float field takes finite
+// values within float range, an integer field only integers its type can hold.
 std::string expectNumber(const nlohmann::json& j);
 std::string expectVec(const nlohmann::json& j, size_t n);
+std::string expectInteger(const nlohmann::json& j, long long lo, long long hi);
+template <class I>
+std::string expectInteger(const nlohmann::json& j) {
+  return expectInteger(j, std::numeric_limits<I>::min(), std::numeric_limits<I>::max());
+}
+
+// An extra check a class adds to one of its fields (ClassBuilder::field).
+using FieldCheck = std::string (*)(const nlohmann::json&, RefResolver&);
+// For a text field that names a mesh: a primitive or a model file that exists.
+std::string checkMeshName(const nlohmann::json& j, RefResolver& r);
 
 // FieldCodec<T>: the JSON form of a field type. kReference marks object and component
 // references (the runner's REF walks them); kClip marks clip fields.
@@ -56,9 +71,7 @@ template <>
 struct FieldCodec<int> {
   static constexpr bool kReference = false, kClip = false;
   static const char* typeName() { return "integer"; }
-  static std::string check(const nlohmann::json& j, RefResolver&) {
-    return j.is_number_integer() ? "" : "expected an integer";
-  }
+  static std::string check(const nlohmann::json& j, RefResolver&) { return expectInteger<int>(j); }
   static void read(const nlohmann::json& j, int& v, RefResolver&) { v = j.get<int>(); }
 };
 
@@ -67,9 +80,11 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static constexpr bool kReference = false, kClip = false;
   static const char* typeName() { return "integer"; }
   static std::string check(const nlohmann::json& j, RefResolver&) {
-    return j.is_number_integer() ? "" : "expected an integer";
+    return expectInteger<std::underlying_type_t<E>>(j);
   }
-  static void read(const nlohmann::json& j, E& v, RefResolver&) { v = static_cast<E>(j.get<int>()); }
+  static void read(const nlohmann::json& j, E& v, RefResolver&) {
+    v = static_cast<E>(j.get<std::underlying_type_t<E>>());
+  }
 };
 
 template <>

@@ -66,14 +66,22 @@ class ClassBuilder {
  public:
   explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
+  // `extra` checks more than the type (a mesh name that must exist, say); it runs
+  // only on values the type accepts.
   template <class C, class F>
-  ClassBuilder& field(const std::string& name, F C::*member) {
+  ClassBuilder& field(const std::string& name, F C::*member, FieldCheck extra = nullptr) {
     static_assert(std::is_base_of_v<C, T>);
     using Codec = FieldCodec<F>;
     FieldInfo f;
     f.name = name;
     f.typeName = Codec::typeName();
-    f.check = [](const nlohmann::json& j, RefResolver& r) { return Codec::check(j, r); };
+    if (extra)
+      f.check = [extra](const nlohmann::json& j, RefResolver& r) {
+        std::string e = Codec::check(j, r);
+        return e.empty() ? extra(j, r) : e;
+      };
+    else
+      f.check = [](const nlohmann::json& j, RefResolver& r) { return Codec::check(j, r); };
     f.apply = [member](Component& c, const nlohmann::json& j, RefResolver& r) {
       Codec::read(j, static_cast<T&>(c).*member, r);
     };

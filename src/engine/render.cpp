@@ -1,5 +1,9 @@
 #include "engine/render.h"
 
+#include <cstring>
+
+#include "engine/assets.h"
+#include "engine/model/model_cache.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 
@@ -14,7 +18,29 @@ const Texture* Material::texture(const std::string& slot) const {
   return it == textures_.end() ? nullptr : it->second;
 }
 
-void MeshRenderer::create() {}
+bool isModelPath(const std::string& mesh) {
+  auto ends = [&](const char* ext) {
+    const size_t n = std::strlen(ext);
+    return mesh.size() > n && mesh.compare(mesh.size() - n, n, ext) == 0;
+  };
+  return ends(".glb") || ends(".gltf");
+}
+
+void MeshRenderer::create() {
+  if (!isModelPath(mesh)) return;
+  // Scene files are checked before this runs; a renderer made in code with a bad path
+  // draws nothing.
+  try {
+    model_ = cachedModel((world().assets().root() / mesh).string());
+  } catch (const std::exception&) {
+    model_.reset();
+  }
+}
+
+const Texture* MeshRenderer::textureOverride() {
+  if (own_) return own_->mainTexture();
+  return shared_ ? shared_->mainTexture() : texture_;
+}
 
 Material& MeshRenderer::sharedMaterial() {
   if (shared_) return *shared_;

@@ -6,6 +6,7 @@
 #include "engine/component.h"
 #include "engine/field_codec.h"
 #include "platform/gui.h"
+#include "platform/model.h"
 
 namespace tz {
 
@@ -26,10 +27,13 @@ class Material {
 // Draws a primitive mesh with a material. material() gives the renderer its own
 // instance (made from the shared one on first use); sharedMaterial() changes every
 // renderer that uses it.
+// True for a mesh name that is a model file (.glb or .gltf) rather than a primitive.
+bool isModelPath(const std::string& mesh);
+
 class MeshRenderer : public Component {
  public:
   static void describe(auto& b) {
-    b.field("mesh", &MeshRenderer::mesh)
+    b.field("mesh", &MeshRenderer::mesh, &checkMeshName)
         .field("material", &MeshRenderer::shared_)
         .field("color", &MeshRenderer::color_)
         .field("texture", &MeshRenderer::texture_)
@@ -37,7 +41,8 @@ class MeshRenderer : public Component {
         .field("visible", &MeshRenderer::visible);
   }
   void create() override;
-  // Primitive: "box", "plane", "sphere", "capsule", "cylinder".
+  // A primitive (kPrimitiveMeshes: "box", "plane", "sphere", "cylinder", "capsule"), or
+  // the asset path of a .glb/.gltf model.
   std::string mesh = "box";
   bool castShadows = true;
   bool visible = true;
@@ -46,8 +51,14 @@ class MeshRenderer : public Component {
   Material& sharedMaterial();
   // What the renderer draws this frame.
   const Material& drawnMaterial();
+  // The model the mesh names, or null for a primitive.
+  const Model* model() const { return model_.get(); }
+  // The renderer's own texture, when the scene (or a skin change) set one: it replaces the
+  // base colour map of a model's first material.
+  const Texture* textureOverride();
 
  private:
+  std::shared_ptr<const Model> model_;
   Material* shared_ = nullptr;
   std::unique_ptr<Material> own_;
   std::unique_ptr<Material> implicit_;  // made from color_/texture_ when no shared one is named

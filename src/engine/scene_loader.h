@@ -1,21 +1,22 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/data_file.h"
 
 namespace tz {
 
 class World;
 class GameObject;
 
-// A bad scene, settings or script file: one message naming the file, the object
-// path and the field.
-class SceneError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// Bounds of one scene after its templates are expanded (beside the file limits of
+// data_file.h): objects in all, nesting of objects, nesting of templates.
+inline constexpr std::size_t kMaxSceneObjects = 100000;
+inline constexpr int kMaxObjectDepth = 100;
+inline constexpr int kMaxTemplateDepth = 16;
 
 // Reads a scene file (format: docs/scene-format.md), checks all of it, and only
 // then creates its objects in the world. Returns the created root objects.
@@ -26,14 +27,27 @@ std::vector<GameObject*> loadSceneJson(World& w, const nlohmann::json& doc, cons
 // Checks a scene file completely without creating anything; throws SceneError.
 void checkSceneFile(World& w, const std::filesystem::path& file);
 
-// The two halves of a load: prepare expands templates and checks everything;
-// instantiate creates the objects (it cannot fail).
-struct PreparedScene {
-  nlohmann::json objects;    // expanded object descriptions
-  nlohmann::json materials;  // name -> {color, texture}
-  std::string label;
+// A scene expanded and checked in full, ready to be created any number of times.
+class PreparedScene {
+ public:
+  struct Data;
+  explicit PreparedScene(std::unique_ptr<Data> d);
+  PreparedScene(PreparedScene&&) noexcept;
+  PreparedScene& operator=(PreparedScene&&) noexcept;
+  ~PreparedScene();
+  const std::string& label() const;
+  std::size_t objectCount() const;
+  const Data& data() const { return *d_; }
+
+ private:
+  std::unique_ptr<Data> d_;
 };
+
+// The two halves of a load: prepare expands templates and checks everything (it
+// keeps pointers into `doc`, which must outlive the result; the file version keeps
+// its own); instantiate creates the objects (it cannot fail).
 PreparedScene prepareScene(World& w, const nlohmann::json& doc, const std::string& label);
+PreparedScene prepareSceneFile(World& w, const std::filesystem::path& file);
 std::vector<GameObject*> instantiateScene(World& w, const PreparedScene& scene, int sceneIndex);
 
 }  // namespace tz

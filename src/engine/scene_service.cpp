@@ -1,8 +1,6 @@
 #include "engine/scene_service.h"
 
-#include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 
 #include "engine/prefs.h"
 #include "engine/scene_loader.h"
@@ -14,17 +12,29 @@ SceneService::SceneService(World& w) : world_(w) {}
 
 std::string SceneService::readBuildList() {
   auto file = world_.assets().file("scenes/build.json");
-  std::ifstream in(file);
-  if (!in) return file.string() + ": cannot read the scene build list";
   try {
-    auto j = nlohmann::json::parse(in);
+    auto j = readDataFile(file);
     build_.clear();
     for (auto& s : j.at("scenes")) build_.push_back(s.get<std::string>());
+  } catch (const SceneError& e) {
+    return e.what();
   } catch (const std::exception& e) {
     return file.string() + ": " + e.what();
   }
   if (build_.empty()) return file.string() + ": no scenes listed";
   return "";
+}
+
+void SceneService::checkAll() {
+  for (auto& name : build_) prepared(name);
+}
+
+const PreparedScene& SceneService::prepared(const std::string& name) {
+  auto it = prepared_.find(name);
+  if (it == prepared_.end())
+    it = prepared_.emplace(name, prepareSceneFile(world_, world_.assets().file("scenes/" + name + ".json")))
+             .first;
+  return it->second;
 }
 
 int SceneService::currentIndex() const {
@@ -46,6 +56,7 @@ void SceneService::load(const std::string& name) {
   }
   pendingName_ = name;
   dueFrame_ = world_.clock().frame() + 1;
+  progress_ = prepared_.count(name) ? 0.5 : 0;
 }
 
 void SceneService::loadInBackground(const std::string& name) {
@@ -57,6 +68,7 @@ void SceneService::loadInBackground(const std::string& name) {
   if (!pendingName_.empty() && dueFrame_ <= world_.clock().frame() + 1) return;
   pendingName_ = name;
   dueFrame_ = world_.clock().frame() + 2;
+  progress_ = prepared_.count(name) ? 0.5 : 0;
 }
 
 void SceneService::reloadCurrent() { loadIndex(currentIndex()); }
@@ -67,7 +79,13 @@ void SceneService::loadIndex(int index) {
 }
 
 void SceneService::applyPending() {
-  if (pendingName_.empty() || world_.clock().frame() + 1 < dueFrame_) return;
+  if (pendingName_.empty()) return;
+  if (world_.clock().frame() + 1 < dueFrame_) {
+    // The old scene's last frame: the reading and checking happen now.
+    prepared(pendingName_);
+    progress_ = 0.5;
+    return;
+  }
   std::string name = std::move(pendingName_);
   pendingName_.clear();
   replace(name);
@@ -78,25 +96,17 @@ void SceneService::loadFirst() {
 }
 
 void SceneService::replace(const std::string& name) {
-  auto file = world_.assets().file("scenes/" + name + ".json");
-  std::ifstream in(file);
-  if (!in) throw SceneError(file.string() + ": cannot read scene \"" + name + "\"");
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(in);
-  } catch (const std::exception& e) {
-    throw SceneError(file.string() + ": malformed JSON: " + e.what());
-  }
   int index = 0;
   for (size_t i = 0; i < build_.size(); ++i)
     if (build_[i] == name) index = static_cast<int>(i);
   // Checked in full before the current scene goes; throws on any error.
-  auto prepared = prepareScene(world_, doc, file.string());
+  const PreparedScene& scene = prepared(name);
   if (world_.services().prefs) world_.prefs().save();
   world_.clearSceneObjects();
   current_ = name;
-  instantiateScene(world_, prepared, index);
+  instantiateScene(world_, scene, index);
   ++loads_;
+  progress_ = 1;
   world_.notifySceneReplaced();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
+
+#include "engine/scene_loader.h"
 
 namespace tz {
 
@@ -14,6 +17,10 @@ class SceneService {
   // Reads the build list; returns an error text, empty on success.
   std::string readBuildList();
   const std::vector<std::string>& buildList() const { return build_; }
+  // Checks every scene of the build list in full (program start, so a bad file stops
+  // the run before play); throws SceneError. Loads reuse the result: each scene is
+  // read and checked once per run.
+  void checkAll();
 
   // Replaced before the next frame.
   void load(const std::string& name);
@@ -30,15 +37,23 @@ class SceneService {
   // Loads the first scene of the build list now (program start).
   void loadFirst();
   int loadsCompleted() const { return loads_; }
+  // How far the latest load has come, 0..1, for a loading panel: 0 when asked, 0.5
+  // once the scene is read and checked (a background load does that in the old
+  // scene's last frame, unless the start-up check already has), 1 when the new
+  // scene stands; 1 while nothing is pending.
+  double loadProgress() const { return progress_; }
 
  private:
   void replace(const std::string& name);
+  const PreparedScene& prepared(const std::string& name);
   World& world_;
+  std::map<std::string, PreparedScene> prepared_;
   std::vector<std::string> build_;
   std::string current_;
   std::string pendingName_;
   int64_t dueFrame_ = 0;
   int loads_ = 0;
+  double progress_ = 1;
 };
 
 }  // namespace tz

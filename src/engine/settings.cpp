@@ -1,9 +1,7 @@
 #include "engine/settings.h"
 
-#include <fstream>
-
+#include "engine/data_file.h"
 #include "engine/registry.h"
-#include "engine/scene_loader.h"
 
 namespace tz {
 
@@ -29,17 +27,7 @@ class PlainResolver : public RefResolver {
 
 }  // namespace
 
-void Settings::addFile(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw SceneError(file.string() + ": cannot read the settings file");
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(in);
-  } catch (const std::exception& e) {
-    throw SceneError(file.string() + ": malformed JSON: " + e.what());
-  }
-  addJson(j, file.string());
-}
+void Settings::addFile(const std::filesystem::path& file) { addJson(readDataFile(file), file.string()); }
 
 void Settings::addJson(const nlohmann::json& j, const std::string& label) {
   if (!j.is_object()) throw SceneError(label + ": a settings file is a JSON object of classes");
@@ -48,7 +36,8 @@ void Settings::addJson(const nlohmann::json& j, const std::string& label) {
   for (auto& [cls, fields] : j.items()) {
     const ClassInfo* info = Registry::instance().find(cls);
     if (!info) throw SceneError(label + ": unknown class \"" + cls + "\"");
-    if (!fields.is_object()) throw SceneError(label + ": class \"" + cls + "\": expected an object of fields");
+    if (!fields.is_object())
+      throw SceneError(label + ": class \"" + cls + "\": expected an object of fields");
     for (auto& [f, v] : fields.items()) {
       const FieldInfo* fi = info->field(f);
       if (!fi) throw SceneError(label + ": class \"" + cls + "\" has no field \"" + f + "\"");

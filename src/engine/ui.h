@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/component.h"
@@ -23,11 +24,13 @@ class UiElement : public Component {
   vec2 anchorMin{0.5f, 0.5f};
   vec2 anchorMax{0.5f, 0.5f};
   vec2 pivot{0.5f, 0.5f};
-  vec2 offset{0, 0};  // from the anchor point, y down
+  vec2 offset{0, 0};   // from the anchor point, y down
   vec2 size{100, 40};  // added to the anchors' span
   // Screen rectangle in pixels, top-left origin, for a screen of w × h pixels.
   Rect screenRect(float w, float h) const;
   static float scaleFor(float w, float h);
+  // Given by the UI list builder when it first lays the element out; 0 until then.
+  uint32_t uiListId = 0;
 };
 
 // A coloured (optionally textured) rectangle: panels, backdrops, overlays.

@@ -644,7 +644,7 @@ void rifle(MeshBuilder& b) {
 
 const Paint kCrateWood{"CrateWood", {0.62f, 0.45f, 0.25f}, 0.9f};
 const Paint kCrateFrame{"CrateFrame", {0.42f, 0.29f, 0.15f}, 0.9f};
-const Paint kDrum{"Drum", {0.16f, 0.36f, 0.55f}, 0.5f, 0.6f};
+const Paint kDrum{"Drum", {0.62f, 0.17f, 0.11f}, 0.5f, 0.6f};
 const Paint kConcrete{"Concrete", {0.62f, 0.6f, 0.56f}, 0.95f};
 const Paint kTimber{"Timber", {0.48f, 0.36f, 0.24f}, 0.9f};
 const Paint kRoof{"Roof", {0.35f, 0.3f, 0.28f}, 0.8f, 0.3f};
@@ -654,19 +654,21 @@ const Paint kTyre{"Tyre", {0.08f, 0.08f, 0.08f}, 0.9f};
 const Paint kGlass{"Glass", {0.25f, 0.35f, 0.42f}, 0.1f, 0.2f};
 const Paint kChrome{"Chrome", {0.7f, 0.7f, 0.72f}, 0.2f, 1.0f};
 
+// Crate and drum match the unit box and cylinder primitives (centred; the cylinder 1 wide
+// and 2 tall), so a scene swaps the mesh name and keeps its scales and colliders.
 void crate(MeshBuilder& b) {
-  b.box(0, 0, at({0, 0.5f, 0}), {0.96f, 0.96f, 0.96f});
+  b.box(0, 0, at({0, 0, 0}), {0.96f, 0.96f, 0.96f});
   for (int e = 0; e < 4; ++e) {  // frame edges
     float x = e & 1 ? 0.47f : -0.47f, z = e & 2 ? 0.47f : -0.47f;
-    b.box(1, 0, at({x, 0.5f, z}), {0.08f, 1.0f, 0.08f});
-    b.box(1, 0, at({0, e < 2 ? 0.03f : 0.97f, e & 1 ? 0.47f : -0.47f}), {1.0f, 0.08f, 0.08f});
-    b.box(1, 0, at({e & 1 ? 0.47f : -0.47f, e < 2 ? 0.03f : 0.97f, 0}), {0.08f, 0.08f, 1.0f});
+    b.box(1, 0, at({x, 0, z}), {0.08f, 1.0f, 0.08f});
+    b.box(1, 0, at({0, e < 2 ? -0.47f : 0.47f, e & 1 ? 0.47f : -0.47f}), {1.0f, 0.08f, 0.08f});
+    b.box(1, 0, at({e & 1 ? 0.47f : -0.47f, e < 2 ? -0.47f : 0.47f, 0}), {0.08f, 0.08f, 1.0f});
   }
 }
 
 void drum(MeshBuilder& b) {
-  b.cylinder(0, 0, at({0, 0.45f, 0}), 0.3f, 0.9f, 12);
-  for (float y : {0.05f, 0.3f, 0.6f, 0.85f}) b.cylinder(0, 0, at({0, y, 0}), 0.31f, 0.03f, 12);
+  b.cylinder(0, 0, at({0, 0, 0}), 0.48f, 2.0f, 12);
+  for (float y : {-0.9f, -0.35f, 0.35f, 0.9f}) b.cylinder(0, 0, at({0, y, 0}), 0.5f, 0.07f, 12);
 }
 
 void wall(MeshBuilder& b) {

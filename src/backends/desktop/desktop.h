@@ -1,4 +1,6 @@
 #pragma once
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -6,10 +8,8 @@
 #include "platform/audio.h"
 #include "platform/gui.h"
 #include "platform/input.h"
-
-namespace tz {
-class World;
-}
+#include "platform/renderer.h"
+#include "platform/ui_list.h"
 
 namespace tz::desktop {
 
@@ -19,13 +19,20 @@ struct Options {
   bool vsync = true;
 };
 
+// What the game gives the window once it is set up.
+struct Attachment {
+  std::filesystem::path assetRoot;  // textures, sounds, the font
+  UiEvents* uiEvents = nullptr;     // clicks and typing on the retained UI go here
+  std::function<void()> persist;    // the app is going to the background: save now
+};
+
 // The desktop platform: an SDL2 window with an OpenGL 3.3 core context, Dear ImGui,
 // SDL2_mixer audio and SDL input. The app owns the frame loop and calls, per frame:
 // pollEvents() → (runner, world.frame()) → present().
 // pollEvents() also opens the ImGui frame, so the world's drawing pass can use it; the
-// world's render hook then draws the scene, the retained UI, the pass's windows and the
-// overlays, and closes the ImGui frame.
-class Platform {
+// world's render hook then hands drawFrame() the frame's lists, which draws the scene,
+// the retained UI, the pass's windows and the overlays, and closes the ImGui frame.
+class Platform : public Renderer {
  public:
   virtual ~Platform() = default;
   // Null with a message in error when no window can be opened (no display).
@@ -35,13 +42,12 @@ class Platform {
   virtual Input& input() = 0;
   virtual App& app() = 0;
   virtual Gui& gui() = 0;
-  // Binds the world: its render hook draws the scene, the retained UI and the overlays.
-  virtual void attach(World& w) = 0;
+  virtual void attach(const Attachment& a) = 0;
   // Handles window, input and app events; false once the window was closed.
   virtual bool pollEvents() = 0;
   // Swaps buffers (vsync) and returns the real seconds since the previous present.
   virtual double present() = 0;
-  // Writes a PNG of the last rendered frame (draws it again: call before the world goes).
+  // Writes a PNG of the last rendered frame (draws it again).
   virtual bool screenshot(const std::string& file) = 0;
 
   // Figures for --bench: the renderer's CPU time and object count of the last frame,

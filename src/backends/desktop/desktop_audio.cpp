@@ -7,7 +7,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
-#include "engine/assets.h"
+#include "platform/asset_handles.h"
 
 namespace tz::desktop {
 
@@ -51,7 +51,8 @@ Mix_Chunk* DesktopAudio::chunk(const AudioClip& clip) {
   auto file = root_ / clip.path();
   Mix_Chunk* c = Mix_LoadWAV(file.string().c_str());
   if (!c) {
-    if (failed_.insert(clip.path()).second) app_.log("audio: cannot read " + clip.path() + ": " + Mix_GetError());
+    if (failed_.insert(clip.path()).second)
+      app_.log("audio: cannot read " + clip.path() + ": " + Mix_GetError());
     clip.backendData = &kUnreadable;
     return nullptr;
   }

@@ -17,10 +17,7 @@
 #include "backends/desktop/desktop_input.h"
 #include "backends/desktop/renderer.h"
 #include "backends/desktop/ui_draw.h"
-#include "engine/prefs.h"
-#include "engine/scene_service.h"
-#include "engine/world.h"
-#include "frameworks/adnet/networks.h"
+#include "backends/desktop/ui_hit_test.h"
 
 namespace tz::desktop {
 
@@ -30,11 +27,12 @@ using Clock = std::chrono::steady_clock;
 
 // Frame order of the window:
 //   pollEvents(): SDL events → input (keys, pointer, touch controls) and the retained
-//     UI's presses (button handlers run here, before the frame, like any input event);
-//     then the ImGui frame opens.
+//     UI's presses, hit-tested on the last UI list drawn and sent as UI events (button
+//     handlers run here, before the frame, like any input event); then the ImGui frame
+//     opens.
 //   world.frame(): the game's steps; its drawing pass emits ImGui windows; its render
-//     hook (render() below) draws the 3D scene, then the retained UI under and the
-//     touch controls over the pass's windows, and submits the ImGui draw data.
+//     hook hands drawFrame() the frame's lists: the 3D scene, then the retained UI under
+//     and the touch controls over the pass's windows, and the ImGui draw data goes out.
 //   present(): swap (vsync) and the real frame time.
 class SdlPlatform : public Platform {
  public:
@@ -46,20 +44,21 @@ class SdlPlatform : public Platform {
   Input& input() override { return input_; }
   App& app() override { return app_; }
   Gui& gui() override { return gui_; }
-  void attach(World& w) override;
+  int screenWidth() const override { return std::max(w_, 1); }
+  int screenHeight() const override { return std::max(h_, 1); }
+  void drawFrame(const RenderList& scene, const UiList& ui, AdOverlay* ads) override;
+  void attach(const Attachment& a) override;
   bool pollEvents() override;
   double present() override;
   bool screenshot(const std::string& file) override;
   Figures figures() const override;
 
  private:
-  void render();
   void endImGuiFrame();
   void handlePointer(const SDL_Event& e);
-  void setFocus(InputField* f);
+  void setFocus(uint32_t id);
   void toBackground();
   void toForeground();
-  std::vector<UiNode> layout();
   void updateSize();
 
   DesktopApp app_;
@@ -67,19 +66,22 @@ class SdlPlatform : public Platform {
   DesktopInput input_;
   Fonts fonts_;
   DesktopGui gui_;
-  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<SceneRenderer> renderer_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
   bool imgui_ = false, imguiGl_ = false;
   bool gles_ = false;
-  World* world_ = nullptr;
+  Attachment attached_;
+  bool isAttached_ = false;
+  UiList ui_;                 // the last UI list drawn: what clicks land on
+  AdOverlay* ads_ = nullptr;  // the last overlay drawn
   bool closed_ = false;
   bool frameOpen_ = false, rendered_ = false;
   bool background_ = false;
   bool paced_ = true;
   int w_ = 0, h_ = 0, fbW_ = 0, fbH_ = 0;
   UiPointer pointer_;
-  InputField* focus_ = nullptr;  // valid while it is laid out; checked at every poll
+  uint32_t focus_ = 0;  // the text field with the keyboard, while it is in the list
   Clock::time_point start_, lastPoll_, lastPresent_;
   bool polledOnce_ = false, presentedOnce_ = false;
   double firstFrameMs_ = 0;
@@ -107,7 +109,8 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError() + "; use --headless to run without a display";
+    error =
+        std::string("cannot open a window: ") + SDL_GetError() + "; use --headless to run without a display";
     return false;
   }
   // SDL falls back to an invisible offscreen driver when there is no display; a game
@@ -124,7 +127,8 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
   const int w = std::clamp(o.width, 64, 16384), h = std::clamp(o.height, 64, 16384);
   auto tryContext = [&](bool es) {
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -153,7 +157,7 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
   paced_ = o.vsync;
   SDL_SetWindowMinimumSize(window_, 160, 90);
 
-  renderer_ = std::make_unique<Renderer>(gles_);
+  renderer_ = std::make_unique<SceneRenderer>(gles_);
   if (!renderer_->init(error)) {
     error = "cannot set up the renderer: " + error;
     return false;
@@ -178,13 +182,14 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
   return true;
 }
 
-void SdlPlatform::attach(World& w) {
-  world_ = &w;
-  audio_.setAssetRoot(w.assets().root());
-  if (!fonts_.build(w.assets().root(), h_)) app_.log("ui: no font file found, using the built-in one");
+void SdlPlatform::attach(const Attachment& a) {
+  attached_ = a;
+  isAttached_ = true;
+  audio_.setAssetRoot(a.assetRoot);
+  renderer_->setAssets(a.assetRoot, app_);
+  if (!fonts_.build(a.assetRoot, h_)) app_.log("ui: no font file found, using the built-in one");
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
-  w.renderHook = [this] { render(); };
 }
 
 void SdlPlatform::updateSize() {
@@ -194,16 +199,11 @@ void SdlPlatform::updateSize() {
   input_.setScreen(std::max(w_, 1), std::max(h_, 1));
 }
 
-std::vector<UiNode> SdlPlatform::layout() {
-  if (!world_ || w_ <= 0 || h_ <= 0) return {};
-  return layoutUi(*world_, float(w_), float(h_));
-}
-
-void SdlPlatform::setFocus(InputField* f) {
-  if (f == focus_) return;
-  focus_ = f;
-  pointer_.focused = f;
-  if (f)
+void SdlPlatform::setFocus(uint32_t id) {
+  if (id == focus_) return;
+  focus_ = id;
+  pointer_.focused = id;
+  if (id)
     SDL_StartTextInput();
   else
     SDL_StopTextInput();
@@ -214,7 +214,7 @@ void SdlPlatform::toBackground() {
   background_ = true;
   audio_.setSystemPaused(true);
   // A phone may end a backgrounded app without warning: persist now.
-  if (world_ && world_->services().prefs) world_->prefs().save();
+  if (attached_.persist) attached_.persist();
 }
 
 void SdlPlatform::toForeground() {
@@ -227,25 +227,24 @@ void SdlPlatform::handlePointer(const SDL_Event& e) {
   // Mouse button events, from the mouse or copied from the first finger.
   if (e.button.button != SDL_BUTTON_LEFT) return;
   const float x = float(e.button.x), y = float(e.button.y);
-  if (auto* ads = world_ ? world_->findSystem<adnet::AdNetworks>() : nullptr; ads && ads->fullScreenShowing()) {
+  if (ads_ && ads_->fullScreenShowing()) {
     // A full-screen ad takes every press; only its own buttons act.
     if (e.type == SDL_MOUSEBUTTONUP) {
-      std::string id = adnet::overlayButtonAt(ads->overlay(), w_, h_, x, y);
-      if (!id.empty()) ads->pressOverlayButton(id);
+      std::string id = overlayButtonAt(ads_->overlay(), w_, h_, x, y);
+      if (!id.empty()) ads_->pressOverlayButton(id);
     }
-    pointer_.pressed = nullptr;
+    pointer_.pressed = 0;
     return;
   }
   if (input_.onTouchControl(x, y)) return;
-  auto nodes = layout();
-  UiElement* hit = hitTest(nodes, x, y);
+  const UiItem* hit = hitTest(ui_, x, y);
   if (e.type == SDL_MOUSEBUTTONDOWN) {
-    pointer_.pressed = hit;
-    setFocus(dynamic_cast<InputField*>(hit));
+    pointer_.pressed = hit ? hit->id : 0;
+    setFocus(hit && hit->kind == UiItem::Kind::TextField ? hit->id : 0);
   } else {
-    if (hit && hit == pointer_.pressed)
-      if (auto* b = dynamic_cast<Button*>(hit)) b->press();
-    pointer_.pressed = nullptr;
+    if (hit && hit->id == pointer_.pressed && hit->kind == UiItem::Kind::Button && attached_.uiEvents)
+      attached_.uiEvents->press(hit->id);
+    pointer_.pressed = 0;
   }
 }
 
@@ -253,11 +252,9 @@ bool SdlPlatform::pollEvents() {
   if (frameOpen_ && !rendered_) endImGuiFrame();
   updateSize();
   // The focused field may have gone with its object since the last frame.
-  if (focus_) {
-    auto nodes = layout();
-    if (std::none_of(nodes.begin(), nodes.end(), [&](const UiNode& n) { return n.element == focus_; }))
-      setFocus(nullptr);
-  }
+  if (focus_ &&
+      std::none_of(ui_.items.begin(), ui_.items.end(), [&](const UiItem& n) { return n.id == focus_; }))
+    setFocus(0);
   input_.beginFrame();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -268,39 +265,54 @@ bool SdlPlatform::pollEvents() {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+          case SDL_WINDOWEVENT_CLOSE:
+            closed_ = true;
+            break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-          case SDL_WINDOWEVENT_MINIMIZED: toBackground(); break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            toBackground();
+            break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-          case SDL_WINDOWEVENT_RESTORED: toForeground(); break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: updateSize(); break;
-          default: break;
+          case SDL_WINDOWEVENT_RESTORED:
+            toForeground();
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            updateSize();
+            break;
+          default:
+            break;
         }
         break;
-      case SDL_APP_WILLENTERBACKGROUND: toBackground(); break;
-      case SDL_APP_DIDENTERFOREGROUND: toForeground(); break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        toBackground();
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        toForeground();
+        break;
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: handlePointer(e); break;
+      case SDL_MOUSEBUTTONUP:
+        handlePointer(e);
+        break;
       case SDL_TEXTINPUT:
-        if (focus_) focus_->type(e.text.text);
+        if (focus_ && attached_.uiEvents) attached_.uiEvents->type(focus_, e.text.text);
         break;
       case SDL_KEYDOWN:
         if (focus_) {
           auto k = e.key.keysym.scancode;
-          if (k == SDL_SCANCODE_BACKSPACE) focus_->backspace();
-          if (k == SDL_SCANCODE_RETURN || k == SDL_SCANCODE_KP_ENTER || k == SDL_SCANCODE_ESCAPE) setFocus(nullptr);
+          if (k == SDL_SCANCODE_BACKSPACE && attached_.uiEvents) attached_.uiEvents->backspace(focus_);
+          if (k == SDL_SCANCODE_RETURN || k == SDL_SCANCODE_KP_ENTER || k == SDL_SCANCODE_ESCAPE) setFocus(0);
         }
         break;
-      default: break;
+      default:
+        break;
     }
     bool overUi = false;
-    if (e.type == SDL_MOUSEBUTTONDOWN) {
-      auto nodes = layout();
-      overUi = hitTest(nodes, float(e.button.x), float(e.button.y)) != nullptr || ImGui::GetIO().WantCaptureMouse;
-    }
-    input_.handle(e, overUi, focus_ != nullptr);
+    if (e.type == SDL_MOUSEBUTTONDOWN)
+      overUi =
+          hitTest(ui_, float(e.button.x), float(e.button.y)) != nullptr || ImGui::GetIO().WantCaptureMouse;
+    input_.handle(e, overUi, focus_ != 0);
   }
-  if (closed_ && world_) world_->app().quit();
+  if (closed_) app_.quit();
 
   auto now = Clock::now();
   float dt = polledOnce_ ? std::chrono::duration<float>(now - lastPoll_).count() : 1.0f / 60;
@@ -308,8 +320,8 @@ bool SdlPlatform::pollEvents() {
   polledOnce_ = true;
   input_.endFrame(std::clamp(dt, 0.0f, 0.25f));
 
-  if (world_ && fonts_.needsRebuild(h_)) {
-    fonts_.build(world_->assets().root(), h_);
+  if (isAttached_ && fonts_.needsRebuild(h_)) {
+    fonts_.build(attached_.assetRoot, h_);
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
   }
@@ -319,7 +331,7 @@ bool SdlPlatform::pollEvents() {
   frameOpen_ = true;
   rendered_ = false;
   gui_.setFrameOpen(true);
-  return !closed_ && !(world_ && world_->app().quitRequested()) && !app_.quitRequested();
+  return !closed_ && !app_.quitRequested();
 }
 
 void SdlPlatform::endImGuiFrame() {
@@ -330,23 +342,22 @@ void SdlPlatform::endImGuiFrame() {
   rendered_ = true;
 }
 
-void SdlPlatform::render() {
-  if (!frameOpen_ || rendered_ || !world_) return;
-  World& w = *world_;
-  renderer_->draw(w, fbW_, fbH_);
+void SdlPlatform::drawFrame(const RenderList& scene, const UiList& ui, AdOverlay* ads) {
+  ui_ = ui;
+  ads_ = ads;
+  if (!frameOpen_ || rendered_) return;
+  renderer_->draw(scene, fbW_, fbH_);
   audio_.setListener(renderer_->cameraPosition());
   audio_.setListenerRight(renderer_->cameraRight());
 
-  input_.setTouchVisible(w.scenes().currentName() == "GamePlay" || w.findWithTag("TouchControls") != nullptr);
-  const float s = UiElement::scaleFor(float(w_), float(h_));
+  input_.setTouchVisible(ui.touchControls);
   int mx = -1, my = -1;
   SDL_GetMouseState(&mx, &my);
   pointer_.x = float(mx), pointer_.y = float(my);
-  auto nodes = layout();
-  drawRetainedUi(ImGui::GetBackgroundDrawList(), w, *renderer_, fonts_, nodes, pointer_, s);
+  drawRetainedUi(ImGui::GetBackgroundDrawList(), *renderer_, fonts_, ui, pointer_);
   if (input_.touchVisible()) drawTouchControls(ImGui::GetForegroundDrawList(), fonts_, input_);
   bool adBlocks = false;
-  if (auto* ads = w.findSystem<adnet::AdNetworks>()) {
+  if (ads) {
     drawAdOverlay(ImGui::GetForegroundDrawList(), ads->overlay(), w_, h_);
     adBlocks = ads->fullScreenShowing();
   }
@@ -372,7 +383,8 @@ double SdlPlatform::present() {
     // drivers), hold the frame to the display's rate instead of spinning.
     SDL_DisplayMode mode;
     int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-    auto due = lastPresent_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+    auto due =
+        lastPresent_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
     if (now < due) {
       std::this_thread::sleep_until(due);
       now = Clock::now();
@@ -391,9 +403,9 @@ double SdlPlatform::present() {
 
 bool SdlPlatform::screenshot(const std::string& file) {
   if (fbW_ <= 0 || fbH_ <= 0) return false;
-  // The back buffer is undefined after a swap: draw the last frame again, from the
-  // world as it is and the UI's draw data of the last frame.
-  if (world_) renderer_->draw(*world_, fbW_, fbH_);
+  // The back buffer is undefined after a swap: draw the last frame again, from its
+  // prepared scene and the UI's draw data.
+  renderer_->redraw(fbW_, fbH_);
   glViewport(0, 0, fbW_, fbH_);
   if (ImDrawData* d = ImGui::GetDrawData(); d && d->Valid) ImGui_ImplOpenGL3_RenderDrawData(d);
   glFinish();

@@ -9,32 +9,40 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/render.h"
-#include "engine/world.h"
-
 namespace tz::desktop {
 
 namespace {
 
 // Shader bodies; the version line is chosen at run time (desktop core or ES 3.0).
-const char* kPrecision =
-    "#ifdef GL_ES\nprecision highp float;\nprecision highp sampler2DShadow;\n#endif\n";
+const char* kPrecision = "#ifdef GL_ES\nprecision highp float;\nprecision highp sampler2DShadow;\n#endif\n";
 
 const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
 uniform mat4 uModel, uViewProj, uLightViewProj;
 uniform mat3 uNormalMat;
 uniform vec2 uUvScale;
+uniform int uSkinned;
+uniform mat4 uBones[kMaxBones];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLight;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
+  vec4 local = vec4(aPos, 1.0);
+  vec3 normal = aNormal;
+  if (uSkinned == 1) {
+    mat4 skin = aWeights.x * uBones[int(aJoints.x)] + aWeights.y * uBones[int(aJoints.y)] +
+                aWeights.z * uBones[int(aJoints.z)] + aWeights.w * uBones[int(aJoints.w)];
+    local = skin * local;
+    normal = mat3(skin) * normal;
+  }
+  vec4 world = uModel * local;
   vWorld = world.xyz;
-  vNormal = uNormalMat * aNormal;
+  vNormal = uNormalMat * normal;
   vUv = aUv * uUvScale;
   vLight = uLightViewProj * world;
   gl_Position = uViewProj * world;
@@ -57,6 +65,7 @@ uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform int uShadowOn;
+uniform vec3 uEmissive;
 out vec4 fragColor;
 
 float shadowAt(vec3 n) {
@@ -85,7 +94,7 @@ void main() {
   diffuse *= mix(0.45, 1.0, shadow);
   float up = n.y * 0.5 + 0.5;
   vec3 ambient = uAmbient * mix(vec3(0.55), uSkyColor, up);
-  vec3 lit = base.rgb * (ambient + (1.0 - uAmbient * 0.5) * diffuse * uLightColor);
+  vec3 lit = base.rgb * (ambient + (1.0 - uAmbient * 0.5) * diffuse * uLightColor) + uEmissive;
   float dist = length(vWorld - uCamPos);
   float fog = exp(-uFogDensity * dist);
   fragColor = vec4(mix(uFogColor, lit, clamp(fog, 0.0, 1.0)), base.a);
@@ -94,8 +103,18 @@ void main() {
 
 const char* kDepthVs = R"(
 layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
 uniform mat4 uModel, uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+uniform int uSkinned;
+uniform mat4 uBones[kMaxBones];
+void main() {
+  vec4 local = vec4(aPos, 1.0);
+  if (uSkinned == 1)
+    local = (aWeights.x * uBones[int(aJoints.x)] + aWeights.y * uBones[int(aJoints.y)] +
+             aWeights.z * uBones[int(aJoints.z)] + aWeights.w * uBones[int(aJoints.w)]) * local;
+  gl_Position = uViewProj * uModel * local;
+}
 )";
 
 const char* kDepthFs = R"(
@@ -128,6 +147,12 @@ void main() {
 
 struct Vertex {
   float p[3], n[3], uv[2];
+};
+
+// Model vertices also carry their joints and weights (floats: ES 3.0 has no integer
+// attributes without extra state).
+struct SkinnedVertex {
+  float p[3], n[3], uv[2], j[4], w[4];
 };
 
 struct Builder {
@@ -170,8 +195,7 @@ void plane(Builder& m) {
   // 10 × 10 units in x and z, facing up, in 10 × 10 cells so fog and shadows interpolate well.
   const int n = 10;
   for (int z = 0; z <= n; ++z)
-    for (int x = 0; x <= n; ++x)
-      m.add({-5.0f + x, 0, -5.0f + z}, {0, 1, 0}, {float(x) / n, float(z) / n});
+    for (int x = 0; x <= n; ++x) m.add({-5.0f + x, 0, -5.0f + z}, {0, 1, 0}, {float(x) / n, float(z) / n});
   for (int z = 0; z < n; ++z)
     for (int x = 0; x < n; ++x) {
       unsigned a = z * (n + 1) + x;
@@ -243,8 +267,9 @@ void capsule(Builder& m) {
     return -0.5f + (t - 0.4f) / 0.2f;
   };
   auto normal = [](float t, glm::vec3 d) {
-    float a = t < 0.4f ? -std::cos(t / 0.4f * 1.5707963f)
-                       : t > 0.6f ? std::sin((t - 0.6f) / 0.4f * 1.5707963f) : 0.0f;
+    float a = t < 0.4f   ? -std::cos(t / 0.4f * 1.5707963f)
+              : t > 0.6f ? std::sin((t - 0.6f) / 0.4f * 1.5707963f)
+                         : 0.0f;
     float h = std::sqrt(std::max(0.0f, 1 - a * a));
     return glm::vec3(d.x * h, a, d.z * h);
   };
@@ -260,13 +285,19 @@ glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 }  // namespace
 
-Renderer::~Renderer() {
+SceneRenderer::~SceneRenderer() {
   if (!ready_) return;
   for (auto& [name, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ebo);
   }
+  for (auto& [p, m] : modelMeshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
+  for (auto& [img, id] : imageTextures_) glDeleteTextures(1, &id);
   if (!textures_.empty()) glDeleteTextures(GLsizei(textures_.size()), textures_.data());
   glDeleteTextures(1, &white_);
   glDeleteTextures(1, &shadowTex_);
@@ -277,10 +308,10 @@ Renderer::~Renderer() {
   glDeleteProgram(skyProg_);
 }
 
-unsigned Renderer::compile(const char* vs, const char* fs, std::string& error) {
+unsigned SceneRenderer::compile(const char* vs, const char* fs, std::string& error) {
   const std::string version = gles_ ? "#version 300 es\n" : "#version 330 core\n";
   auto stage = [&](GLenum kind, const char* body) -> unsigned {
-    std::string src = version + kPrecision + body;
+    std::string src = version + kPrecision + "#define kMaxBones " + std::to_string(kMaxBones) + "\n" + body;
     const char* p = src.c_str();
     unsigned s = glCreateShader(kind);
     glShaderSource(s, 1, &p, nullptr);
@@ -321,17 +352,20 @@ unsigned Renderer::compile(const char* vs, const char* fs, std::string& error) {
   return prog;
 }
 
-bool Renderer::init(std::string& error) {
+bool SceneRenderer::init(std::string& error) {
   litProg_ = compile(kLitVs, kLitFs, error);
   depthProg_ = litProg_ ? compile(kDepthVs, kDepthFs, error) : 0;
   skyProg_ = depthProg_ ? compile(kSkyVs, kSkyFs, error) : 0;
   if (!skyProg_) return false;
   auto L = [&](const char* n) { return glGetUniformLocation(litProg_, n); };
-  lit_ = {L("uModel"),    L("uNormalMat"), L("uViewProj"), L("uLightViewProj"), L("uColor"),
-          L("uTex"),      L("uShadow"),    L("uLightDir"), L("uLightColor"),    L("uAmbient"),
-          L("uCamPos"),   L("uFogColor"),  L("uFogDensity"), L("uShadowOn"),    L("uSkyColor"),
-          L("uUvScale")};
+  lit_ = {L("uModel"),      L("uNormalMat"), L("uViewProj"), L("uLightViewProj"),
+          L("uColor"),      L("uTex"),       L("uShadow"),   L("uLightDir"),
+          L("uLightColor"), L("uAmbient"),   L("uCamPos"),   L("uFogColor"),
+          L("uFogDensity"), L("uShadowOn"),  L("uSkyColor"), L("uUvScale"),
+          L("uEmissive"),   L("uSkinned"),   L("uBones[0]")};
   depthModel_ = glGetUniformLocation(depthProg_, "uModel");
+  depthSkinned_ = glGetUniformLocation(depthProg_, "uSkinned");
+  depthBones_ = glGetUniformLocation(depthProg_, "uBones[0]");
   depthViewProj_ = glGetUniformLocation(depthProg_, "uViewProj");
   skyInvViewProj_ = glGetUniformLocation(skyProg_, "uInvViewProj");
   skyCamPos_ = glGetUniformLocation(skyProg_, "uCamPos");
@@ -374,9 +408,17 @@ bool Renderer::init(std::string& error) {
   return true;
 }
 
-void Renderer::buildMeshes() {
-  const std::pair<const char*, void (*)(Builder&)> kinds[] = {
+void SceneRenderer::buildMeshes() {
+  constexpr std::pair<std::string_view, void (*)(Builder&)> kinds[] = {
       {"box", box}, {"plane", plane}, {"sphere", sphere}, {"cylinder", cylinder}, {"capsule", capsule}};
+  static_assert(std::size(kinds) == kPrimitiveMeshes.size());
+  static_assert(
+      [&] {
+        for (size_t i = 0; i < kPrimitiveMeshes.size(); ++i)
+          if (kinds[i].first != kPrimitiveMeshes[i]) return false;
+        return true;
+      }(),
+      "every primitive a scene may name has a builder here");
   for (auto& [name, make] : kinds) {
     Builder b;
     make(b);
@@ -388,7 +430,8 @@ void Renderer::buildMeshes() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.v.size() * sizeof(Vertex)), b.v.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &m.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.i.size() * sizeof(unsigned)), b.i.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.i.size() * sizeof(unsigned)), b.i.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, p));
     glEnableVertexAttribArray(1);
@@ -397,19 +440,19 @@ void Renderer::buildMeshes() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
     glBindVertexArray(0);
     m.count = int(b.i.size());
-    meshes_[name] = m;
+    meshes_[std::string(name)] = m;
   }
 }
 
-unsigned Renderer::texture(World& w, const Texture* t) {
+unsigned SceneRenderer::texture(const Texture* t) {
   if (!t) return white_;
   if (t->backendId) return t->backendId;
   int tw = 0, th = 0, n = 0;
-  auto file = w.assets().file(t->path());
+  auto file = root_ / t->path();
   unsigned char* px = stbi_load(file.string().c_str(), &tw, &th, &n, 4);
   if (!px) {
     // The scene loader reports missing files; an unreadable one shows white, once logged.
-    w.app().log("render: cannot read texture " + t->path());
+    if (log_) log_->log("render: cannot read texture " + t->path());
     t->backendId = white_;
     return white_;
   }
@@ -429,15 +472,71 @@ unsigned Renderer::texture(World& w, const Texture* t) {
   return id;
 }
 
-void Renderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
+const SceneRenderer::Mesh* SceneRenderer::modelMesh(const ModelPrimitive& p) {
+  auto [it, added] = modelMeshes_.try_emplace(&p);
+  Mesh& m = it->second;
+  if (!added) return &m;
+  std::vector<SkinnedVertex> v(p.positions.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    SkinnedVertex& o = v[i];
+    const glm::vec3 n = i < p.normals.size() ? p.normals[i] : glm::vec3(0, 1, 0);
+    const glm::vec2 uv = i < p.uvs.size() ? p.uvs[i] : glm::vec2(0);
+    const glm::vec4 w = i < p.weights.size() ? p.weights[i] : glm::vec4(1, 0, 0, 0);
+    o = {{p.positions[i].x, p.positions[i].y, p.positions[i].z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {0, 0, 0, 0}, {w.x, w.y, w.z, w.w}};
+    if (i < p.joints.size())
+      for (int k = 0; k < 4; ++k) o.j[k] = float(std::min<int>(p.joints[i][k], kMaxBones - 1));
+  }
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(SkinnedVertex)), v.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ebo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.indices.size() * sizeof(uint32_t)), p.indices.data(), GL_STATIC_DRAW);
+  const std::pair<int, size_t> attrs[] = {{3, offsetof(SkinnedVertex, p)}, {3, offsetof(SkinnedVertex, n)},
+                                          {2, offsetof(SkinnedVertex, uv)}, {4, offsetof(SkinnedVertex, j)},
+                                          {4, offsetof(SkinnedVertex, w)}};
+  for (unsigned a = 0; a < std::size(attrs); ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, attrs[a].first, GL_FLOAT, GL_FALSE, sizeof(SkinnedVertex), (void*)attrs[a].second);
+  }
+  glBindVertexArray(0);
+  m.count = int(p.indices.size());
+  return &m;
+}
+
+unsigned SceneRenderer::imageTexture(const ModelImage* img) {
+  if (!img || img->width <= 0 || img->height <= 0) return white_;
+  auto [it, added] = imageTextures_.try_emplace(img, 0);
+  if (!added) return it->second;
+  glGenTextures(1, &it->second);
+  glBindTexture(GL_TEXTURE_2D, it->second);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // Crisp texels: the models' small textures are meant to read as flat patches.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return it->second;
+}
+
+void SceneRenderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
   const Mesh* bound = nullptr;
   unsigned boundTex = 0;
-  int frontCw = -1;
+  int frontCw = -1, skinned = -1;
   for (Item* it : items) {
     if (it->mesh != bound) {
       glBindVertexArray(it->mesh->vao);
       bound = it->mesh;
     }
+    const int sk = it->boneCount > 0 ? 1 : 0;
+    if (sk != skinned) glUniform1i(depthOnly ? depthSkinned_ : lit_.skinned, sk), skinned = sk;
+    if (sk)
+      glUniformMatrix4fv(depthOnly ? depthBones_ : lit_.bones, GLsizei(it->boneCount), GL_FALSE,
+                         glm::value_ptr(bones_[it->boneOffset]));
     if (depthOnly) {
       glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(it->model));
     } else {
@@ -451,6 +550,7 @@ void Renderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
       glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
       glUniform4fv(lit_.color, 1, it->color);
       glUniform2f(lit_.uvScale, it->uvScale[0], it->uvScale[1]);
+      glUniform3fv(lit_.emissive, 1, it->emissive);
       if (it->tex != boundTex) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, it->tex);
@@ -462,68 +562,108 @@ void Renderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
   glBindVertexArray(0);
 }
 
-void Renderer::draw(World& w, int fbW, int fbH) {
+void SceneRenderer::draw(const RenderList& list, int fbW, int fbH) {
   auto t0 = std::chrono::steady_clock::now();
   if (!ready_ || fbW <= 0 || fbH <= 0) return;
+  prepare(list, fbW, fbH);
+  auto tPrep = std::chrono::steady_clock::now();
+  render(fbW, fbH);
+  stats_.objects = int(items_.size());
+  stats_.prepMs = std::chrono::duration<double, std::milli>(tPrep - t0).count();
+  stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
-  // Camera: the main one, with its shake; a default view of the sky without one.
-  Camera fallback;
-  Camera* cam = Camera::main(w);
-  const Camera& c = cam ? *cam : fallback;
-  glm::vec3 pos(0, 1, -10);
-  glm::quat rot(1, 0, 0, 0);
-  if (cam) {
-    pos = cam->gameObject().position() + cam->shakeOffset;
-    rot = cam->gameObject().rotation() * quatFromEuler(cam->shakeEuler);
-  }
+void SceneRenderer::redraw(int fbW, int fbH) {
+  if (ready_ && fbW > 0 && fbH > 0) render(fbW, fbH);
+}
+
+void SceneRenderer::prepare(const RenderList& list, int fbW, int fbH) {
+  // Camera: the list's, or a default view of the sky without one.
+  camera_ = list.hasCamera ? list.camera : RenderCamera{};
+  const RenderCamera& c = camera_;
+  const glm::vec3 pos = c.position;
   camPos_ = pos;
-  camRight_ = rot * kRight;
+  camRight_ = c.rotation * glm::vec3(1, 0, 0);
+  camFwd_ = c.rotation * glm::vec3(0, 0, 1);
   const float aspect = float(fbW) / float(fbH);
   const float nearClip = std::max(c.nearClip, 0.01f), farClip = std::max(c.farClip, nearClip + 0.1f);
-  glm::mat4 proj = glm::perspective(glm::radians(std::clamp(c.fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
-  glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(toMat(pos, rot));
-  glm::mat4 viewProj = proj * view;
-  glm::vec3 camFwd = rot * kForward;
+  glm::mat4 proj =
+      glm::perspective(glm::radians(std::clamp(c.fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
+  glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(toMat(pos, c.rotation));
+  viewProj_ = proj * view;
+
+  hasLight_ = !list.lights.empty();
+  light_ = hasLight_ ? list.lights.front() : RenderLight{};
 
   // What to draw.
   items_.clear();
-  if (cam) {
-    for (auto* mr : w.findComponents<MeshRenderer>()) {
-      if (!mr->enabled || !mr->visible) continue;
-      auto mesh = meshes_.find(mr->mesh);
-      if (mesh == meshes_.end()) continue;
-      const Material& m = mr->drawnMaterial();
-      Item it{&mesh->second, mr->gameObject().localToWorld(), {m.color.r, m.color.g, m.color.b, m.color.a},
-              texture(w, m.mainTexture()), mr->castShadows, 0, {1, 1}};
-      if (mr->mesh == "plane") {
-        // Ground textures repeat every 10 units instead of stretching over the plane.
-        it.uvScale[0] = glm::length(glm::vec3(it.model[0]));
-        it.uvScale[1] = glm::length(glm::vec3(it.model[2]));
+  bones_.clear();
+  for (const RenderItem& ri : list.items) {
+    if (ri.primitive) {
+      const Color& col = ri.material.baseColor;
+      Item it{modelMesh(*ri.primitive),
+              ri.world,
+              {col.r, col.g, col.b, col.a},
+              ri.material.baseColorMap ? texture(ri.material.baseColorMap) : imageTexture(ri.material.baseColorImage),
+              ri.castShadows,
+              glm::length(glm::vec3(ri.world[3]) - pos),
+              {1, 1},
+              {ri.material.emissive.r, ri.material.emissive.g, ri.material.emissive.b}};
+      if (ri.paletteCount > 0 && ri.paletteOffset + ri.paletteCount <= list.skinPalette.size()) {
+        it.boneOffset = uint32_t(bones_.size());
+        it.boneCount = std::min<uint32_t>(ri.paletteCount, kMaxBones);
+        bones_.insert(bones_.end(), list.skinPalette.begin() + ri.paletteOffset,
+                      list.skinPalette.begin() + ri.paletteOffset + it.boneCount);
       }
-      it.depth = glm::length(glm::vec3(it.model[3]) - pos);
       items_.push_back(it);
+      continue;
     }
+    auto mesh = meshes_.find(ri.mesh);
+    if (mesh == meshes_.end()) continue;
+    const Color& col = ri.material.baseColor;
+    Item it{&mesh->second,
+            ri.world,
+            {col.r, col.g, col.b, col.a},
+            texture(ri.material.baseColorMap),
+            ri.castShadows,
+            0,
+            {1, 1}};
+    if (ri.mesh == "plane") {
+      // Ground textures repeat every 10 units instead of stretching over the plane.
+      it.uvScale[0] = glm::length(glm::vec3(it.model[0]));
+      it.uvScale[1] = glm::length(glm::vec3(it.model[2]));
+    }
+    it.depth = glm::length(glm::vec3(it.model[3]) - pos);
+    items_.push_back(it);
   }
-  std::vector<Item*> opaque, blended, casters;
+  opaque_.clear();
+  blended_.clear();
+  casters_.clear();
   for (auto& it : items_) {
-    (it.color[3] < 0.999f ? blended : opaque).push_back(&it);
-    if (it.shadows) casters.push_back(&it);
+    (it.color[3] < 0.999f ? blended_ : opaque_).push_back(&it);
+    if (it.shadows) casters_.push_back(&it);
   }
   auto byMesh = [](Item* a, Item* b) { return a->mesh != b->mesh ? a->mesh < b->mesh : a->tex < b->tex; };
-  std::sort(opaque.begin(), opaque.end(), byMesh);
-  std::sort(casters.begin(), casters.end(), byMesh);
-  std::sort(blended.begin(), blended.end(), [](Item* a, Item* b) { return a->depth > b->depth; });
+  std::sort(opaque_.begin(), opaque_.end(), byMesh);
+  std::sort(casters_.begin(), casters_.end(), byMesh);
+  std::sort(blended_.begin(), blended_.end(), [](Item* a, Item* b) { return a->depth > b->depth; });
+}
 
-  auto tPrep = std::chrono::steady_clock::now();
+void SceneRenderer::render(int fbW, int fbH) {
+  const RenderCamera& c = camera_;
+  const glm::vec3 pos = c.position;
+  const glm::mat4& viewProj = viewProj_;
+  const glm::vec3 camFwd = camFwd_;
+  auto& opaque = opaque_;
+  auto& blended = blended_;
+  auto& casters = casters_;
 
-  // The light.
-  Light* light = w.findComponent<Light>();
-  glm::vec3 lightDir = light ? light->gameObject().forward() : glm::normalize(glm::vec3(-0.4f, -1, 0.5f));
-  if (glm::length(lightDir) < 1e-4f) lightDir = {0, -1, 0};
-  lightDir = glm::normalize(lightDir);
-  Color lc = light ? light->color : Color{1, 0.97f, 0.9f, 1};
-  float intensity = light ? light->intensity : 1.0f;
-  float ambient = light ? light->ambient : 0.45f;
+  // The light; a default one from above when the scene has none.
+  const bool light = hasLight_;
+  glm::vec3 lightDir = light ? light_.direction : glm::normalize(glm::vec3(-0.4f, -1, 0.5f));
+  Color lc = light ? light_.color : Color{1, 0.97f, 0.9f, 1};
+  float intensity = light ? light_.intensity : 1.0f;
+  float ambient = light ? light_.ambient : 0.45f;
 
   // Shadow map around what the camera looks at, snapped to texels so it does not shimmer.
   glm::mat4 lightViewProj(1);
@@ -627,10 +767,6 @@ void Renderer::draw(World& w, int fbW, int fbH) {
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
   glUseProgram(0);
-
-  stats_.objects = int(items_.size());
-  stats_.prepMs = std::chrono::duration<double, std::milli>(tPrep - t0).count();
-  stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace tz::desktop

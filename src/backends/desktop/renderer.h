@@ -1,39 +1,43 @@
 #pragma once
+#include <filesystem>
 #include <glm/mat4x4.hpp>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/assets.h"
-
-namespace tz {
-class World;
-class App;
-}  // namespace tz
+#include "platform/app.h"
+#include "platform/render_list.h"
 
 namespace tz::desktop {
 
 // The one small renderer: primitive meshes with a colour and a main texture, one
 // directional light with half-lambert shading and a shadow map, exponential fog
 // towards the camera's background and a gradient sky behind everything.
-class Renderer {
+class SceneRenderer {
  public:
   // gles: the context is OpenGL ES 3.0 (shaders get the ES version line).
-  explicit Renderer(bool gles) : gles_(gles) {}
-  ~Renderer();
-  Renderer(const Renderer&) = delete;
-  Renderer& operator=(const Renderer&) = delete;
+  explicit SceneRenderer(bool gles) : gles_(gles) {}
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
   bool init(std::string& error);
+  // Where textures are read from, and where an unreadable one is reported.
+  void setAssets(std::filesystem::path root, App& log) {
+    root_ = std::move(root);
+    log_ = &log;
+  }
 
-  // Draws the world's scene into the bound framebuffer of fbW × fbH pixels.
-  void draw(World& w, int fbW, int fbH);
+  // Draws a render list into the bound framebuffer of fbW × fbH pixels.
+  void draw(const RenderList& list, int fbW, int fbH);
+  // Draws the last list again (the back buffer is undefined after a swap).
+  void redraw(int fbW, int fbH);
   // GL texture of an asset, loaded on first use; a white one when it cannot be read.
-  unsigned texture(World& w, const Texture* t);
+  unsigned texture(const Texture* t);
 
   struct Stats {
-    int objects = 0;       // meshes drawn in the last frame
-    double cpuMs = 0;      // time of the last draw(), the GL driver's work included
-    double prepMs = 0;     // of that, gathering and sorting what to draw
+    int objects = 0;    // meshes drawn in the last frame
+    double cpuMs = 0;   // time of the last draw(), the GL driver's work included
+    double prepMs = 0;  // of that, turning the list into sorted draws
   };
   const Stats& stats() const { return stats_; }
   // Camera placement of the last frame (the audio listener follows it).
@@ -41,6 +45,8 @@ class Renderer {
   glm::vec3 cameraRight() const { return camRight_; }
 
   static constexpr int kShadowSize = 1024;
+  // Joints a skinned primitive may use (the soldier has 17).
+  static constexpr int kMaxBones = 32;
 
  private:
   struct Mesh {
@@ -55,7 +61,15 @@ class Renderer {
     bool shadows;
     float depth;  // distance to the camera, for the transparent ones
     float uvScale[2];
+    float emissive[3] = {0, 0, 0};
+    // Skinned: boneCount matrices from bones_ at boneOffset.
+    uint32_t boneOffset = 0, boneCount = 0;
   };
+  // GPU copy of a model primitive, made on first sight.
+  const Mesh* modelMesh(const ModelPrimitive& p);
+  unsigned imageTexture(const ModelImage* img);
+  void prepare(const RenderList& list, int fbW, int fbH);
+  void render(int fbW, int fbH);
   void buildMeshes();
   void drawItems(const std::vector<Item*>& items, bool depthOnly);
   unsigned compile(const char* vs, const char* fs, std::string& error);
@@ -63,17 +77,29 @@ class Renderer {
   bool gles_;
   bool ready_ = false;
   std::map<std::string, Mesh> meshes_;
+  std::map<const ModelPrimitive*, Mesh> modelMeshes_;
+  std::map<const ModelImage*, unsigned> imageTextures_;
+  std::vector<glm::mat4> bones_;  // this frame's skinning palettes
   unsigned litProg_ = 0, depthProg_ = 0, skyProg_ = 0;
   unsigned emptyVao_ = 0, white_ = 0;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   std::vector<unsigned> textures_;
   struct LitUniforms {
     int model, normalMat, viewProj, lightViewProj, color, tex, shadow, lightDir, lightColor, ambient, camPos,
-        fogColor, fogDensity, shadowOn, skyColor, uvScale;
+        fogColor, fogDensity, shadowOn, skyColor, uvScale, emissive, skinned, bones;
   } lit_{};
-  int depthModel_ = -1, depthViewProj_ = -1;
+  int depthModel_ = -1, depthViewProj_ = -1, depthSkinned_ = -1, depthBones_ = -1;
   int skyInvViewProj_ = -1, skyCamPos_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyGround_ = -1;
+  std::filesystem::path root_;
+  App* log_ = nullptr;
+  // The prepared frame: draws, their passes, the view and the light.
   std::vector<Item> items_;
+  std::vector<Item*> opaque_, blended_, casters_;
+  RenderCamera camera_;
+  bool hasLight_ = false;
+  RenderLight light_;
+  glm::mat4 viewProj_{1};
+  glm::vec3 camFwd_{0, 0, 1};
   Stats stats_;
   glm::vec3 camPos_{0}, camRight_{1, 0, 0};
 };

@@ -10,6 +10,7 @@
 
 #include "backends/desktop/desktop_input.h"
 #include "backends/desktop/renderer.h"
+#include "backends/desktop/ui_hit_test.h"
 
 namespace tz::desktop {
 
@@ -30,7 +31,9 @@ Color mix(const Color& a, const Color& b, float t) {
 ImVec2 tl(const Rect& r) { return {r.x, r.y}; }
 ImVec2 br(const Rect& r) { return {r.x + r.w, r.y + r.h}; }
 
-float roundingFor(const Rect& r, float want) { return std::max(0.0f, std::min(want, std::min(r.w, r.h) * 0.5f)); }
+float roundingFor(const Rect& r, float want) {
+  return std::max(0.0f, std::min(want, std::min(r.w, r.h) * 0.5f));
+}
 
 ImTextureID texId(unsigned gl) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(gl)); }
 
@@ -58,7 +61,8 @@ bool Fonts::build(const std::filesystem::path& assetRoot, int h) {
   largePx_ = std::clamp(std::round(64 * s), 24.0f, 160.0f);
   // Typed names need the wider set; the large face is for titles and numbers only,
   // which keeps the atlas (and start-up) small.
-  static const ImWchar textRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2010, 0x2044, 0x20AC, 0x20AC, 0};
+  static const ImWchar textRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF,
+                                       0x2010, 0x2044, 0x20AC, 0x20AC, 0};
   static const ImWchar titleRanges[] = {0x0020, 0x00FF, 0};
   std::error_code ec;
   file_.clear();
@@ -88,12 +92,13 @@ bool Fonts::build(const std::filesystem::path& assetRoot, int h) {
 ImFont* Fonts::pick(float px, const std::string& text) const {
   if (!small_) return ImGui::GetFont();
   // UTF-8 lead bytes from 0xC4 start characters beyond the large face's range.
-  bool wide = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC4; });
+  bool wide =
+      std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC4; });
   return px > smallPx_ * 1.4f && !wide ? large_ : small_;
 }
 
-void drawTextIn(ImDrawList* dl, const Fonts& fonts, float px, const Rect& r, unsigned colour, const std::string& text,
-                int align) {
+void drawTextIn(ImDrawList* dl, const Fonts& fonts, float px, const Rect& r, unsigned colour,
+                const std::string& text, int align) {
   if (text.empty() || px <= 0.5f) return;
   ImFont* font = fonts.pick(px, text);
   const float scale = px / font->FontSize;
@@ -134,65 +139,77 @@ void drawTextIn(ImDrawList* dl, const Fonts& fonts, float px, const Rect& r, uns
   }
 }
 
-void drawRetainedUi(ImDrawList* dl, World& w, Renderer& rend, const Fonts& fonts, const std::vector<UiNode>& nodes,
-                    const UiPointer& ptr, float s) {
-  const UiElement* hovered = hitTest(nodes, ptr.x, ptr.y);
-  for (auto& n : nodes) {
+void drawRetainedUi(ImDrawList* dl, SceneRenderer& rend, const Fonts& fonts, const UiList& ui,
+                    const UiPointer& ptr) {
+  const float s = ui.scale;
+  const UiItem* hit = hitTest(ui, ptr.x, ptr.y);
+  const uint32_t hovered = hit ? hit->id : 0;
+  for (const UiItem& n : ui.items) {
     const Rect& r = n.rect;
     if (r.w <= 0 || r.h <= 0) continue;
-    if (auto* img = dynamic_cast<Image*>(n.element)) {
-      float rr = roundingFor(r, img->rounding * s);
-      if (img->texture)
-        dl->AddImageRounded(texId(rend.texture(w, img->texture)), tl(r), br(r), {0, 0}, {1, 1}, col(img->color), rr);
-      else
-        dl->AddRectFilled(tl(r), br(r), col(img->color), rr);
-    } else if (auto* lab = dynamic_cast<Label*>(n.element)) {
-      drawTextIn(dl, fonts, lab->fontSize * s, r, col(lab->color), lab->text, lab->align);
-    } else if (auto* btn = dynamic_cast<Button*>(n.element)) {
-      Color c = btn->color, tc = btn->textColor;
-      if (!btn->interactable) {
-        c = mix(c, {0.55f, 0.57f, 0.6f, c.a}, 0.7f);
-        c.a *= 0.75f;
-        tc.a *= 0.55f;
-      } else if (ptr.pressed == btn && hovered == btn) {
-        c = mix(c, {0, 0, 0, c.a}, 0.2f);
-      } else if (hovered == btn) {
-        c = mix(c, {1, 1, 1, c.a}, 0.12f);
+    switch (n.kind) {
+      case UiItem::Kind::Panel: {
+        float rr = roundingFor(r, n.rounding);
+        if (n.texture)
+          dl->AddImageRounded(texId(rend.texture(n.texture)), tl(r), br(r), {0, 0}, {1, 1}, col(n.color), rr);
+        else
+          dl->AddRectFilled(tl(r), br(r), col(n.color), rr);
+        break;
       }
-      float rr = roundingFor(r, 12 * s);
-      if (btn->interactable) shadow(dl, r, rr, s);
-      if (btn->texture)
-        dl->AddImageRounded(texId(rend.texture(w, btn->texture)), tl(r), br(r), {0, 0}, {1, 1}, col(c), rr);
-      else
-        dl->AddRectFilled(tl(r), br(r), col(c), rr);
-      dl->AddRect(tl(r), br(r), col(mix(c, {0, 0, 0, c.a}, 0.25f)), rr, 0, std::max(1.0f, 1.5f * s));
-      Rect inner{r.x + 8 * s, r.y, r.w - 16 * s, r.h};
-      drawTextIn(dl, fonts, btn->fontSize * s, inner, col(tc), btn->text, 1);
-    } else if (auto* sl = dynamic_cast<Slider*>(n.element)) {
-      float range = sl->maxValue - sl->minValue;
-      float t = range != 0 ? std::clamp((sl->value - sl->minValue) / range, 0.0f, 1.0f) : 0.0f;
-      float rr = r.h * 0.5f;
-      dl->AddRectFilled(tl(r), br(r), col(sl->backColor), rr);
-      if (t > 0) {
-        Rect f{r.x, r.y, std::max(r.w * t, std::min(r.h, r.w)), r.h};
-        dl->AddRectFilled(tl(f), br(f), col(sl->fillColor), rr);
+      case UiItem::Kind::Label:
+        drawTextIn(dl, fonts, n.fontPx, r, col(n.color), n.text, n.align);
+        break;
+      case UiItem::Kind::Button: {
+        Color c = n.color, tc = n.textColor;
+        if (!n.interactable) {
+          c = mix(c, {0.55f, 0.57f, 0.6f, c.a}, 0.7f);
+          c.a *= 0.75f;
+          tc.a *= 0.55f;
+        } else if (ptr.pressed == n.id && hovered == n.id) {
+          c = mix(c, {0, 0, 0, c.a}, 0.2f);
+        } else if (hovered == n.id) {
+          c = mix(c, {1, 1, 1, c.a}, 0.12f);
+        }
+        float rr = roundingFor(r, 12 * s);
+        if (n.interactable) shadow(dl, r, rr, s);
+        if (n.texture)
+          dl->AddImageRounded(texId(rend.texture(n.texture)), tl(r), br(r), {0, 0}, {1, 1}, col(c), rr);
+        else
+          dl->AddRectFilled(tl(r), br(r), col(c), rr);
+        dl->AddRect(tl(r), br(r), col(mix(c, {0, 0, 0, c.a}, 0.25f)), rr, 0, std::max(1.0f, 1.5f * s));
+        Rect inner{r.x + 8 * s, r.y, r.w - 16 * s, r.h};
+        drawTextIn(dl, fonts, n.fontPx, inner, col(tc), n.text, 1);
+        break;
       }
-    } else if (auto* in = dynamic_cast<InputField*>(n.element)) {
-      const bool focused = ptr.focused == in;
-      float rr = roundingFor(r, 8 * s);
-      dl->AddRectFilled(tl(r), br(r), IM_COL32(250, 250, 252, 240), rr);
-      dl->AddRect(tl(r), br(r), focused ? IM_COL32(40, 128, 242, 255) : IM_COL32(150, 156, 166, 255), rr, 0,
-                  (focused ? 2.5f : 1.5f) * s);
-      Rect inner{r.x + 12 * s, r.y, r.w - 24 * s, r.h};
-      float px = in->fontSize * s;
-      const bool empty = in->text().empty();
-      std::string shown = empty ? in->placeholder : in->text();
-      drawTextIn(dl, fonts, px, inner, empty ? IM_COL32(130, 136, 146, 255) : IM_COL32(25, 28, 34, 255), shown, 0);
-      if (focused && (SDL_GetTicks() / 500) % 2 == 0) {
-        ImFont* f = fonts.pick(px, in->text());
-        float x = inner.x + (empty ? 0 : f->CalcTextSizeA(px, FLT_MAX, 0, in->text().c_str()).x) + 2 * s;
-        float cy = r.y + r.h * 0.5f;
-        dl->AddLine({x, cy - px * 0.55f}, {x, cy + px * 0.55f}, IM_COL32(25, 28, 34, 255), std::max(1.0f, 2 * s));
+      case UiItem::Kind::Slider: {
+        float rr = r.h * 0.5f;
+        dl->AddRectFilled(tl(r), br(r), col(n.backColor), rr);
+        if (n.value > 0) {
+          Rect f{r.x, r.y, std::max(r.w * n.value, std::min(r.h, r.w)), r.h};
+          dl->AddRectFilled(tl(f), br(f), col(n.color), rr);
+        }
+        break;
+      }
+      case UiItem::Kind::TextField: {
+        const bool focused = ptr.focused == n.id;
+        float rr = roundingFor(r, 8 * s);
+        dl->AddRectFilled(tl(r), br(r), IM_COL32(250, 250, 252, 240), rr);
+        dl->AddRect(tl(r), br(r), focused ? IM_COL32(40, 128, 242, 255) : IM_COL32(150, 156, 166, 255), rr, 0,
+                    (focused ? 2.5f : 1.5f) * s);
+        Rect inner{r.x + 12 * s, r.y, r.w - 24 * s, r.h};
+        float px = n.fontPx;
+        const bool empty = n.text.empty();
+        const std::string& shown = empty ? n.placeholder : n.text;
+        drawTextIn(dl, fonts, px, inner, empty ? IM_COL32(130, 136, 146, 255) : IM_COL32(25, 28, 34, 255),
+                   shown, 0);
+        if (focused && (SDL_GetTicks() / 500) % 2 == 0) {
+          ImFont* f = fonts.pick(px, n.text);
+          float x = inner.x + (empty ? 0 : f->CalcTextSizeA(px, FLT_MAX, 0, n.text.c_str()).x) + 2 * s;
+          float cy = r.y + r.h * 0.5f;
+          dl->AddLine({x, cy - px * 0.55f}, {x, cy + px * 0.55f}, IM_COL32(25, 28, 34, 255),
+                      std::max(1.0f, 2 * s));
+        }
+        break;
       }
     }
   }
@@ -273,8 +290,8 @@ void DesktopGui::beginArea(Rect r) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::Begin(name, nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                   ImGuiWindowFlags_NoMove);
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
   ImGui::PopStyleVar(2);
   stack_.push_back(f);
 }
@@ -329,7 +346,8 @@ void DesktopGui::label(const std::string& text, const GuiStyle& style) {
   RecordingGui::label(text, style);
   if (!frameOpen_) return;
   beforeItem();
-  const float px = style.fontSize > 0 ? float(style.fontSize) : std::round(22.0f * float(screenHeight()) / 720.0f);
+  const float px =
+      style.fontSize > 0 ? float(style.fontSize) : std::round(22.0f * float(screenHeight()) / 720.0f);
   ImFont* font = fonts_.pick(px, text);
   ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, text.c_str());
   ImVec2 at = ImGui::GetCursorScreenPos();

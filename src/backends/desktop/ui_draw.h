@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "backends/desktop/ui_layout.h"
 #include "platform/gui.h"
+#include "platform/ui_list.h"
 
 struct ImFont;
 struct ImDrawList;
 
 namespace tz::desktop {
 
-class Renderer;
+class SceneRenderer;
 class DesktopInput;
 
 // The font in two sizes, rebuilt when the window's height changes enough that
@@ -39,16 +39,16 @@ class Fonts {
 void drawTextIn(ImDrawList* dl, const Fonts& fonts, float px, const Rect& r, unsigned colour,
                 const std::string& text, int align);
 
-// Pointer state of the retained UI for drawing hover and pressed looks.
+// Pointer state of the retained UI for drawing hover and pressed looks (item ids, 0: none).
 struct UiPointer {
   float x = -1, y = -1;
-  const UiElement* pressed = nullptr;  // compared, never dereferenced
-  const InputField* focused = nullptr;
+  uint32_t pressed = 0;
+  uint32_t focused = 0;
 };
 
-// The retained UI model, drawn from the laid-out nodes onto a draw list.
-void drawRetainedUi(ImDrawList* dl, World& w, Renderer& r, const Fonts& fonts, const std::vector<UiNode>& nodes,
-                    const UiPointer& ptr, float scale);
+// The retained UI, drawn from the frame's UI list onto a draw list.
+void drawRetainedUi(ImDrawList* dl, SceneRenderer& r, const Fonts& fonts, const UiList& ui,
+                    const UiPointer& ptr);
 
 // The on-screen stick and buttons.
 void drawTouchControls(ImDrawList* dl, const Fonts& fonts, const DesktopInput& in);

@@ -367,16 +367,4 @@ Model loadGltf(const std::string& path) {
   return convert(g, path);
 }
 
-int Model::findNode(const std::string& name) const {
-  for (size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].name == name) return int(i);
-  return -1;
-}
-
-const ModelClip* Model::findClip(const std::string& name) const {
-  for (const auto& c : clips)
-    if (c.name == name) return &c;
-  return nullptr;
-}
-
 }  // namespace tz

@@ -2,7 +2,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/model/model.h"
+#include "engine/math.h"
+#include "platform/model.h"
 
 namespace tz {
 

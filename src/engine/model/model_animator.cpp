@@ -7,6 +7,7 @@
 #include "engine/assets.h"
 #include "engine/model/model_cache.h"
 #include "engine/registry.h"
+#include "engine/render.h"
 #include "engine/world.h"
 
 namespace tz {
@@ -41,10 +42,12 @@ const std::pair<HumanBone, const char*> kReadBones[] = {
 
 void ModelAnimator::create() {
   anim_ = gameObject().getComponent<Animator>();
+  auto* mr = gameObject().getComponent<MeshRenderer>();
+  if (!mr || !isModelPath(mr->mesh)) return;
   // The scene check has already read the file, so a failure here cannot happen in a
   // checked scene; a component made in code with a bad path just shows nothing.
   try {
-    model_ = cachedModel((world().assets().root() / model).string());
+    model_ = cachedModel((world().assets().root() / mr->mesh).string());
   } catch (const std::exception&) {
     model_.reset();
     return;

@@ -10,7 +10,8 @@ namespace tz {
 
 class Animator;
 
-// Plays a character model's clips from its animation controller's parameters: idle, walk
+// Plays the clips of the model that its object's MeshRenderer shows, from the object's
+// animation controller's parameters: idle, walk
 // and run blended by speed; crouch and cover over them; the upper body aims, fires,
 // reloads and flinches; death plays once and holds. Gives the skinning palette the
 // renderer draws with, and moves the controller's foot (and hand, head) bones onto the
@@ -21,12 +22,10 @@ class Animator;
 class ModelAnimator : public Component {
  public:
   static void describe(auto& b) {
-    b.field("model", &ModelAnimator::model)
-        .field("walkSpeed", &ModelAnimator::walkSpeed)
+    b.field("walkSpeed", &ModelAnimator::walkSpeed)
         .field("runSpeed", &ModelAnimator::runSpeed)
         .field("blendRate", &ModelAnimator::blendRate);
   }
-  std::string model;       // asset path of a .glb/.gltf with the humanoid clips
   float walkSpeed = 1.6f;  // m/s at which the walk clip plays at its own pace
   float runSpeed = 4.5f;
   float blendRate = 10;  // per second; higher blends faster

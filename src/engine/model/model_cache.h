@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/model/model.h"
+#include "platform/model.h"
 
 namespace tz {
 

@@ -1,7 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/model/model.h"
+#include "engine/math.h"
+#include "platform/model.h"
 
 namespace tz {
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ad_overlay.h"
+
 namespace tz {
 class World;
 }
@@ -24,14 +26,14 @@ struct InterstitialState;
 // The game sends no targeting (no test devices, keywords or extras).
 struct AdRequest {};
 
-enum class AdSize { Banner, MediumRectangle };
+using tz::AdSize;  // the platform overlay draws banners by these
 struct AdDimensions {
   int width = 0, height = 0;
 };
 // In the network's size units: 320x50 and 300x250.
 AdDimensions dimensions(AdSize size);
 
-enum class AdPosition { TopLeft, TopRight, Top, BottomLeft, BottomRight, Bottom };
+using tz::AdPosition;
 
 struct EventArgs {};
 struct AdFailedToLoadEventArgs {

@@ -453,7 +453,7 @@ std::vector<AdOverlayItem> AdNetworks::overlay() const {
   }
   if (core_->tarvo.showing.token) {
     AdOverlayItem item;
-    item.kind = AdOverlayItem::Kind::TarvoVideo;
+    item.kind = AdOverlayItem::Kind::Video;
     item.network = "Tarvo";
     item.adUnitId = core_->tarvo.gameId;
     item.secondsLeft = secondsLeft(core_->tarvo.showing);

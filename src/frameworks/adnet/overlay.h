@@ -1,101 +1,16 @@
 #pragma once
-#include <algorithm>
-#include <string>
-#include <vector>
+#include "platform/ad_overlay.h"
 
-#include "frameworks/adnet/kelmo.h"
-#include "platform/gui.h"
-
-// What the simulated networks put on screen this frame, for the window to draw.
+// The networks draw through the platform's ad overlay: they fill its items and take
+// its button presses.
 namespace tz::adnet {
 
-struct AdOverlayItem {
-  enum class Kind { Banner, Interstitial, RewardedVideo, TarvoVideo };
-  Kind kind = Kind::Banner;
-  std::string network;  // "Kelmo" or "Tarvo"
-  std::string adUnitId;
-  // Banners: screen place and size in network units (see bannerRect).
-  AdPosition position = AdPosition::TopLeft;
-  AdSize size = AdSize::Banner;
-  int width = 0, height = 0;
-  // Full-screen ads: the countdown (0 when none runs) and the buttons on offer;
-  // a press goes to pressOverlayButton("close") or ("skip").
-  double secondsLeft = 0;
-  bool canClose = false;
-  bool canSkip = false;
-  bool rewardEarned = false;
-};
-
-class AdOverlay {
- public:
-  virtual ~AdOverlay() = default;
-  // Visible, filled banners first, then the full-screen ads bottom to top.
-  virtual std::vector<AdOverlayItem> overlay() const = 0;
-  // While true the game below should get no input.
-  virtual bool fullScreenShowing() const = 0;
-  // "close" or "skip" on the topmost full-screen ad; anything else is ignored.
-  virtual void pressOverlayButton(std::string id) = 0;
-};
-
-// Network units to pixels: a phone-like landscape screen of 640x360 units fitted
-// into the window.
-inline float adUnitScale(int screenW, int screenH) {
-  return std::max(0.01f, std::min(screenW / 640.f, screenH / 360.f));
-}
-
-// Where a banner goes on a screen of screenW x screenH pixels (origin top left).
-inline Rect bannerRect(const AdOverlayItem& item, int screenW, int screenH) {
-  float s = adUnitScale(screenW, screenH);
-  Rect r;
-  r.w = item.width * s;
-  r.h = item.height * s;
-  switch (item.position) {
-    case AdPosition::TopLeft:
-    case AdPosition::BottomLeft:
-      r.x = 0;
-      break;
-    case AdPosition::TopRight:
-    case AdPosition::BottomRight:
-      r.x = screenW - r.w;
-      break;
-    case AdPosition::Top:
-    case AdPosition::Bottom:
-      r.x = (screenW - r.w) / 2;
-      break;
-  }
-  bool top = item.position == AdPosition::TopLeft || item.position == AdPosition::TopRight ||
-             item.position == AdPosition::Top;
-  r.y = top ? 0 : screenH - r.h;
-  return r;
-}
-
-// A full-screen ad's buttons on screen: "close" top right, "skip" bottom right.
-struct AdOverlayButton {
-  std::string id;
-  Rect rect;
-};
-inline std::vector<AdOverlayButton> fullScreenButtons(const AdOverlayItem& item, int screenW, int screenH) {
-  float s = adUnitScale(screenW, screenH);
-  std::vector<AdOverlayButton> out;
-  float margin = 12 * s;
-  if (item.canClose) {
-    float side = 32 * s;
-    out.push_back({"close", Rect{screenW - side - margin, margin, side, side}});
-  }
-  if (item.canSkip) {
-    float w = 90 * s, h = 32 * s;
-    out.push_back({"skip", Rect{screenW - w - margin, screenH - h - margin, w, h}});
-  }
-  return out;
-}
-
-// The id of the button of the topmost full-screen ad under a click, empty when none.
-inline std::string overlayButtonAt(const std::vector<AdOverlayItem>& items, int screenW, int screenH, float x,
-                                   float y) {
-  if (items.empty() || items.back().kind == AdOverlayItem::Kind::Banner) return {};
-  for (auto& b : fullScreenButtons(items.back(), screenW, screenH))
-    if (x >= b.rect.x && x < b.rect.x + b.rect.w && y >= b.rect.y && y < b.rect.y + b.rect.h) return b.id;
-  return {};
-}
+using tz::AdOverlay;
+using tz::AdOverlayButton;
+using tz::AdOverlayItem;
+using tz::adUnitScale;
+using tz::bannerRect;
+using tz::fullScreenButtons;
+using tz::overlayButtonAt;
 
 }  // namespace tz::adnet

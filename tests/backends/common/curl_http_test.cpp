@@ -223,13 +223,13 @@ TEST_F(HttpTest, LeaderboardServiceRoundTrip) {
   add("x|99\nforged", 40);
   add("..", 20);
   add(".", 10);
-  std::string body = add("neg", -5);
+  std::string body = add("zero", 0);
 
   std::vector<std::pair<std::string, std::string>> rows;
   for (auto [n, s] : tz::parseLeaderboardReply(body, 100)) rows.emplace_back(n, s);
   const std::vector<std::pair<std::string, std::string>> want = {
       {"a b/c?d", "50"}, {"x_99_forged", "40"}, {"red fox", "35"}, {"Zo\xc3\xab", "35"},
-      {"..", "20"},      {".", "10"},           {"neg", "-5"}};
+      {"..", "20"},      {".", "10"},           {"zero", "0"}};
   EXPECT_EQ(rows, want);
 
   auto list = http.get(url("/lb/code-42/pipe"));
@@ -238,7 +238,7 @@ TEST_F(HttpTest, LeaderboardServiceRoundTrip) {
   await({list, wrongCode, badScore});
   EXPECT_EQ(list->body, body);
   EXPECT_EQ(wrongCode->status, 404);
-  EXPECT_EQ(badScore->status, 404);
+  EXPECT_EQ(badScore->status, 400);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The desktop runtime: pure pieces (axis smoothing, UI layout and hit testing) and the
+// The desktop runtime: pure pieces (axis smoothing, UI hit testing) and the
 // real binary in a window under Xvfb (screenshot pixels, no display).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,8 +13,9 @@
 #include <string>
 
 #include "backends/desktop/input_logic.h"
-#include "backends/desktop/ui_layout.h"
+#include "backends/desktop/ui_hit_test.h"
 #include "engine/scene_service.h"
+#include "engine/ui_list_builder.h"
 #include "support/test_world.h"
 #ifdef TZ_TEST_WINDOW
 #include <stb_image.h>
@@ -61,51 +62,32 @@ TEST(DesktopInputLogic, TouchStickIsClampedToUnitCircleWithYUp) {
   }
 }
 
-// A panel with a nested button, a lock overlay over a second button, and an
-// inactive branch: the one-walk layout must agree with UiElement::screenRect.
-constexpr const char* kUi = R"({"objects": [
-  {"name": "Canvas", "components": [{"class": "Image", "anchorMin": [0, 0], "anchorMax": [1, 1],
-     "size": [0, 0], "color": [0, 0, 0, 0]}],
-   "children": [
-    {"name": "Panel", "components": [{"class": "Image", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
-       "size": [600, 400], "offset": [40, -20], "pivot": [0.5, 0.5], "color": "#203040"}],
-     "children": [
-      {"name": "Play", "components": [{"class": "Button", "anchorMin": [0, 1], "anchorMax": [1, 1],
-         "pivot": [0.5, 1], "size": [-40, 80], "offset": [0, -20], "text": "Play"}]},
-      {"name": "Locked", "components": [{"class": "Button", "anchorMin": [0, 0], "anchorMax": [0, 0],
-         "pivot": [0, 0], "size": [200, 80], "offset": [20, 20]}],
-       "children": [{"name": "Lock", "components": [{"class": "Image", "anchorMin": [0, 0],
-         "anchorMax": [1, 1], "size": [0, 0], "color": "#000000a0"}]}]},
-      {"name": "Hidden", "active": false, "components": [{"class": "Button", "size": [600, 400]}]}
-     ]}
-  ]}]})";
-
-TEST(DesktopUiLayout, NestedLayoutMatchesScreenRectAndHitsTopmost) {
-  test::TestWorld tw;
-  tw.load(kUi);
-  tw.frames(1);
-  for (auto [w, h] : {std::pair{1280.f, 720.f}, {1920.f, 1080.f}, {200.f, 113.f}}) {
-    auto nodes = layoutUi(tw.w(), w, h);
-    ASSERT_EQ(nodes.size(), 5u) << "inactive objects are left out";
-    for (auto& n : nodes) {
-      Rect want = n.element->screenRect(w, h);
-      EXPECT_NEAR(n.rect.x, want.x, 1e-3f) << n.element->gameObject().name;
-      EXPECT_NEAR(n.rect.y, want.y, 1e-3f);
-      EXPECT_NEAR(n.rect.w, want.w, 1e-3f);
-      EXPECT_NEAR(n.rect.h, want.h, 1e-3f);
-    }
-  }
-  auto nodes = layoutUi(tw.w(), 1280, 720);
-  auto rectOf = [&](const std::string& name) {
-    for (auto& n : nodes)
-      if (n.element->gameObject().name == name) return n.rect;
-    return Rect{};
+TEST(DesktopUiHitTest, TopmostTakerOfPressesWins) {
+  auto item = [](uint32_t id, UiItem::Kind kind, Rect r, float alpha = 1) {
+    UiItem i;
+    i.id = id;
+    i.kind = kind;
+    i.rect = r;
+    i.color.a = alpha;
+    return i;
   };
-  Rect play = rectOf("Play"), locked = rectOf("Locked"), panel = rectOf("Panel");
-  EXPECT_EQ(hitTest(nodes, play.x + 5, play.y + 5)->gameObject().name, "Play");
-  EXPECT_EQ(hitTest(nodes, locked.x + 5, locked.y + 5)->gameObject().name, "Lock") << "the overlay covers it";
-  EXPECT_EQ(hitTest(nodes, panel.x + panel.w - 5, panel.y + panel.h / 2)->gameObject().name, "Panel");
-  EXPECT_EQ(hitTest(nodes, 2, 2), nullptr) << "a clear full-screen canvas takes no presses";
+  UiList ui;
+  ui.items = {item(1, UiItem::Kind::Panel, {0, 0, 1280, 720}, 0),  // a clear full-screen canvas
+              item(2, UiItem::Kind::Panel, {300, 100, 600, 400}),
+              item(3, UiItem::Kind::Button, {320, 120, 200, 80}),
+              item(4, UiItem::Kind::Button, {320, 300, 200, 80}),
+              item(5, UiItem::Kind::Panel, {320, 300, 200, 80}, 0.6f),  // a lock overlay
+              item(6, UiItem::Kind::Label, {320, 120, 200, 80}),
+              item(7, UiItem::Kind::Slider, {600, 120, 200, 20})};
+  auto at = [&](float x, float y) -> uint32_t {
+    const UiItem* hit = hitTest(ui, x, y);
+    return hit ? hit->id : 0;
+  };
+  EXPECT_EQ(at(330, 130), 3u) << "a label over a button does not take the press";
+  EXPECT_EQ(at(330, 310), 5u) << "the overlay covers the button";
+  EXPECT_EQ(at(610, 125), 2u) << "a slider shows, the panel under it takes the press";
+  EXPECT_EQ(at(2, 2), 0u) << "a clear canvas takes no presses";
+  EXPECT_EQ(at(520, 130), 2u) << "right and bottom edges are outside";
 }
 
 #ifdef TZ_TEST_WINDOW
@@ -160,7 +142,8 @@ class DesktopWindow : public ::testing::Test {
   ProcResult window(const std::string& script, const std::string& args) {
     std::ofstream(dir / "run.tz") << script;
     return sh("SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1920x1080x24' " + std::string(TZ_BINARY) +
-              " --data-dir " + (dir / "data").string() + " --script " + (dir / "run.tz").string() + " " + args);
+              " --data-dir " + (dir / "data").string() + " --script " + (dir / "run.tz").string() + " " +
+              args);
   }
   fs::path dir;
 };
@@ -171,10 +154,13 @@ std::vector<std::pair<Rect, Color>> menuButtons(float w, float h) {
   EXPECT_EQ(tw.w().scenes().readBuildList(), "");
   tw.w().scenes().load("MainMenuFinal");
   tw.frames(3);
+  UiListBuilder builder;
+  UiList ui;
+  builder.build(tw.w(), int(w), int(h), ui);
   std::vector<std::pair<Rect, Color>> out;
-  for (auto& n : layoutUi(tw.w(), w, h))
-    if (auto* b = dynamic_cast<Button*>(n.element); b && b->interactable && !b->texture && b->color.a > 0.9f)
-      out.push_back({n.rect, b->color});
+  for (auto& n : ui.items)
+    if (n.kind == UiItem::Kind::Button && n.interactable && !n.texture && n.color.a > 0.9f)
+      out.push_back({n.rect, n.color});
   return out;
 }
 
@@ -208,7 +194,8 @@ TEST_F(DesktopWindow, MainMenuScreenshotShowsSceneAndButtonsWhereLaidOut) {
     auto near = [](unsigned char v, float want) { return std::abs(int(v) - int(want * 255)) <= 45; };
     if (near(p[0], c.r) && near(p[1], c.g) && near(p[2], c.b)) ++matched;
   }
-  EXPECT_GE(matched * 2, int(buttons.size())) << matched << " of " << buttons.size() << " buttons show their colour";
+  EXPECT_GE(matched * 2, int(buttons.size()))
+      << matched << " of " << buttons.size() << " buttons show their colour";
 }
 
 TEST_F(DesktopWindow, TinyWindowStillRendersAndExitsCleanly) {
@@ -220,7 +207,8 @@ TEST_F(DesktopWindow, TinyWindowStillRendersAndExitsCleanly) {
 }
 
 TEST(DesktopNoDisplay, SaysToUseHeadlessAndExits2) {
-  auto r = sh("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(TZ_BINARY) + " --frames 1");
+  auto r =
+      sh("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(TZ_BINARY) + " --frames 1");
   EXPECT_EQ(r.code, 2) << r.out;
   EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
 }

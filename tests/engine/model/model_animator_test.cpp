@@ -19,7 +19,7 @@ struct Soldier {
   Soldier() {
     auto roots = tw.load(R"({"objects": [{"name": "Guy", "children": [{"name": "LeftFoot"}], "components": [
       {"class": "Animator", "leftFoot": "Guy/LeftFoot"},
-      {"class": "ModelAnimator", "model": "models/soldier_player.glb"}]}]})");
+      {"class": "MeshRenderer", "mesh": "models/soldier_player.glb"}, {"class": "ModelAnimator"}]}]})");
     guy = roots.at(0);
     anim = guy->getComponent<Animator>();
     model = guy->getComponent<ModelAnimator>();

@@ -1,0 +1,123 @@
+#include "engine/ui_list_builder.h"
+
+#include <algorithm>
+
+#include "engine/object.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+namespace tz {
+
+Rect layoutIn(const UiElement& e, Rect parent, float s) {
+  float x0 = parent.x + parent.w * e.anchorMin.x, x1 = parent.x + parent.w * e.anchorMax.x;
+  float y0 = parent.y + parent.h * e.anchorMin.y, y1 = parent.y + parent.h * e.anchorMax.y;
+  float rw = (x1 - x0) + e.size.x * s, rh = (y1 - y0) + e.size.y * s;
+  float ax = x0 + (x1 - x0) * e.pivot.x, ay = y0 + (y1 - y0) * e.pivot.y;
+  return {ax + e.offset.x * s - rw * e.pivot.x, ay + e.offset.y * s - rh * e.pivot.y, rw, rh};
+}
+
+namespace {
+
+const std::string kTouchControlsTag = "TouchControls";
+
+// Copies what the element shows into its list item (fields assigned one by one, so the
+// slot's string buffers are reused).
+void describeItem(const UiElement& e, float s, UiItem& it) {
+  it.texture = nullptr;
+  it.text.clear();
+  it.placeholder.clear();
+  it.fontPx = 0;
+  it.rounding = 0;
+  it.value = 0;
+  it.align = 1;
+  it.interactable = true;
+  if (auto* img = dynamic_cast<const Image*>(&e)) {
+    it.kind = UiItem::Kind::Panel;
+    it.color = img->color;
+    it.texture = img->texture;
+    it.rounding = img->rounding * s;
+  } else if (auto* lab = dynamic_cast<const Label*>(&e)) {
+    it.kind = UiItem::Kind::Label;
+    it.text = lab->text;
+    it.fontPx = lab->fontSize * s;
+    it.color = lab->color;
+    it.align = lab->align;
+  } else if (auto* btn = dynamic_cast<const Button*>(&e)) {
+    it.kind = UiItem::Kind::Button;
+    it.text = btn->text;
+    it.fontPx = btn->fontSize * s;
+    it.color = btn->color;
+    it.textColor = btn->textColor;
+    it.texture = btn->texture;
+    it.interactable = btn->interactable;
+  } else if (auto* sl = dynamic_cast<const Slider*>(&e)) {
+    it.kind = UiItem::Kind::Slider;
+    float range = sl->maxValue - sl->minValue;
+    it.value = range != 0 ? std::clamp((sl->value - sl->minValue) / range, 0.0f, 1.0f) : 0.0f;
+    it.color = sl->fillColor;
+    it.backColor = sl->backColor;
+  } else if (auto* in = dynamic_cast<const InputField*>(&e)) {
+    it.kind = UiItem::Kind::TextField;
+    it.text = in->text();
+    it.placeholder = in->placeholder;
+    it.fontPx = in->fontSize * s;
+    it.align = 0;
+  }
+}
+
+}  // namespace
+
+void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
+  if (o->destroyed() || !o->activeSelf()) return;
+  if (o->tag == kTouchControlsTag) out.touchControls = true;  // sizes first, no strcmp per object
+  Rect childParent = parent;
+  bool first = true;
+  for (auto& c : o->components()) {
+    UiElement* e = uiElements_.as(c.get());
+    if (!e) continue;
+    Rect r = layoutIn(*e, parent, s);
+    // Children lay out in the first element, enabled or not, as screenRect does.
+    if (first) childParent = r;
+    first = false;
+    if (!e->enabled) continue;
+    if (!e->uiListId) e->uiListId = nextId_++;
+    elements_.emplace_back(e->uiListId, e);
+    size_t n = elements_.size();
+    if (n > out.items.size()) out.items.emplace_back();
+    UiItem& it = out.items[n - 1];
+    it.id = e->uiListId;
+    it.rect = r;
+    describeItem(*e, s, it);
+  }
+  for (auto* ch : o->children()) walk(ch, childParent, s, out);
+}
+
+void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
+  elements_.clear();
+  out.screenW = screenW;
+  out.screenH = screenH;
+  out.scale = UiElement::scaleFor(float(screenW), float(screenH));
+  out.touchControls = false;
+  for (auto* root : w.roots()) walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
+  out.items.resize(elements_.size());
+}
+
+UiElement* UiListBuilder::find(uint32_t id) const {
+  for (auto& [i, e] : elements_)
+    if (i == id) return e->gameObject().destroyed() ? nullptr : e;
+  return nullptr;
+}
+
+void UiListBuilder::press(uint32_t id) {
+  if (auto* b = dynamic_cast<Button*>(find(id))) b->press();
+}
+
+void UiListBuilder::type(uint32_t id, const std::string& text) {
+  if (auto* f = dynamic_cast<InputField*>(find(id))) f->type(text);
+}
+
+void UiListBuilder::backspace(uint32_t id) {
+  if (auto* f = dynamic_cast<InputField*>(find(id))) f->backspace();
+}
+
+}  // namespace tz

@@ -1,0 +1,41 @@
+#pragma once
+#include <utility>
+#include <vector>
+
+#include "engine/kind_cache.h"
+#include "platform/ui_list.h"
+
+namespace tz {
+
+class World;
+class UiElement;
+
+// Lays out the retained UI into the frame's UI list and takes the window's UI events
+// back to the elements of the last list built.
+class UiListBuilder : public UiEvents {
+ public:
+  // Every enabled element on an active object, roots in order, depth first. A scene
+  // asks for touch controls with an active object tagged "TouchControls".
+  void build(World& w, int screenW, int screenH, UiList& out);
+
+  // UiEvents: no effect for ids of elements that are gone or not of the kind.
+  void press(uint32_t id) override;
+  void type(uint32_t id, const std::string& text) override;
+  void backspace(uint32_t id) override;
+
+ private:
+  UiElement* find(uint32_t id) const;
+  void walk(class GameObject* o, Rect parent, float s, UiList& out);
+
+  KindCache<UiElement> uiElements_;
+  uint32_t nextId_ = 1;
+  // The elements of the last list. Destroyed objects stay allocated until the next
+  // scene replacement, which comes after the events and before the next build.
+  std::vector<std::pair<uint32_t, UiElement*>> elements_;
+};
+
+// The element's rectangle inside its parent's (the rule of UiElement::screenRect with
+// the parent given, so a tree lays out in one walk).
+Rect layoutIn(const UiElement& e, Rect parent, float scale);
+
+}  // namespace tz

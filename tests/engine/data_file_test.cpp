@@ -1,0 +1,53 @@
+// Data files are refused before parsing when they could exhaust memory or the stack.
+#include "engine/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tz {
+namespace {
+
+std::string errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const SceneError& e) {
+    return e.what();
+  }
+  return "(accepted)";
+}
+
+TEST(EngineDataFile, LimitsAndUnreadableFilesNameTheFile) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("tz-datafile-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "big.json") << std::string(kMaxDataFileBytes + 1, ' ');
+  std::ofstream(dir / "deep.json") << "{\"a\":\n" << std::string(100000, '[');
+  // Brackets inside texts do not count.
+  std::ofstream(dir / "fine.json") << R"({"a": "[[[[\"[[[[", "b": [[1]]})";
+  struct Case {
+    fs::path file;
+    std::string mustMention;
+  } cases[] = {
+      {dir / "big.json", "big.json: larger than 8388608 bytes"},
+      {dir / "deep.json", "deep.json:2: nests deeper than 256 levels"},
+      {dir / "missing.json", "missing.json: cannot read the file"},
+      {dir, dir.string() + ": cannot read the file"},
+      {"/dev/zero", "/dev/zero: larger than"},
+  };
+  for (auto& c : cases) {
+    std::string msg = errorOf([&] { readDataFile(c.file); });
+    EXPECT_NE(msg.find(c.mustMention), std::string::npos) << msg;
+  }
+  EXPECT_EQ(readDataFile(dir / "fine.json")["b"][0][0], 1);
+  EXPECT_NE(errorOf([] { parseDataText("{\"a\": [1,}", "t.json"); }).find("t.json: malformed JSON"),
+            std::string::npos);
+  std::string depthCap(kMaxJsonDepth, '[');
+  EXPECT_NO_THROW(parseDataText(depthCap + std::string(kMaxJsonDepth, ']'), "t.json"));
+  EXPECT_THROW(parseDataText("[" + depthCap + std::string(kMaxJsonDepth + 1, ']'), "t.json"), SceneError);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tz

@@ -1,0 +1,70 @@
+// The scene service: the build list, checking once per run, and load progress.
+#include "engine/scene_service.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_assets.h"
+#include "support/test_world.h"
+
+namespace tz {
+namespace {
+
+TEST(EngineSceneService, EachSceneIsReadAndCheckedOncePerRun) {
+  test::TempAssets assets({{"scenes/build.json", R"({"scenes": ["First", "Second"]})"},
+                           {"scenes/First.json", R"({"objects": [{"name": "One"}]})"},
+                           {"scenes/Second.json", R"({"objects": [{"name": "Two"}]})"}});
+  test::TestWorld tw;
+  World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+  ASSERT_EQ(w.scenes().readBuildList(), "");
+  w.scenes().checkAll();
+  // Loads use what the start-up check kept, not the file.
+  std::filesystem::remove(assets.root / "scenes" / "Second.json");
+  w.scenes().loadFirst();
+  w.scenes().load("Second");
+  w.frame(1.0 / 60);
+  EXPECT_EQ(w.scenes().currentName(), "Second");
+  EXPECT_NE(w.findAny("Two"), nullptr);
+  w.scenes().load("Second");  // and again, with fresh objects
+  w.frame(1.0 / 60);
+  EXPECT_NE(w.findAny("Two"), nullptr);
+  EXPECT_EQ(w.scenes().loadsCompleted(), 3);
+
+  std::ofstream(assets.root / "scenes" / "First.json") << R"({"objects": [{"name": 3}]})";
+  World fresh(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+  ASSERT_EQ(fresh.scenes().readBuildList(), "");
+  try {
+    fresh.scenes().checkAll();
+    ADD_FAILURE() << "a bad scene passed the start-up check";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("First.json: an object under \"(scene root)\" has no \"name\""),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(EngineSceneService, BackgroundLoadReportsProgress) {
+  test::TempAssets assets({{"scenes/build.json", R"({"scenes": ["First", "Second"]})"},
+                           {"scenes/First.json", R"({"objects": [{"name": "One"}]})"},
+                           {"scenes/Second.json", R"({"objects": [{"name": "Two"}]})"}});
+  test::TestWorld tw;
+  World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+  auto& scenes = w.scenes();
+  ASSERT_EQ(scenes.readBuildList(), "");
+  scenes.loadFirst();
+  w.frame(1.0 / 60);
+  EXPECT_EQ(scenes.loadProgress(), 1);
+  scenes.loadInBackground("Second");
+  EXPECT_EQ(scenes.loadProgress(), 0);
+  w.frame(1.0 / 60);  // the old scene's last frame: read and checked meanwhile
+  EXPECT_EQ(scenes.currentName(), "First");
+  EXPECT_EQ(scenes.loadProgress(), 0.5);
+  w.frame(1.0 / 60);
+  EXPECT_EQ(scenes.currentName(), "Second");
+  EXPECT_EQ(scenes.loadProgress(), 1);
+  // Checked already: only the creating is left.
+  scenes.loadInBackground("First");
+  EXPECT_EQ(scenes.loadProgress(), 0.5);
+}
+
+}  // namespace
+}  // namespace tz

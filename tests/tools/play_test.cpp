@@ -1,0 +1,50 @@
+// The README's play command, twice: a score saved in one session is on the board in the next.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+TEST(PlayScript, ScoresSavedInOneSessionShowInTheNext) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::path(TZ_TEST_DATA).parent_path().parent_path();
+  fs::path build = fs::path(TZ_BINARY).parent_path();
+  fs::path dir = fs::temp_directory_path() / ("tz-play-test-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto play = [&](const std::string& script) {
+    auto file = dir / "s.tz";
+    std::ofstream(file) << script;
+    std::string cmd = "XDG_DATA_HOME=" + (dir / "xdg").string() + " BUILD=" + build.string() + " " +
+                      (root / "tools/play.sh").string() + " --headless --script " + file.string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  };
+  const std::string save =
+      "frames 250\n"
+      "set int Completedscore SCORE\n"
+      "type LeaderBoardSample.maininput \"NAME\"\n"
+      "frames 1\n"
+      "press GuiManagers.Guipanels[0]/8/2\n"
+      "waitfor 10 gui \"NAME\"\n";
+  auto with = [&](std::string s, const std::string& name, const std::string& score) {
+    s.replace(s.find("SCORE"), 5, score);
+    for (size_t at; (at = s.find("NAME")) != s.npos;) s.replace(at, 4, name);
+    return s;
+  };
+  play(with(save, "red fox", "35"));
+  play(with(save, "bee", "5") + "expect gui \"red fox\"\nexpect gui \"35\"\n");
+  EXPECT_TRUE(fs::exists(dir / "xdg/target-zero/leaderboard/leaderboard.db"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
