@@ -1,6 +1,7 @@
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/nav/navmesh.h"
@@ -20,7 +21,8 @@ std::vector<vec3> arenaTriangles() {
     boxTriangles({0, 2, s * 30.5f}, {62, 4, 1}, t);
   }
   for (int i = 0; i < 6; ++i)
-    for (int j = 0; j < 6; ++j) boxTriangles({-20 + 8.f * float(i), 0.75f, -20 + 8.f * float(j)}, {2, 1.5f, 1.2f}, t);
+    for (int j = 0; j < 6; ++j)
+      boxTriangles({-20 + 8.f * float(i), 0.75f, -20 + 8.f * float(j)}, {2, 1.5f, 1.2f}, t);
   boxTriangles({-10, 1.5f, 0}, {1, 3, 14}, t);
   boxTriangles({10, 1.5f, 0}, {1, 3, 14}, t);
   boxTriangles({0, 1.5f, 16}, {16, 3, 1}, t);
@@ -50,16 +52,23 @@ NavMesh& arenaMesh() {
   return *m;
 }
 
-// 16 agents crossing the arena, sent to fresh targets every 4 seconds; the same
-// sequence in both benchmarks.
+// Agents crossing the arena, sent to fresh targets every 4 seconds; the same sequence in
+// the engine's crowd and in the bare baseline, which steps the engine's own dtCrowd (so
+// the avoidance settings and agent parameters are the same).
 struct CrowdRun {
-  NavCrowd crowd{32, 0.8f};
+  NavCrowd crowd;
   std::vector<int> ids;
   Random rng{11};
   int step = 0;
-  CrowdRun() {
+  explicit CrowdRun(int agents) {
     crowd.init(arenaMesh());
-    for (int i = 0; i < 16; ++i) ids.push_back(crowd.addAgent({-24 + 3.f * float(i), 0, -26}, 0.4f, 3.5f));
+    const int side = int(std::ceil(std::sqrt(float(agents))));
+    for (int i = 0; i < agents; ++i) {
+      vec3 p;
+      arenaMesh().nearestPoint(
+          {-26 + 52.f * float(i % side) / float(side), 0, -26 + 52.f * float(i / side) / float(side)}, p);
+      ids.push_back(crowd.addAgent(p, 0.4f, 3.5f));
+    }
     retarget();
   }
   void retarget() {
@@ -70,8 +79,8 @@ struct CrowdRun {
   }
 };
 
-void BM_Crowd16_BareDetourUpdate(benchmark::State& state) {
-  CrowdRun run;
+void BM_Crowd_BareDetourUpdate(benchmark::State& state) {
+  CrowdRun run(int(state.range(0)));
   dtCrowd* raw = run.crowd.detourCrowd();
   float sum = 0;
   for (auto _ : state) {
@@ -81,12 +90,12 @@ void BM_Crowd16_BareDetourUpdate(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_Crowd16_BareDetourUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crowd_BareDetourUpdate)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 // The engine's crowd as the enemy AI drives it: update, then each agent's position
 // and velocity read through its handle.
-void BM_Crowd16_NavCrowd(benchmark::State& state) {
-  CrowdRun run;
+void BM_Crowd_NavCrowd(benchmark::State& state) {
+  CrowdRun run(int(state.range(0)));
   vec3 sum(0);
   for (auto _ : state) {
     run.crowd.update(0.02f);
@@ -94,15 +103,20 @@ void BM_Crowd16_NavCrowd(benchmark::State& state) {
     run.tick();
   }
   benchmark::DoNotOptimize(sum);
+  int moving = 0;
+  for (int id : run.ids) moving += glm::length(run.crowd.velocity(id)) > 0.1f;
+  state.counters["agents"] = double(run.crowd.agentCount());
+  state.counters["moving"] = moving;
 }
-BENCHMARK(BM_Crowd16_NavCrowd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crowd_NavCrowd)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 void BM_NavPath_AcrossArena(benchmark::State& state) {
   NavMesh& mesh = arenaMesh();
   Random rng(2);
   std::vector<std::pair<vec3, vec3>> pairs;
   for (int i = 0; i < 64; ++i)
-    pairs.push_back({{rng.rangef(-27, 27), 0, rng.rangef(-27, 27)}, {rng.rangef(-27, 27), 0, rng.rangef(-27, 27)}});
+    pairs.push_back(
+        {{rng.rangef(-27, 27), 0, rng.rangef(-27, 27)}, {rng.rangef(-27, 27), 0, rng.rangef(-27, 27)}});
   NavPath p;
   size_t i = 0;
   for (auto _ : state) {

@@ -1,96 +1,244 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/prefs.h"
+#include "state/keys.h"
 
-// Read and write through the store beside a bare unordered_map with the same keys,
-// so the figures read as ratios.
+// The store beside a bare unordered_map holding the same keys, so the figures read as
+// ratios. Each pair does the same work: look up one key among the same entries and use
+// its value (or assign it), with the key and the result kept opaque to the compiler by
+// DoNotOptimize so neither loop can be hoisted or folded. The store's typed keys carry
+// their hash from compile time; that saving is what the read figure measures.
+//
+// "allocs" counts operator new calls on the benchmark's own thread per iteration (the
+// store's writer thread allocates on its own).
 
 namespace {
 
-constexpr const char* kKey = "enemycounterz";
+thread_local long tAllocs = 0;
 
-void fill(tz::Prefs& p) {
-  for (int i = 0; i < 50; ++i) p.setInt("key" + std::to_string(i), i);
-  p.setInt(kKey, 3);
+}  // namespace
+
+void* operator new(std::size_t n) {
+  ++tAllocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using tz::Prefs;
+namespace keys = tz::keys;
+
+// The long key of the issue: 16 characters, past the short-string buffer.
+constexpr std::string_view kReadKey = "curHealthenemy10";
+
+// About what a level holds: the game's keys, the sixteen enemy slots and some filler.
+std::vector<std::string> storeKeys() {
+  std::vector<std::string> k = {"enemycounterzs", "enemycounterz", "deadzone",     "curHealth", "levels0",
+                                "Completedscore", "savename",      "gameover",     "nxtcalled", "Sound",
+                                "aimonha",        "weaponPick",    "targetlocking"};
+  for (int s = 0; s < 16; ++s) k.push_back(std::string(keys::kCurHealthEnemy.at(s).name));
+  for (int i = 0; i < 30; ++i) k.push_back("key" + std::to_string(i));
+  return k;
 }
 
-void fill(std::unordered_map<std::string, int>& m) {
-  for (int i = 0; i < 50; ++i) m["key" + std::to_string(i)] = i;
-  m[kKey] = 3;
+void fill(Prefs& p) {
+  float v = 1;
+  for (auto& k : storeKeys()) p.setFloat(k, v++);
 }
 
-void BM_PrefsGetInt(benchmark::State& state) {
-  tz::Prefs p;
+void fill(std::unordered_map<std::string, float>& m) {
+  float v = 1;
+  for (auto& k : storeKeys()) m[k] = v++;
+}
+
+void reportAllocs(benchmark::State& state, long before) {
+  state.counters["allocs"] = benchmark::Counter(
+      static_cast<double>(tAllocs - before) / static_cast<double>(std::max<int64_t>(state.iterations(), 1)));
+}
+
+void BM_PrefsGetTyped(benchmark::State& state) {
+  Prefs p;
   fill(p);
-  const char* key = kKey;
+  tz::Key<float> key = keys::kCurHealthEnemy.at(10);
+  const long before = tAllocs;
   for (auto _ : state) {
     benchmark::DoNotOptimize(key);
-    benchmark::DoNotOptimize(p.getInt(key));
+    benchmark::DoNotOptimize(p.get(key));
   }
+  reportAllocs(state, before);
 }
-BENCHMARK(BM_PrefsGetInt);
+BENCHMARK(BM_PrefsGetTyped);
+
+// Text keys (the runner and the dump): the hash is made on every call.
+void BM_PrefsGetByText(benchmark::State& state) {
+  Prefs p;
+  fill(p);
+  std::string_view key = kReadKey;
+  const long before = tAllocs;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(key);
+    benchmark::DoNotOptimize(p.getFloat(key));
+  }
+  reportAllocs(state, before);
+}
+BENCHMARK(BM_PrefsGetByText);
 
 void BM_PrefsBaselineMapFind(benchmark::State& state) {
-  std::unordered_map<std::string, int> m;
+  std::unordered_map<std::string, float> m;
   fill(m);
-  const std::string key = kKey;
+  const std::string key(kReadKey);
+  const long before = tAllocs;
   for (auto _ : state) {
     benchmark::DoNotOptimize(key);
     auto it = m.find(key);
-    benchmark::DoNotOptimize(it == m.end() ? 0 : it->second);
+    benchmark::DoNotOptimize(it == m.end() ? 0.0f : it->second);
   }
+  reportAllocs(state, before);
 }
 BENCHMARK(BM_PrefsBaselineMapFind);
 
-// A changing value, so every write is a real write that marks the store dirty.
-void BM_PrefsSetInt(benchmark::State& state) {
-  tz::Prefs p;
+// A changing value, so every write is a real write (in memory: no change list kept).
+void BM_PrefsSetTyped(benchmark::State& state) {
+  Prefs p;
   fill(p);
-  const char* key = kKey;
-  int32_t v = 0;
+  tz::Key<float> key = keys::kCurHealthEnemy.at(10);
+  float v = 0;
+  const long before = tAllocs;
   for (auto _ : state) {
     benchmark::DoNotOptimize(key);
-    p.setInt(key, ++v);
+    p.set(key, ++v);
   }
-  benchmark::DoNotOptimize(p.getInt(kKey));
+  benchmark::DoNotOptimize(p.get(key));
+  reportAllocs(state, before);
 }
-BENCHMARK(BM_PrefsSetInt);
+BENCHMARK(BM_PrefsSetTyped);
 
 void BM_PrefsBaselineMapAssign(benchmark::State& state) {
-  std::unordered_map<std::string, int> m;
+  std::unordered_map<std::string, float> m;
   fill(m);
-  const std::string key = kKey;
-  int v = 0;
+  const std::string key(kReadKey);
+  float v = 0;
+  const long before = tAllocs;
   for (auto _ : state) {
     benchmark::DoNotOptimize(key);
     auto it = m.find(key);
     if (it != m.end()) it->second = ++v;
     benchmark::ClobberMemory();
   }
+  reportAllocs(state, before);
 }
 BENCHMARK(BM_PrefsBaselineMapAssign);
 
-// For information: a whole durable save (serialize, write, two fsyncs, rename).
-void BM_PrefsSave50Keys(benchmark::State& state) {
-  auto dir = std::filesystem::temp_directory_path() / ("tz-prefs-bench-" + std::to_string(::getpid()));
+std::filesystem::path benchDir(const char* what) {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("tz-prefs-bench-" + std::string(what) + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+// For information: a whole durable save of a store of range(0) keys with one changed
+// (the writer serialises the whole map, writes, two fsyncs, two renames; save() waits).
+void BM_PrefsSave(benchmark::State& state) {
+  auto dir = benchDir("save");
   {
-    tz::Prefs p(dir / "prefs.json", nullptr);
-    for (int i = 0; i < 50; ++i) {
+    Prefs p(dir / "prefs.json", nullptr);
+    for (int i = 0; i < state.range(0); ++i) {
       if (i % 3 == 0) p.setInt("key" + std::to_string(i), i * 1000);
-      if (i % 3 == 1) p.setFloat("key" + std::to_string(i), i * 0.37f);
+      if (i % 3 == 1) p.setFloat("key" + std::to_string(i), static_cast<float>(i) * 0.37f);
       if (i % 3 == 2) p.setString("key" + std::to_string(i), "text value " + std::to_string(i));
     }
+    if (!p.save()) state.SkipWithError("save failed");
+    int32_t n = 0;
     for (auto _ : state) {
+      p.setInt("key0", ++n);
       if (!p.save()) state.SkipWithError("save failed");
     }
   }
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PrefsSave50Keys)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefsSave)->Arg(50)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frame side of a file-backed store in a fight: each iteration is one frame that
+// writes what a level writes (player and enemy health, aim and weapon flags) and ticks
+// at 60 frames a second, so every 60th frame hands the changes to the writer. The loop
+// runs far faster than real time, so between timed frames it waits for the writer
+// (untimed) wherever a real second would have let it finish; the times are the main
+// thread's alone. range(0) filler keys besides the level's. The baseline is the same
+// frames on an in-memory store (same writes and ticks, never a hand-over).
+void frames(benchmark::State& state, Prefs& p) {
+  double now = 0;
+  float h = 100;
+  int32_t flag = 0;
+  int64_t frame = 0;
+  std::vector<double> us, handOver;
+  us.reserve(static_cast<size_t>(state.max_iterations));
+  handOver.reserve(static_cast<size_t>(state.max_iterations / 60 + 1));
+  long allocs = 0;
+  for (auto _ : state) {
+    if (++frame % 60 == 0) p.waitForWriter();
+    const long a0 = tAllocs;
+    auto t0 = std::chrono::steady_clock::now();
+    h -= 0.25f;
+    if (h < 0) h = 100;
+    p.set(keys::kCurHealth, h);
+    for (int s = 0; s < 4; ++s) p.set(keys::kCurHealthEnemy.at(s), h - static_cast<float>(s));
+    p.set(keys::kAimOnHa, flag ^= 1);
+    p.set(keys::kWeaponPick, 10);
+    p.tick(now += 1.0 / 60);
+    auto t1 = std::chrono::steady_clock::now();
+    allocs += tAllocs - a0;
+    const double t = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(t);
+    us.push_back(t * 1e6);
+    if (frame % 60 == 0) handOver.push_back(t * 1e6);
+  }
+  state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(frame, 1));
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  state.counters["p50_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[us.size() * 99 / 100];
+  state.counters["max_us"] = us.back();
+  // The frames that handed over (in the file-backed run).
+  std::sort(handOver.begin(), handOver.end());
+  if (!handOver.empty()) state.counters["handover_p50_us"] = handOver[handOver.size() / 2];
+}
+
+void fillFor(Prefs& p, int64_t n) {
+  fill(p);
+  for (int64_t i = 0; i < n; ++i) p.setInt("filler" + std::to_string(i), static_cast<int32_t>(i));
+}
+
+void BM_PrefsFrameTickFileBacked(benchmark::State& state) {
+  auto dir = benchDir("tick");
+  {
+    Prefs p(dir / "prefs.json", nullptr);
+    fillFor(p, state.range(0));
+    p.save();
+    frames(state, p);
+    p.save();
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PrefsFrameTickFileBacked)->Arg(60)->Arg(100000)->Iterations(6000)->UseManualTime();
+
+void BM_PrefsFrameTickBaselineInMemory(benchmark::State& state) {
+  Prefs p;
+  fillFor(p, state.range(0));
+  frames(state, p);
+}
+BENCHMARK(BM_PrefsFrameTickBaselineInMemory)->Arg(60)->Arg(100000)->Iterations(6000)->UseManualTime();
 
 }  // namespace

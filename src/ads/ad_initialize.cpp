@@ -19,16 +19,16 @@ void adInitialize::create() {
   if (!initializeOnce) return;
   initializeOnce = false;
   AdsManager::BannerAtLeft = true;
-  if (auto* a = AdsManager::Instance()) a->initKelmoBannerMedium(BannerId);
-  if (auto* a = AdsManager::Instance()) a->initKelmoBannerTopLeft(BannerId);
-  if (auto* a = AdsManager::Instance()) a->initKelmoBannerTopRight(BannerId);
-  if (auto* a = AdsManager::Instance()) a->initKelmoBannerBottomLeft(BannerId);
-  if (auto* a = AdsManager::Instance()) a->initKelmoBannerBottomRight(BannerId);
-  if (auto* a = AdsManager::Instance()) a->initKelmoBannerBottomCentre(BannerId);
-  if (auto* a = AdsManager::Instance()) a->initKelmoBannerTopCentre(BannerId);
-  if (auto* a = AdsManager::Instance()) a->initKelmoInterstitial(InterstitialId);
-  if (auto* a = AdsManager::Instance()) a->InitTarvoadd(tarvoid);
-  if (auto* a = AdsManager::Instance()) a->RequestRewardBasedVideo(kelmoRewardedVideo);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerMedium(BannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerTopLeft(BannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerTopRight(BannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerBottomLeft(BannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerBottomRight(BannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerBottomCentre(BannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerTopCentre(BannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoInterstitial(InterstitialId);
+  if (auto* a = AdsManager::Instance(world())) a->InitTarvoadd(tarvoid);
+  if (auto* a = AdsManager::Instance(world())) a->RequestRewardBasedVideo(kelmoRewardedVideo);
   world().prefs().set(keys::kCompletNext, 20);
   invoke("showKelmoBanner", 0.5);
 }

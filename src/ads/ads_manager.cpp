@@ -35,11 +35,11 @@ AdsManager::AdsManager() : self_(std::make_shared<AdsManager*>(this)) {}
 
 AdsManager::~AdsManager() { *self_ = nullptr; }
 
-AdsManager* AdsManager::Instance() {
+AdsManager* AdsManager::Instance() { return _instance; }
+
+AdsManager* AdsManager::Instance(World& w) {
   if (!_instance) {
-    World* w = World::current();
-    if (!w) return nullptr;
-    AdsManager* found = w->findComponent<AdsManager>();
+    AdsManager* found = w.findComponent<AdsManager>();
     if (!found) return nullptr;
     _instance = found;
     found->gameObject().dontDestroyOnLoad();

@@ -78,9 +78,10 @@ class AdsManager : public Component {
   AdsManager();
   ~AdsManager() override;
 
-  // The run's ad service: the recorded one, else the first on an active object of the
-  // loaded scenes (then recorded and kept across loads); null when there is none.
+  // The run's ad service: the recorded one; with a world, else the first on an active
+  // object of its scenes (then recorded and kept across loads); null when there is none.
   static AdsManager* Instance();
+  static AdsManager* Instance(World& world);
   static RunStatic<AdsManager*> _instance;
   // Set by the ad start-up; nothing reads it.
   static RunStatic<bool> BannerAtLeft;

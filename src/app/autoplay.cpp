@@ -85,7 +85,7 @@ void Autoplay::releaseAll() {
 void Autoplay::setEnabled(bool on) {
   if (enabled_ && !on) releaseAll();
   enabled_ = on;
-  if (InputOverride* seat = game_.inputOverride()) seat->set(on ? controls() : nullptr);
+  if (InputSeat* seat = game_.inputOverride()) seat->set(on ? controls() : nullptr);
 }
 
 void Autoplay::resetLevel() {
@@ -449,7 +449,7 @@ int runAutoplay(Game& g, int level) {
     menu = w.findComponentByClass("GuiManagers");
     if (!menu && !g.step()) return 2;
   }
-  if (!menu || !callOperation(*menu, "lvlSelection", OpArg(level))) {
+  if (!menu || !g.call(*menu, "lvlSelection", OpArg(level))) {
     std::cout << "level " << level << ": gave up after 0.0 s (no level selection in the menu)" << std::endl;
     return 1;
   }

@@ -4,17 +4,32 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 
 #include "app/autoplay.h"
+#include "app/replay.h"
 #include "backends/common/curl_http.h"
+#include "backends/desktop/desktop.h"
+#include "engine/registry.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
 #include "engine/settings.h"
-#include "backends/desktop/desktop.h"
+#include "frameworks/adnet/core.h"
 #include "frameworks/adnet/networks.h"
 
 namespace tz {
+
+namespace {
+// Without a window nobody sees the log: warnings also go to stderr.
+class HeadlessApp : public RecordingApp {
+ public:
+  void warn(const std::string& line) override {
+    RecordingApp::warn(line);
+    std::cerr << "target-zero: " << line << std::endl;
+  }
+};
+}  // namespace
 
 std::string defaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/target-zero";
@@ -35,39 +50,43 @@ std::string defaultAssetRoot(const char* argv0) {
 #endif
 }
 
-Game::Game(const Options& o) : options_(o) {
+Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : options_(o) {
   std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
   // The store logs through the app, which exists only after the backends; keep the
   // lines and hand them over once it does.
-  prefs_ = std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json",
-                                   [this](const std::string& line) {
-                                     if (world_)
-                                       world_->app().log(line);
-                                     else
-                                       earlyLog_.push_back(line);
-                                   });
+  prefs_ =
+      std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json", [this](const std::string& line) {
+        if (world_)
+          world_->app().log(line);
+        else
+          earlyLog_.push_back(line);
+      });
+
+  if (beforeStart) beforeStart(*prefs_);
 
   Services s;
   s.prefs = prefs_.get();
+  scripted_ = o.scripted >= 0 ? o.scripted == 1 : o.headless || !o.script.empty();
   if (o.headless) {
     headlessAudio_ = std::make_unique<HeadlessAudio>();
-    headlessInput_ = std::make_unique<HeadlessInput>();
-    headlessApp_ = std::make_unique<RecordingApp>();
+    seat_ = std::make_unique<InputSeat>(nullptr, scripted_);
+    headlessApp_ = std::make_unique<HeadlessApp>();
     headlessGui_ = std::make_unique<RecordingGui>(o.width, o.height);
     recordingRenderer_ = std::make_unique<RecordingRenderer>(o.width, o.height);
     recordingGui_ = headlessGui_.get();
     s.audio = headlessAudio_.get();
-    s.input = headlessInput_.get();
+    s.input = seat_.get();
     s.app = headlessApp_.get();
     s.gui = headlessGui_.get();
   } else {
 #ifdef TZ_HAVE_DESKTOP
     std::string error;
     platform_ = desktop::Platform::open({o.width, o.height, true}, error);
-    if (!platform_) throw std::runtime_error("cannot open a window (" + error + "); use --headless to run without one");
+    if (!platform_)
+      throw std::runtime_error("cannot open a window (" + error + "); use --headless to run without one");
     s.audio = &platform_->audio();
-    inputOverride_ = std::make_unique<InputOverride>(platform_->input());
-    s.input = inputOverride_.get();
+    seat_ = std::make_unique<InputSeat>(&platform_->input(), scripted_);
+    s.input = seat_.get();
     s.app = &platform_->app();
     s.gui = &platform_->gui();
     recordingGui_ = dynamic_cast<RecordingGui*>(s.gui);
@@ -75,6 +94,7 @@ Game::Game(const Options& o) : options_(o) {
     throw std::runtime_error("this build has no window: run with --headless");
 #endif
   }
+  // The workers are joined before world_ changes (see ~Game), so reading it here is safe.
   http_ = std::make_unique<CurlHttp>([this](std::function<void()> fn) {
     if (world_) world_->mainQueue().post(std::move(fn));
   });
@@ -82,7 +102,7 @@ Game::Game(const Options& o) : options_(o) {
 
   std::string assets = o.assets.empty() ? defaultAssetRoot(nullptr) : o.assets;
   world_ = std::make_unique<World>(s, assets, o.seed);
-  for (auto& line : earlyLog_) world_->app().log(line);
+  for (auto& line : earlyLog_) world_->app().warn(line);
   earlyLog_.clear();
 
   auto defaults = std::filesystem::path(assets) / "settings" / "default.json";
@@ -107,10 +127,19 @@ Game::Game(const Options& o) : options_(o) {
   world_->scenes().loadFirst();
 }
 
-Game::~Game() {
-  if (world_ && prefs_) prefs_->save();
-  world_.reset();
+Game::~Game() { close(); }
+
+bool Game::close() {
+  if (closed_) return saved_;
+  closed_ = true;
+  if (world_ && prefs_) saved_ = prefs_->save();
+  // Threads that post to the main queue stop first: a reply that lands during quit
+  // must not run its handler against a world being torn down.
   http_.reset();
+  if (world_)
+    if (auto* ads = world_->findSystem<adnet::AdNetworks>()) ads->core().stop();
+  world_.reset();
+  return saved_;
 }
 
 Autoplay& Game::bot() {
@@ -128,18 +157,42 @@ bool Game::step() {
     return false;
   }
 #endif
-  if (headlessInput_) headlessInput_->beginFrame();
+  seat_->beginFrame();
   for (auto& f : beforeFrame) f();
+  if (frameTape_) dt_ = frameTape_->beginFrame(dt_);
   if (bot_) bot_->tick();
   auto t0 = std::chrono::steady_clock::now();
   world_->frame(dt_);
   auto t1 = std::chrono::steady_clock::now();
+  if (frameTape_) frameTape_->endFrame(*world_);
   if (options_.bench) frameCpuMs_.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   ++framesRun_;
 #ifdef TZ_HAVE_DESKTOP
-  if (platform_) dt_ = std::clamp(platform_->present(), 0.0, 0.25);
+  if (platform_) {
+    const double real = platform_->present();
+    if (!scripted_) dt_ = std::clamp(real, 0.0, 0.25);
+  }
 #endif
   return !quitRequested();
+}
+
+void Game::setTape(InputTape* input, FrameTape* frames) {
+  seat_->setTape(input);
+  frameTape_ = frames;
+}
+
+bool Game::call(Component& c, const std::string& op, const OpArg& arg) {
+  if (onCommand) {
+    std::string line = "call " + c.className() + " " + op;
+    if (auto* i = std::get_if<int>(&arg)) line += " " + std::to_string(*i);
+    if (auto* t = std::get_if<std::string>(&arg)) {
+      line += " \"";
+      for (char ch : *t) line += ch == '"' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+      line += "\"";
+    }
+    onCommand(line);
+  }
+  return callOperation(c, op, arg);
 }
 
 double Game::frameCpuMedianMs() const {

@@ -3,10 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "app/input_override.h"
+#include "app/input_seat.h"
 #include "app/options.h"
 #include "backends/headless/headless_audio.h"
-#include "backends/headless/headless_input.h"
 #include "backends/headless/recording_renderer.h"
 #include "engine/frame_snapshots.h"
 #include "engine/prefs.h"
@@ -19,6 +18,7 @@ namespace tz {
 namespace desktop {
 class Platform;
 }
+class FrameTape;
 class Autoplay;
 
 // One run of the game: the world on its backends, started at the first scene.
@@ -26,21 +26,37 @@ class Game {
  public:
   // Throws SceneError for bad settings or scene files, std::runtime_error when no
   // window can be opened.
-  explicit Game(const Options& o);
+  // beforeStart sees the store once it is open, before anything has run (replays).
+  explicit Game(const Options& o, const std::function<void(Prefs&)>& beforeStart = {});
   ~Game();
+  // Saves the store and stops the game's threads and world; false when the save failed.
+  // The destructor does it when nobody did.
+  bool close();
 
   World& world() { return *world_; }
   const Options& options() const { return options_; }
   bool headless() const { return options_.headless; }
-  // Headless forms (null in a window, except the input the runner holds).
+  // Headless forms (null in a window).
   HeadlessAudio* headlessAudio() { return headlessAudio_.get(); }
-  HeadlessInput* headlessInput() { return headlessInput_.get(); }
   RecordingGui* recordingGui() { return recordingGui_; }
   // What the last frame drew, headless (null in a window).
   RecordingRenderer* recordingRenderer() { return recordingRenderer_.get(); }
   desktop::Platform* platform() { return platform_.get(); }
-  // In a window: where another driver of the controls (the bot) takes over.
-  InputOverride* inputOverride() { return inputOverride_.get(); }
+  // The one input the game reads; the script and the bot hold its controls.
+  InputSeat& seat() { return *seat_; }
+  HeadlessInput* headlessInput() { return &seat_->held(); }
+  InputSeat* inputOverride() { return seat_.get(); }
+  // A script drives the run: frames are 1/60 s in a window too, and the ad networks
+  // wait for the script's answers.
+  bool scripted() const { return scripted_; }
+  // A recording or a replay: the seat's input and every frame's time step and state
+  // pass through it. Null to stop.
+  void setTape(InputTape* input, FrameTape* frames);
+  // Calls an operation on the first active component of its class as a button would,
+  // and notes it on the tape; false when there is none or the call failed.
+  bool call(Component& c, const std::string& op, const OpArg& arg);
+  // A command of the script language that changes the game: kept by a recording.
+  std::function<void(const std::string&)> onCommand;
 
   // One frame: events, the frame itself, presenting. False once the game should stop.
   bool step();
@@ -58,13 +74,15 @@ class Game {
   std::vector<std::string> earlyLog_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<HeadlessAudio> headlessAudio_;
-  std::unique_ptr<HeadlessInput> headlessInput_;
   std::unique_ptr<RecordingApp> headlessApp_;
   std::unique_ptr<RecordingGui> headlessGui_;
   RecordingGui* recordingGui_ = nullptr;
   std::unique_ptr<Http> http_;
   std::unique_ptr<desktop::Platform> platform_;
-  std::unique_ptr<InputOverride> inputOverride_;
+  std::unique_ptr<InputSeat> seat_;
+  FrameTape* frameTape_ = nullptr;
+  bool scripted_ = false;
+  bool closed_ = false, saved_ = true;
   std::unique_ptr<RecordingRenderer> recordingRenderer_;
   std::unique_ptr<World> world_;
   std::unique_ptr<FrameSnapshots> snapshots_;

@@ -1,11 +1,14 @@
 // target-zero: plays the game in a window, or headless for tests and automated play.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "app/autoplay.h"
 #include "app/dump.h"
 #include "app/game.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/runner.h"
 #include "backends/desktop/desktop.h"
 #include "engine/scene_loader.h"
@@ -26,9 +29,22 @@ void printBenchFigures(tz::Game& game) {
             << ", resident " << residentKb() / 1024 << " MB\n";
   if (auto* p = game.platform()) {
     auto f = p->figures();
-    std::cout << "renderer " << f.rendererMs << " ms (own share " << f.rendererPrepMs << " ms) for " << f.objects
-              << " objects, first frame after " << f.firstFrameMs << " ms\n";
+    std::cout << "renderer " << f.rendererMs << " ms (own share " << f.rendererPrepMs << " ms) for "
+              << f.objects << " objects, first frame after " << f.firstFrameMs << " ms\n";
   }
+}
+
+// A file the run will write at its end: its folder must exist and it must not be one.
+std::string unwritable(const std::string& file, const char* what) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p(file);
+  if (fs::is_directory(p, ec))
+    return std::string("cannot write the ") + what + " " + file + ": it is a folder";
+  fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  if (!fs::is_directory(dir, ec))
+    return std::string("cannot write the ") + what + " " + file + ": no folder " + dir.string();
+  return "";
 }
 
 }  // namespace
@@ -44,8 +60,28 @@ int main(int argc, char** argv) {
     std::cerr << "target-zero: " << error << "\n" << tz::usageText();
     return 2;
   }
+  for (auto [file, what] : {std::pair{&opts->dump, "dump"}, std::pair{&opts->record, "recording"}}) {
+    if (file->empty()) continue;
+    if (auto e = unwritable(*file, what); !e.empty()) {
+      std::cerr << "target-zero: " << e << "\n";
+      return 2;
+    }
+  }
   try {
-    tz::Game game(*opts);
+    if (!opts->replay.empty()) return tz::runReplay(*opts);
+    std::unique_ptr<tz::ReplayRecorder> recorder;
+    std::string recordError;
+    auto beforeStart = [&](tz::Prefs& store) {
+      if (opts->record.empty()) return;
+      recorder = std::make_unique<tz::ReplayRecorder>(opts->record);
+      const bool scripted = opts->headless || !opts->script.empty();
+      if (!recorder->start(*opts, scripted, store, recordError)) throw std::runtime_error(recordError);
+    };
+    tz::Game game(*opts, beforeStart);
+    if (recorder) {
+      game.setTape(recorder.get(), recorder.get());
+      game.onCommand = [&](const std::string& line) { recorder->command(line); };
+    }
     std::string lastScene;
     // Without a script or bot, the headless game reports the scene flow.
     auto reportScenes = [&] {
@@ -61,6 +97,7 @@ int main(int argc, char** argv) {
       failures = tz::runAutoplay(game, *opts->autoplay);
     } else if (!opts->script.empty()) {
       tz::Runner runner(game, opts->script);
+      runner.onCommand = game.onCommand;
       runner.parse();
       failures = runner.run();
       runner.runFrames(opts->frames);
@@ -74,7 +111,10 @@ int main(int argc, char** argv) {
       }
     }
     if (opts->bench) printBenchFigures(game);
-    if (!opts->dump.empty()) tz::writeDump(game, opts->dump);
+    if (!opts->dump.empty() && !tz::writeDump(game, opts->dump)) {
+      std::cerr << "target-zero: cannot write the dump " << opts->dump << "\n";
+      return 2;
+    }
     if (!opts->screenshot.empty()) {
       if (!game.platform()) {
         std::cerr << "target-zero: --screenshot needs a window\n";
@@ -84,6 +124,14 @@ int main(int argc, char** argv) {
         std::cerr << "target-zero: cannot write the screenshot " << opts->screenshot << "\n";
         return 2;
       }
+    }
+    if (recorder && !recorder->finish(game.world())) {
+      std::cerr << "target-zero: cannot write the recording " << opts->record << "\n";
+      return 2;
+    }
+    if (!game.close()) {
+      std::cerr << "target-zero: the store could not be saved at quit\n";
+      return 2;
     }
     return failures > 0 ? 1 : 0;
   } catch (const tz::ScriptError& e) {

@@ -8,7 +8,7 @@ namespace tz {
 const char* usageText() {
   return "usage: target-zero [--headless] [--data-dir DIR] [--seed N] [--settings FILE]... [--script FILE]\n"
          "                   [--frames N] [--dump FILE] [--assets DIR] [--size WxH] [--screenshot FILE]\n"
-         "                   [--autoplay LEVEL] [--bench]\n";
+         "                   [--autoplay LEVEL] [--bench] [--record FILE] [--replay FILE]\n";
 }
 
 static bool toInt(const std::string& s, long long& v) {
@@ -55,6 +55,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.frames = static_cast<int>(n);
     } else if (a == "--dump") {
       if (!value(o.dump)) return std::nullopt;
+    } else if (a == "--record") {
+      if (!value(o.record)) return std::nullopt;
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return std::nullopt;
     } else if (a == "--assets") {
       if (!value(o.assets)) return std::nullopt;
     } else if (a == "--screenshot") {
@@ -63,8 +67,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!value(v)) return std::nullopt;
       auto x = v.find('x');
       long long w = 0, h = 0;
-      if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w < 64 || h < 64 ||
-          w > 16384 || h > 16384) {
+      if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w < 64 ||
+          h < 64 || w > 16384 || h > 16384) {
         error = "--size takes WxH, for example 1280x720";
         return std::nullopt;
       }
@@ -83,6 +87,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       error = "unknown option " + a;
       return std::nullopt;
     }
+  }
+  if (!o.replay.empty() && (!o.script.empty() || o.autoplay || !o.record.empty())) {
+    error = "--replay plays a recording alone: no --script, --autoplay or --record with it";
+    return std::nullopt;
   }
   return o;
 }

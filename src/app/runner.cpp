@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -11,16 +12,6 @@
 #include "engine/world.h"
 
 namespace tz {
-
-std::map<std::string, Runner::Command>& Runner::commands() {
-  static std::map<std::string, Command> c;
-  return c;
-}
-
-std::map<std::string, Runner::Expectation>& Runner::expectations() {
-  static std::map<std::string, Expectation> e;
-  return e;
-}
 
 std::vector<Token> tokenizeLine(const std::string& line, std::string& error) {
   std::vector<Token> out;
@@ -62,16 +53,243 @@ std::vector<Token> tokenizeLine(const std::string& line, std::string& error) {
   return out;
 }
 
+ArgSpec ArgSpec::integer(std::string name, double lo, double hi) {
+  ArgSpec a = of(Kind::Int, std::move(name));
+  a.lo = lo, a.hi = hi;
+  return a;
+}
+
+ArgSpec ArgSpec::number(std::string name, double lo, double hi) {
+  ArgSpec a = of(Kind::Number, std::move(name));
+  a.lo = lo, a.hi = hi;
+  return a;
+}
+
+ArgSpec ArgSpec::oneOf(std::vector<std::string> choices) {
+  ArgSpec a = of(Kind::OneOf, "");
+  a.choices = std::move(choices);
+  return a;
+}
+
+ArgSpec ArgSpec::intOrText() { return of(Kind::IntOrText, "ARG"); }
+
+namespace {
+
+std::string joined(const std::vector<std::string>& words, const char* sep) {
+  std::string out;
+  for (auto& w : words) out += (out.empty() ? "" : sep) + w;
+  return out;
+}
+
+std::string bound(double v) {
+  if (std::abs(v) < 1e15 && v == std::floor(v)) return std::to_string(static_cast<long long>(v));
+  return Runner::format(v);
+}
+std::string range(const ArgSpec& a) { return bound(a.lo) + " to " + bound(a.hi); }
+
+bool fullRange(const ArgSpec& a) { return a.lo <= -2147483648.0 && a.hi >= 2147483647.0; }
+
+std::string convertOne(const ArgSpec& a, const Token& t, const std::string& what, ArgValue& v) {
+  const std::string& w = t.text;
+  v.word = w;
+  v.quoted = t.quoted;
+  using K = ArgSpec::Kind;
+  if (a.kind != K::Text && a.kind != K::IntOrText && a.kind != K::Any && t.quoted)
+    return what + " takes " + (a.name.empty() ? "a word" : a.name) + " without quotes, got " +
+           Runner::quote(w);
+  switch (a.kind) {
+    case K::Int: {
+      long long wide = 0;
+      auto r = std::from_chars(w.data(), w.data() + w.size(), wide);
+      const bool whole = r.ptr == w.data() + w.size() && !w.empty();
+      if (!whole || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+        return "\"" + w + "\" is not a whole number";
+      if (r.ec != std::errc() || double(wide) < a.lo || double(wide) > a.hi) {
+        if (fullRange(a))
+          return "\"" + w + "\" is out of range (a whole number from -2147483648 to 2147483647)";
+        return what + " takes " + a.name + " from " + range(a) + ", got \"" + w + "\"";
+      }
+      v.i = wide;
+      return "";
+    }
+    case K::Number: {
+      char* end = nullptr;
+      const double n = w.empty() ? 0 : std::strtod(w.c_str(), &end);
+      if (w.empty() || end != w.c_str() + w.size()) return "\"" + w + "\" is not a number";
+      // Infinity and overflow fail the range as any number outside it does.
+      if (!(n >= a.lo && n <= a.hi))
+        return what + " takes " + a.name + " from " + range(a) + ", got \"" + w + "\"";
+      v.n = n;
+      return "";
+    }
+    case K::Text:
+      return t.quoted
+                 ? ""
+                 : "expected a \"" + (a.name.empty() ? std::string("text") : a.name) + "\" in double quotes";
+    case K::Word:
+    case K::Any:
+      return "";
+    case K::Ref:
+      return Runner::checkRef(w);
+    case K::OneOf:
+      for (size_t k = 0; k < a.choices.size(); ++k)
+        if (a.choices[k] == w) {
+          v.i = int64_t(k);
+          return "";
+        }
+      return what + " takes " + joined(a.choices, "|") + ", got \"" + w + "\"";
+    case K::IntOrText:
+      if (t.quoted) return "";
+      if (auto n = Runner::integer(w)) {
+        v.i = *n;
+        return "";
+      }
+      return "the argument is an integer or a \"text\"";
+  }
+  return "";
+}
+
+// "set int" and "set float" exist, "set bogus" does not: name what may follow "set".
+std::string nextWords(const std::vector<std::string>& keys, const std::vector<Token>& w, size_t first) {
+  std::vector<std::string> next;
+  if (first >= w.size()) return "";
+  for (size_t n = std::min<size_t>(2, w.size() - first); n >= 1; --n) {
+    std::string prefix;
+    for (size_t k = 0; k < n; ++k) prefix += (k ? " " : "") + w[first + k].text;
+    next.clear();
+    for (auto& key : keys)
+      if (key.rfind(prefix + " ", 0) == 0) {
+        std::string rest = key.substr(prefix.size() + 1);
+        rest = rest.substr(0, rest.find(' '));
+        if (next.empty() || next.back() != rest) next.push_back(rest);
+      }
+    if (!next.empty()) {
+      std::string got = first + n < w.size() ? ", got \"" + w[first + n].text + "\"" : "";
+      return prefix + " takes " + joined(next, "|") + got;
+    }
+  }
+  return "";
+}
+
+template <class Map>
+const typename Map::mapped_type* longest(const Map& m, const std::vector<Token>& w, size_t first,
+                                         size_t& used) {
+  std::string key;
+  const typename Map::mapped_type* found = nullptr;
+  for (size_t n = 0; n < 3 && first + n < w.size(); ++n) {
+    if (w[first + n].quoted) break;
+    key += (n ? " " : "") + w[first + n].text;
+    if (auto it = m.find(key); it != m.end()) {
+      found = &it->second;
+      used = n + 1;
+    }
+  }
+  return found;
+}
+
+template <class Map>
+std::vector<std::string> keysOf(const Map& m) {
+  std::vector<std::string> k;
+  for (auto& [key, v] : m) k.push_back(key);
+  return k;
+}
+
+}  // namespace
+
+std::string convertArgs(const std::vector<ArgSpec>& specs, const std::vector<Token>& words, size_t first,
+                        const std::string& what, Args& out) {
+  out.v.clear();
+  size_t given = words.size() > first ? words.size() - first : 0;
+  size_t required = 0;
+  for (auto& a : specs) required += !a.optional;
+  if (given < required) return "missing argument for " + what;
+  if (given > specs.size()) return "too many arguments for " + what;
+  for (size_t k = 0; k < given; ++k) {
+    ArgValue v;
+    if (auto e = convertOne(specs[k], words[first + k], what, v); !e.empty()) return e;
+    out.v.push_back(std::move(v));
+  }
+  return "";
+}
+
+const Command* RunnerTables::command(const std::vector<Token>& w, size_t first, size_t& used) const {
+  return longest(commands_, w, first, used);
+}
+
+const Expectation* RunnerTables::expectation(const std::vector<Token>& w, size_t first, size_t& used) const {
+  return longest(expectations_, w, first, used);
+}
+
+std::string RunnerTables::whatFollows(const std::vector<Token>& w, size_t first, bool expectation) const {
+  return nextWords(expectation ? keysOf(expectations_) : keysOf(commands_), w, first);
+}
+
+ParsedExpectation parseExpectation(const std::vector<Token>& words, size_t first, const std::string& where) {
+  ParsedExpectation p;
+  p.negated = words.size() > first && words[first].text == "not";
+  if (p.negated) ++first;
+  if (words.size() <= first) throw ScriptError(where + "expect needs what to expect");
+  size_t used = 0;
+  p.e = runnerTables().expectation(words, first, used);
+  if (!p.e) {
+    std::string e = runnerTables().whatFollows(words, first, true);
+    throw ScriptError(where + (e.empty() ? "unknown expectation \"" + words[first].text + "\"" : e));
+  }
+  std::string name;
+  for (size_t k = 0; k < used; ++k) name += (k ? " " : "") + words[first + k].text;
+  if (p.negated && !p.e->negatable) throw ScriptError(where + "\"" + name + "\" cannot take not");
+  std::string e = convertArgs(p.e->args, words, first + used, "expect " + name, p.args);
+  if (e.empty() && p.e->check) e = p.e->check(p.args);
+  if (!e.empty()) throw ScriptError(where + e);
+  return p;
+}
+
 Runner::Runner(Game& g, std::string file) : game_(g), file_(std::move(file)) {}
 
 World& Runner::world() { return game_.world(); }
 
 void Runner::parse() {
-  std::ifstream in(file_);
+  std::error_code ec;
+  if (std::filesystem::is_directory(file_, ec)) throw ScriptError(file_ + ": is a folder, not a script");
+  std::ifstream in(file_, std::ios::binary);
   if (!in) throw ScriptError(file_ + ": cannot read the script");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  parseText(ss.str());
+  // Read at most one byte past the cap, so an endless file (a device) stops at once.
+  std::string text(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) throw ScriptError(file_ + ": cannot read the script");
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes)
+    throw ScriptError(file_ + ": the script is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                      " MiB");
+  parseText(text);
+}
+
+Runner::Line Runner::parseLine(int number, const std::string& raw, bool& empty) const {
+  std::string err;
+  Line l;
+  l.number = number;
+  auto words = tokenizeLine(raw, err);
+  auto where = file_ + ":" + std::to_string(number) + ": ";
+  if (!err.empty()) throw ScriptError(where + err);
+  empty = words.empty();
+  if (empty) return l;
+  l.text = raw;
+  if (words[0].text == "expect" && !words[0].quoted) {
+    l.expect = parseExpectation(words, 1, where);
+    return l;
+  }
+  size_t used = 0;
+  l.command = runnerTables().command(words, 0, used);
+  if (!l.command) {
+    std::string e = runnerTables().whatFollows(words, 0, false);
+    throw ScriptError(where + (e.empty() ? "unknown command \"" + words[0].text + "\"" : e));
+  }
+  std::string name;
+  for (size_t k = 0; k < used; ++k) name += (k ? " " : "") + words[k].text;
+  std::string e = convertArgs(l.command->args, words, used, name, l.args);
+  if (e.empty() && l.command->check) e = l.command->check(l.args);
+  if (!e.empty()) throw ScriptError(where + e);
+  return l;
 }
 
 void Runner::parseText(const std::string& text) {
@@ -79,42 +297,9 @@ void Runner::parseText(const std::string& text) {
   std::string raw;
   int n = 0;
   while (std::getline(in, raw)) {
-    ++n;
-    std::string err;
-    ScriptLine l;
-    l.number = n;
-    l.words = tokenizeLine(raw, err);
-    auto where = file_ + ":" + std::to_string(n) + ": ";
-    if (!err.empty()) throw ScriptError(where + err);
-    if (l.words.empty()) continue;
-    const std::string& cmd = l.word(0);
-    if (cmd == "expect") {
-      size_t first = 1;
-      bool negated = l.size() > 1 && l.word(1) == "not";
-      if (negated) ++first;
-      if (l.size() <= first) throw ScriptError(where + "expect needs what to expect");
-      auto it = expectations().find(l.word(first));
-      if (it == expectations().end()) throw ScriptError(where + "unknown expectation \"" + l.word(first) + "\"");
-      if (negated && !it->second.negatable) throw ScriptError(where + "\"" + l.word(first) + "\" cannot take not");
-      size_t args = l.size() - first - 1;
-      if (args < it->second.minArgs) throw ScriptError(where + "missing argument for expect " + l.word(first));
-      if (args > it->second.maxArgs) throw ScriptError(where + "too many arguments for expect " + l.word(first));
-      if (it->second.validate) {
-        std::string e = it->second.validate(l, first + 1);
-        if (!e.empty()) throw ScriptError(where + e);
-      }
-    } else {
-      auto it = commands().find(cmd);
-      if (it == commands().end()) throw ScriptError(where + "unknown command \"" + cmd + "\"");
-      size_t args = l.size() - 1;
-      if (args < it->second.minArgs) throw ScriptError(where + "missing argument for " + cmd);
-      if (args > it->second.maxArgs) throw ScriptError(where + "too many arguments for " + cmd);
-      if (it->second.validate) {
-        std::string e = it->second.validate(l);
-        if (!e.empty()) throw ScriptError(where + e);
-      }
-    }
-    lines_.push_back(std::move(l));
+    bool empty = false;
+    Line l = parseLine(++n, raw, empty);
+    if (!empty) lines_.push_back(std::move(l));
   }
 }
 
@@ -123,30 +308,40 @@ void Runner::runFrames(int n) {
     if (!game_.step()) return;
 }
 
-void Runner::fail(const ScriptLine& l, const std::string& expected, const std::string& got) {
+void Runner::fail(int line, const std::string& expected, const std::string& got) {
   ++failures_;
-  std::cout << file_ << ":" << l.number << ": expected " << expected << ", got " << got << std::endl;
+  std::cout << file_ << ":" << line << ": expected " << expected << ", got " << got << std::endl;
+}
+
+void Runner::note(const std::string& text) { std::cout << file_ << ":" << line_ << ": " << text << "\n"; }
+
+void Runner::execute(const Line& l) {
+  line_ = l.number;
+  if (l.expect.e) {
+    Outcome o = l.expect.e->test(*this, l.expect.args);
+    if (l.expect.negated) {
+      if (o.ok) fail(l.number, "not " + o.expected, o.got);
+    } else if (!o.ok) {
+      fail(l.number, o.expected, o.got);
+    }
+    return;
+  }
+  if (l.command->recorded && onCommand) onCommand(l.text);
+  l.command->run(*this, l.args);
 }
 
 int Runner::run() {
   for (auto& l : lines_) {
-    if (game_.quitRequested() && l.word(0) != "expect") break;
-    if (l.word(0) == "expect") {
-      size_t first = 1;
-      bool negated = l.word(1) == "not";
-      if (negated) ++first;
-      auto& e = expectations().at(l.word(first));
-      Outcome o = e.check(*this, l, first + 1);
-      if (negated) {
-        if (o.ok) fail(l, "not " + o.expected, o.got);
-      } else if (!o.ok) {
-        fail(l, o.expected, o.got);
-      }
-    } else {
-      commands().at(l.word(0)).run(*this, l);
-    }
+    if (game_.quitRequested() && !l.expect.e) break;
+    execute(l);
   }
   return failures_;
+}
+
+void Runner::runLine(const std::string& text) {
+  bool empty = false;
+  Line l = parseLine(0, text, empty);
+  if (!empty) execute(l);
 }
 
 std::optional<double> Runner::number(const std::string& s) {
@@ -168,18 +363,6 @@ std::string Runner::format(double v) {
   std::ostringstream o;
   o << v;
   return o.str();
-}
-
-std::string Runner::needNumber(const ScriptLine& l, size_t i) {
-  return number(l.word(i)) ? "" : "\"" + l.word(i) + "\" is not a number";
-}
-
-std::string Runner::needInt(const ScriptLine& l, size_t i) {
-  return integer(l.word(i)) ? "" : "\"" + l.word(i) + "\" is not a whole number";
-}
-
-std::string Runner::needText(const ScriptLine& l, size_t i) {
-  return l.words[i].quoted ? "" : "expected a \"text\" in double quotes";
 }
 
 namespace {

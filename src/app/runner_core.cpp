@@ -14,32 +14,21 @@
 namespace tz {
 namespace {
 
-using Outcome = Runner::Outcome;
+using A = ArgSpec;
 constexpr auto quote = &Runner::quote;
 constexpr auto fmt = &Runner::format;
-constexpr auto needNumber = &Runner::needNumber;
-constexpr auto needInt = &Runner::needInt;
-constexpr auto needText = &Runner::needText;
-
-std::string refArg(const ScriptLine& l, size_t i) { return Runner::checkRef(l.word(i)); }
+// As many frames as --frames allows.
+constexpr int kMaxFrames = 100000000;
 
 // The class and operation of `call`, and the argument kind it needs.
-std::string checkCall(const ScriptLine& l) {
-  const ClassInfo* info = Registry::instance().find(l.word(1));
-  if (!info) return "unknown class \"" + l.word(1) + "\"";
-  const OpInfo* op = info->op(l.word(2));
-  if (!op) return "class " + l.word(1) + " has no operation \"" + l.word(2) + "\"";
-  ArgKind given = ArgKind::None;
-  if (l.size() > 3) {
-    if (l.words[3].quoted)
-      given = ArgKind::Text;
-    else if (Runner::integer(l.word(3)))
-      given = ArgKind::Int;
-    else
-      return "the argument is an integer or a \"text\"";
-  }
+std::string checkCall(Args& a) {
+  const ClassInfo* info = Registry::instance().find(a.s(0));
+  if (!info) return "unknown class \"" + a.s(0) + "\"";
+  const OpInfo* op = info->op(a.s(1));
+  if (!op) return "class " + a.s(0) + " has no operation \"" + a.s(1) + "\"";
+  ArgKind given = a.size() < 3 ? ArgKind::None : a.v[2].quoted ? ArgKind::Text : ArgKind::Int;
   if (given != op->arg)
-    return l.word(1) + "." + l.word(2) + " takes " + argKindName(op->arg) + ", got " + argKindName(given);
+    return a.s(0) + "." + a.s(1) + " takes " + argKindName(op->arg) + ", got " + argKindName(given);
   return "";
 }
 
@@ -86,230 +75,190 @@ int playsOf(Runner& r, const std::string& ref, bool& found) {
   return n;
 }
 
-const bool registered = [] {
-  auto& cmd = Runner::commands();
-  auto& exp = Runner::expectations();
+}  // namespace
 
-  cmd["frames"] = {1, 1, [](const ScriptLine& l) { return needInt(l, 1); },
-                   [](Runner& r, const ScriptLine& l) { r.runFrames(*Runner::integer(l.word(1))); }};
-  cmd["seconds"] = {1, 1, [](const ScriptLine& l) { return needNumber(l, 1); },
-                    [](Runner& r, const ScriptLine& l) {
-                      r.runFrames(static_cast<int>(std::lround(*Runner::number(l.word(1)) * 60)));
-                    }};
-  cmd["call"] = {2, 3, checkCall, [](Runner& r, const ScriptLine& l) {
-                   Component* c = r.world().findComponentByClass(l.word(1));
-                   if (!c) {
-                     std::cout << r.file() << ":" << l.number << ": call: no active " << l.word(1) << "\n";
-                     return;
-                   }
-                   OpArg arg;
-                   if (l.size() > 3) {
-                     if (l.words[3].quoted)
-                       arg = l.word(3);
-                     else
-                       arg = *Runner::integer(l.word(3));
-                   }
-                   callOperation(*c, l.word(2), arg);
-                 }};
-  cmd["press"] = {1, 1, [](const ScriptLine& l) { return refArg(l, 1); },
-                  [](Runner& r, const ScriptLine& l) {
-                    GameObject* o = r.resolveRef(l.word(1));
-                    Button* b = o ? o->getComponent<Button>() : nullptr;
-                    if (b) b->press();
-                  }};
-  cmd["key"] = {1, 1,
-                [](const ScriptLine& l) {
-                  return l.word(1) == "back" ? std::string() : "the only key is back";
-                },
-                [](Runner& r, const ScriptLine&) {
-                  if (auto* in = r.game().headlessInput()) in->pressBack();
-                }};
-  cmd["axis"] = {2, 2, [](const ScriptLine& l) { return needNumber(l, 2); },
-                 [](Runner& r, const ScriptLine& l) {
-                   if (auto* in = r.game().headlessInput())
-                     in->setAxis(l.word(1), static_cast<float>(*Runner::number(l.word(2))));
-                 }};
-  cmd["type"] = {2, 2,
-                 [](const ScriptLine& l) {
-                   std::string e = refArg(l, 1);
-                   return e.empty() ? needText(l, 2) : e;
-                 },
-                 [](Runner& r, const ScriptLine& l) {
-                   GameObject* o = r.resolveRef(l.word(1));
-                   if (auto* f = o ? o->getComponent<InputField>() : nullptr) f->type(l.word(2));
-                 }};
-  cmd["set"] = {3, 3,
-                [](const ScriptLine& l) -> std::string {
-                  if (l.word(1) == "int") return needInt(l, 3);
-                  if (l.word(1) == "float") return needNumber(l, 3);
-                  if (l.word(1) == "text") return needText(l, 3);
-                  return "set takes int, float or text";
-                },
-                [](Runner& r, const ScriptLine& l) {
-                  Prefs& p = r.world().prefs();
-                  if (l.word(1) == "int")
-                    p.setInt(l.word(2), *Runner::integer(l.word(3)));
-                  else if (l.word(1) == "float")
-                    p.setFloat(l.word(2), static_cast<float>(*Runner::number(l.word(3))));
-                  else
-                    p.setString(l.word(2), l.word(3));
-                }};
-
-  // Reaches scenes that no button leads to; a name outside the build list fails.
-  cmd["load"] = {1, 1, nullptr, [](Runner& r, const ScriptLine& l) {
-                   const auto& list = r.world().scenes().buildList();
-                   if (std::find(list.begin(), list.end(), l.word(1)) == list.end()) {
-                     r.fail(l, "a scene of the build list", quote(l.word(1)));
-                     return;
-                   }
-                   r.world().scenes().load(l.word(1));
-                 }};
-
-  exp["scene"] = {1, 1, nullptr, [](Runner& r, const ScriptLine& l, size_t a) {
-                    const std::string& now = r.world().scenes().currentName();
-                    return Outcome{now == l.word(a), "scene " + l.word(a), "scene " + now};
-                  }};
-  exp["pref"] = {3, 3,
-                 [](const ScriptLine& l, size_t a) -> std::string {
-                   if (l.word(a) == "int") return needInt(l, a + 2);
-                   if (l.word(a) == "float") return needNumber(l, a + 2);
-                   if (l.word(a) == "text") return needText(l, a + 2);
-                   return "expect pref takes int, float or text";
-                 },
-                 [](Runner& r, const ScriptLine& l, size_t a) {
-                   Prefs& p = r.world().prefs();
-                   const std::string& kind = l.word(a);
-                   const std::string& key = l.word(a + 1);
-                   std::string want = "pref " + kind + " " + key + " " + l.word(a + 2);
-                   if (kind == "int") {
-                     int v = p.getInt(key);
-                     return Outcome{v == *Runner::integer(l.word(a + 2)), want, std::to_string(v)};
-                   }
-                   if (kind == "float") {
-                     float v = p.getFloat(key);
-                     return Outcome{std::abs(v - *Runner::number(l.word(a + 2))) <= 1e-4, want, fmt(v)};
-                   }
-                   const std::string& v = p.getString(key);
-                   return Outcome{v == l.word(a + 2), want, quote(v)};
-                 }};
-  exp["haspref"] = {1, 1, nullptr, [](Runner& r, const ScriptLine& l, size_t a) {
-                      bool has = r.world().prefs().hasKey(l.word(a));
-                      return Outcome{has, "haspref " + l.word(a), has ? "present" : "missing"};
-                    }};
-  exp["active"] = {1, 1, [](const ScriptLine& l, size_t a) { return refArg(l, a); },
-                   [](Runner& r, const ScriptLine& l, size_t a) {
-                     GameObject* o = r.resolveRef(l.word(a));
-                     bool on = o && o->activeInHierarchy();
-                     return Outcome{on, "active " + l.word(a), !o ? "no object" : on ? "active" : "inactive"};
-                   }};
-  exp["interactable"] = {1, 1, [](const ScriptLine& l, size_t a) { return refArg(l, a); },
-                         [](Runner& r, const ScriptLine& l, size_t a) {
-                           GameObject* o = r.resolveRef(l.word(a));
+void addCoreCommands(RunnerTables& t) {
+  t.add("frames", Command{{A::integer("N", 0, kMaxFrames)},
+                          nullptr,
+                          [](Runner& r, const Args& a) { r.runFrames(a.i(0)); },
+                          false});
+  t.add("seconds",
+        Command{{A::number("SECONDS", 0, kMaxFrames / 60)},
+                nullptr,
+                [](Runner& r, const Args& a) { r.runFrames(static_cast<int>(std::lround(a.n(0) * 60))); },
+                false});
+  t.add("call",
+        Command{
+            {A::word("CLASS"), A::word("OP"), A::intOrText().opt()}, checkCall, [](Runner& r, const Args& a) {
+              Component* c = r.world().findComponentByClass(a.s(0));
+              if (!c) return r.note("call: no active " + a.s(0));
+              OpArg arg;
+              if (a.size() > 2) {
+                if (a.v[2].quoted)
+                  arg = a.s(2);
+                else
+                  arg = a.i(2);
+              }
+              callOperation(*c, a.s(1), arg);
+            }});
+  t.add("press", Command{{A::ref()}, nullptr, [](Runner& r, const Args& a) {
+                           GameObject* o = r.resolveRef(a.s(0));
                            Button* b = o ? o->getComponent<Button>() : nullptr;
-                           bool on = b && b->interactable;
-                           return Outcome{on, "interactable " + l.word(a),
-                                          !b ? "no button" : on ? "interactable" : "not interactable"};
-                         }};
-  exp["exists"] = {1, 1, nullptr, [](Runner& r, const ScriptLine& l, size_t a) {
-                     bool has = r.world().findAny(l.word(a)) != nullptr;
-                     return Outcome{has, "exists " + l.word(a), has ? "present" : "absent"};
-                   }};
-  exp["text"] = {2, 2,
-                 [](const ScriptLine& l, size_t a) {
-                   std::string e = refArg(l, a);
-                   return e.empty() ? needText(l, a + 1) : e;
-                 },
-                 [](Runner& r, const ScriptLine& l, size_t a) {
-                   GameObject* o = r.resolveRef(l.word(a));
-                   std::string got = "no label";
-                   bool ok = false;
-                   if (auto* lb = o ? o->getComponent<Label>() : nullptr) {
-                     ok = lb->text == l.word(a + 1);
-                     got = quote(lb->text);
-                   } else if (auto* b = o ? o->getComponent<Button>() : nullptr) {
-                     ok = b->text == l.word(a + 1);
-                     got = quote(b->text);
-                   }
-                   return Outcome{ok, "text " + quote(l.word(a + 1)), got};
-                 },
-                 false};
-  exp["value"] = {2, 2,
-                  [](const ScriptLine& l, size_t a) {
-                    std::string e = refArg(l, a);
-                    return e.empty() ? needNumber(l, a + 1) : e;
-                  },
-                  [](Runner& r, const ScriptLine& l, size_t a) {
-                    GameObject* o = r.resolveRef(l.word(a));
-                    Slider* s = o ? o->getComponent<Slider>() : nullptr;
-                    bool ok = s && std::abs(s->value - *Runner::number(l.word(a + 1))) <= 1e-4;
-                    return Outcome{ok, "value " + l.word(a + 1), s ? fmt(s->value) : "no slider"};
-                  }};
-  exp["timescale"] = {1, 1, [](const ScriptLine& l, size_t a) { return needNumber(l, a); },
-                      [](Runner& r, const ScriptLine& l, size_t a) {
-                        double v = r.world().clock().timeScale();
-                        return Outcome{std::abs(v - *Runner::number(l.word(a))) <= 1e-4, "timescale " + l.word(a),
-                                       fmt(v)};
-                      }};
-  exp["log"] = {1, 1, [](const ScriptLine& l, size_t a) { return needText(l, a); },
-                [](Runner& r, const ScriptLine& l, size_t a) {
-                  int n = 0;
-                  for (auto& line : r.world().app().logLines()) n += line == l.word(a);
-                  return Outcome{n > 0, "log " + quote(l.word(a)), n > 0 ? "logged" : "not logged"};
-                }};
-  exp["logcount"] = {2, 2,
-                     [](const ScriptLine& l, size_t a) {
-                       std::string e = needText(l, a);
-                       return e.empty() ? needInt(l, a + 1) : e;
-                     },
-                     [](Runner& r, const ScriptLine& l, size_t a) {
-                       int n = 0;
-                       for (auto& line : r.world().app().logLines()) n += line == l.word(a);
-                       return Outcome{n == *Runner::integer(l.word(a + 1)),
-                                      "logcount " + quote(l.word(a)) + " " + l.word(a + 1), std::to_string(n)};
-                     }};
-  auto playedCheck = [](const ScriptLine& l, size_t a) {
+                           if (b) b->press();
+                         }});
+  t.add("key", Command{{A::oneOf({"back"})},
+                       nullptr,
+                       [](Runner& r, const Args&) { r.game().seat().held().pressBack(); },
+                       false});
+  t.add("axis", Command{{A::word("NAME"), A::number("VALUE", -1, 1)},
+                        nullptr,
+                        [](Runner& r, const Args& a) {
+                          r.game().seat().held().setAxis(a.s(0), static_cast<float>(a.n(1)));
+                        },
+                        false});
+  t.add("type", Command{{A::ref(), A::text("TEXT")}, nullptr, [](Runner& r, const Args& a) {
+                          GameObject* o = r.resolveRef(a.s(0));
+                          if (auto* f = o ? o->getComponent<InputField>() : nullptr) f->type(a.s(1));
+                        }});
+  t.add("set int", Command{{A::word("KEY"), A::integer("VALUE")}, nullptr, [](Runner& r, const Args& a) {
+                             r.world().prefs().setInt(a.s(0), a.i(1));
+                           }});
+  t.add("set float",
+        Command{{A::word("KEY"), A::number("VALUE", -3.4e38, 3.4e38)}, nullptr, [](Runner& r, const Args& a) {
+                  r.world().prefs().setFloat(a.s(0), static_cast<float>(a.n(1)));
+                }});
+  t.add("set text", Command{{A::word("KEY"), A::text("VALUE")}, nullptr, [](Runner& r, const Args& a) {
+                              r.world().prefs().setString(a.s(0), a.s(1));
+                            }});
+  // Reaches scenes that no button leads to; a name outside the build list fails.
+  t.add("load", Command{{A::word("SCENE")}, nullptr, [](Runner& r, const Args& a) {
+                          const auto& list = r.world().scenes().buildList();
+                          if (std::find(list.begin(), list.end(), a.s(0)) == list.end())
+                            return r.fail(r.currentLine(), "a scene of the build list", quote(a.s(0)));
+                          r.world().scenes().load(a.s(0));
+                        }});
+
+  t.add("scene", Expectation{{A::word("NAME")}, nullptr, [](Runner& r, const Args& a) {
+                               const std::string& now = r.world().scenes().currentName();
+                               return Outcome{now == a.s(0), "scene " + a.s(0), "scene " + now};
+                             }});
+  t.add("pref int",
+        Expectation{{A::word("KEY"), A::integer("VALUE")}, nullptr, [](Runner& r, const Args& a) {
+                      int v = r.world().prefs().getInt(a.s(0));
+                      return Outcome{v == a.i(1), "pref int " + a.s(0) + " " + a.s(1), std::to_string(v)};
+                    }});
+  t.add("pref float",
+        Expectation{
+            {A::word("KEY"), A::number("VALUE")}, nullptr, [](Runner& r, const Args& a) {
+              float v = r.world().prefs().getFloat(a.s(0));
+              return Outcome{std::abs(v - a.n(1)) <= 1e-4, "pref float " + a.s(0) + " " + a.s(1), fmt(v)};
+            }});
+  t.add("pref text",
+        Expectation{{A::word("KEY"), A::text("VALUE")}, nullptr, [](Runner& r, const Args& a) {
+                      const std::string& v = r.world().prefs().getString(a.s(0));
+                      return Outcome{v == a.s(1), "pref text " + a.s(0) + " " + a.s(1), quote(v)};
+                    }});
+  t.add("haspref", Expectation{{A::word("KEY")}, nullptr, [](Runner& r, const Args& a) {
+                                 bool has = r.world().prefs().hasKey(a.s(0));
+                                 return Outcome{has, "haspref " + a.s(0), has ? "present" : "missing"};
+                               }});
+  t.add("active",
+        Expectation{{A::ref()}, nullptr, [](Runner& r, const Args& a) {
+                      GameObject* o = r.resolveRef(a.s(0));
+                      bool on = o && o->activeInHierarchy();
+                      return Outcome{on, "active " + a.s(0), !o ? "no object" : on ? "active" : "inactive"};
+                    }});
+  t.add("interactable", Expectation{{A::ref()}, nullptr, [](Runner& r, const Args& a) {
+                                      GameObject* o = r.resolveRef(a.s(0));
+                                      Button* b = o ? o->getComponent<Button>() : nullptr;
+                                      bool on = b && b->interactable;
+                                      return Outcome{on, "interactable " + a.s(0),
+                                                     !b   ? "no button"
+                                                     : on ? "interactable"
+                                                          : "not interactable"};
+                                    }});
+  t.add("exists", Expectation{{A::word("NAME")}, nullptr, [](Runner& r, const Args& a) {
+                                bool has = r.world().findAny(a.s(0)) != nullptr;
+                                return Outcome{has, "exists " + a.s(0), has ? "present" : "absent"};
+                              }});
+  t.add("text", Expectation{{A::ref(), A::text("TEXT")},
+                            nullptr,
+                            [](Runner& r, const Args& a) {
+                              GameObject* o = r.resolveRef(a.s(0));
+                              std::string got = "no label";
+                              bool ok = false;
+                              if (auto* lb = o ? o->getComponent<Label>() : nullptr) {
+                                ok = lb->text == a.s(1);
+                                got = quote(lb->text);
+                              } else if (auto* b = o ? o->getComponent<Button>() : nullptr) {
+                                ok = b->text == a.s(1);
+                                got = quote(b->text);
+                              }
+                              return Outcome{ok, "text " + quote(a.s(1)), got};
+                            },
+                            false});
+  t.add("value", Expectation{{A::ref(), A::number("NUMBER")}, nullptr, [](Runner& r, const Args& a) {
+                               GameObject* o = r.resolveRef(a.s(0));
+                               Slider* s = o ? o->getComponent<Slider>() : nullptr;
+                               bool ok = s && std::abs(s->value - a.n(1)) <= 1e-4;
+                               return Outcome{ok, "value " + a.s(1), s ? fmt(s->value) : "no slider"};
+                             }});
+  t.add("timescale",
+        Expectation{{A::number("NUMBER")}, nullptr, [](Runner& r, const Args& a) {
+                      double v = r.world().clock().timeScale();
+                      return Outcome{std::abs(v - a.n(0)) <= 1e-4, "timescale " + a.s(0), fmt(v)};
+                    }});
+  t.add("log", Expectation{{A::text("LINE")}, nullptr, [](Runner& r, const Args& a) {
+                             int n = 0;
+                             for (auto& line : r.world().app().logLines()) n += line == a.s(0);
+                             return Outcome{n > 0, "log " + quote(a.s(0)), n > 0 ? "logged" : "not logged"};
+                           }});
+  t.add("logcount",
+        Expectation{
+            {A::text("LINE"), A::count("N")}, nullptr, [](Runner& r, const Args& a) {
+              int n = 0;
+              for (auto& line : r.world().app().logLines()) n += line == a.s(0);
+              return Outcome{n == a.i(1), "logcount " + quote(a.s(0)) + " " + a.s(1), std::to_string(n)};
+            }});
+  auto playedCheck = [](Args& a) {
     int index;
     std::string err;
-    if (!clipField(l.word(a), index, err)) return err;
-    return needInt(l, a + 1);
+    clipField(a.s(0), index, err);
+    return err;
   };
-  exp["played"] = {2, 2, playedCheck, [](Runner& r, const ScriptLine& l, size_t a) {
-                     bool found;
-                     int n = playsOf(r, l.word(a), found);
-                     return Outcome{found && n == *Runner::integer(l.word(a + 1)),
-                                    "played " + l.word(a) + " " + l.word(a + 1),
-                                    found ? std::to_string(n) : "no " + l.word(a).substr(0, l.word(a).find('.'))};
-                   }};
-  exp["playedmin"] = {2, 2, playedCheck, [](Runner& r, const ScriptLine& l, size_t a) {
-                        bool found;
-                        int n = playsOf(r, l.word(a), found);
-                        return Outcome{found && n >= *Runner::integer(l.word(a + 1)),
-                                       "playedmin " + l.word(a) + " " + l.word(a + 1),
-                                       found ? std::to_string(n) : "no component"};
-                      }};
-  exp["audiopaused"] = {1, 1,
-                        [](const ScriptLine& l, size_t a) {
-                          return l.word(a) == "true" || l.word(a) == "false" ? std::string() : "true or false";
-                        },
-                        [](Runner& r, const ScriptLine& l, size_t a) {
-                          bool p = r.world().audio().paused();
-                          return Outcome{p == (l.word(a) == "true"), "audiopaused " + l.word(a),
-                                         p ? "true" : "false"};
-                        },
-                        false};
-  exp["opened"] = {1, 1, [](const ScriptLine& l, size_t a) { return needText(l, a); },
-                   [](Runner& r, const ScriptLine& l, size_t a) {
-                     bool has = false;
-                     for (auto& u : r.world().app().openedUrls()) has = has || u == l.word(a);
-                     return Outcome{has, "opened " + quote(l.word(a)),
+  t.add("played",
+        Expectation{{A::word("CLASS.FIELD"), A::count("N")}, playedCheck, [](Runner& r, const Args& a) {
+                      bool found;
+                      int n = playsOf(r, a.s(0), found);
+                      return Outcome{found && n == a.i(1), "played " + a.s(0) + " " + a.s(1),
+                                     found ? std::to_string(n) : "no " + a.s(0).substr(0, a.s(0).find('.'))};
+                    }});
+  t.add("playedmin",
+        Expectation{{A::word("CLASS.FIELD"), A::count("N")}, playedCheck, [](Runner& r, const Args& a) {
+                      bool found;
+                      int n = playsOf(r, a.s(0), found);
+                      return Outcome{found && n >= a.i(1), "playedmin " + a.s(0) + " " + a.s(1),
+                                     found ? std::to_string(n) : "no component"};
+                    }});
+  t.add("audiopaused",
+        Expectation{{A::boolean()},
+                    nullptr,
+                    [](Runner& r, const Args& a) {
+                      bool p = r.world().audio().paused();
+                      return Outcome{p == a.on(0), "audiopaused " + a.s(0), p ? "true" : "false"};
+                    },
+                    false});
+  t.add("opened", Expectation{{A::text("ADDRESS")}, nullptr, [](Runner& r, const Args& a) {
+                                bool has = false;
+                                for (auto& u : r.world().app().openedUrls()) has = has || u == a.s(0);
+                                return Outcome{
+                                    has, "opened " + quote(a.s(0)),
                                     std::to_string(r.world().app().openedUrls().size()) + " other addresses"};
-                   }};
-  exp["quit"] = {0, 0, nullptr, [](Runner& r, const ScriptLine&, size_t) {
-                   bool q = r.world().app().quitRequested();
-                   return Outcome{q, "quit", q ? "quit" : "still running"};
-                 }};
-  return true;
-}();
+                              }});
+  t.add("quit", Expectation{{}, nullptr, [](Runner& r, const Args&) {
+                              bool q = r.world().app().quitRequested();
+                              return Outcome{q, "quit", q ? "quit" : "still running"};
+                            }});
+}
 
-}  // namespace
 }  // namespace tz

@@ -14,9 +14,8 @@
 namespace tz {
 namespace {
 
-using Outcome = Runner::Outcome;
+using A = ArgSpec;
 constexpr auto quote = &Runner::quote;
-constexpr auto needText = &Runner::needText;
 
 const std::vector<std::string>& lastLabels(Runner& r) {
   if (RecordingGui* g = r.game().recordingGui()) return g->lastPassLabels();
@@ -32,86 +31,79 @@ GameObject* objectByPath(Runner& r, const std::string& path) {
   return alive(o) ? o : nullptr;
 }
 
-const bool registered = [] {
-  auto& exp = Runner::expectations();
-  auto& cmd = Runner::commands();
-
-  // waitfor SECONDS EXPECTATION...: runs frames until the expectation holds, for answers
-  // from other threads (HTTP) whose arrival no frame count can fix.
-  cmd["waitfor"] = {2, 12,
-                    [](const ScriptLine& l) -> std::string {
-                      auto s = Runner::number(l.word(1));
-                      if (!s || *s <= 0 || *s > 120) return "waitfor takes SECONDS (up to 120), then an expectation";
-                      auto it = Runner::expectations().find(l.word(2));
-                      if (it == Runner::expectations().end()) return "unknown expectation \"" + l.word(2) + "\"";
-                      size_t args = l.size() - 3;
-                      if (args < it->second.minArgs || args > it->second.maxArgs) return "wrong number of arguments";
-                      return it->second.validate ? it->second.validate(l, 3) : std::string();
-                    },
-                    [](Runner& r, const ScriptLine& l) {
-                      const auto& e = Runner::expectations().at(l.word(2));
-                      auto until = std::chrono::steady_clock::now() +
-                                   std::chrono::duration<double>(*Runner::number(l.word(1)));
-                      Outcome o = e.check(r, l, 3);
-                      while (!o.ok && std::chrono::steady_clock::now() < until) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                        r.runFrames(1);
-                        o = e.check(r, l, 3);
-                      }
-                      if (!o.ok) r.fail(l, o.expected + " within " + l.word(1) + " s", o.got);
-                    }};
-
-  exp["prefrange"] = {3, 3,
-                      [](const ScriptLine& l, size_t a) -> std::string {
-                        if (!Runner::integer(l.word(a + 1)) || !Runner::integer(l.word(a + 2)))
-                          return "expect prefrange takes KEY LO HI (whole numbers)";
-                        return "";
-                      },
-                      [](Runner& r, const ScriptLine& l, size_t a) {
-                        int v = r.world().prefs().getInt(l.word(a));
-                        int lo = *Runner::integer(l.word(a + 1)), hi = *Runner::integer(l.word(a + 2));
-                        return Outcome{v >= lo && v <= hi,
-                                       "prefrange " + l.word(a) + " " + l.word(a + 1) + " " + l.word(a + 2),
-                                       std::to_string(v)};
-                      }};
-  exp["texture"] = {2, 2,
-                    [](const ScriptLine& l, size_t a) { return needText(l, a + 1); },
-                    [](Runner& r, const ScriptLine& l, size_t a) {
-                      GameObject* o = objectByPath(r, l.word(a));
-                      auto* mr = o ? o->getComponent<MeshRenderer>() : nullptr;
-                      const Texture* t = mr ? mr->drawnMaterial().mainTexture() : nullptr;
-                      std::string got = !mr ? "no renderer" : t ? quote(t->path()) : "no texture";
-                      return Outcome{t && t->path() == l.word(a + 1), "texture " + quote(l.word(a + 1)), got};
-                    }};
-
-  exp["gui"] = {1, 1, needText, [](Runner& r, const ScriptLine& l, size_t a) {
-                  const auto& labels = lastLabels(r);
-                  bool has = false;
-                  for (auto& t : labels) has = has || t == l.word(a);
-                  return Outcome{has, "gui " + quote(l.word(a)),
-                                 std::to_string(labels.size()) + " other labels" +
-                                     (labels.empty() ? "" : ", first " + quote(labels.front()))};
-                }};
-  exp["guicount"] = {1, 1,
-                     [](const ScriptLine& l, size_t a) {
-                       auto n = Runner::integer(l.word(a));
-                       return n && *n >= 0 ? std::string() : "\"" + l.word(a) + "\" is not a count";
-                     },
-                     [](Runner& r, const ScriptLine& l, size_t a) {
-                       size_t n = lastLabels(r).size();
-                       return Outcome{static_cast<int>(n) == *Runner::integer(l.word(a)), "guicount " + l.word(a),
-                                      std::to_string(n)};
-                     }};
-  exp["request"] = {1, 1, needText, [](Runner& r, const ScriptLine& l, size_t a) {
-                      const auto& sent = r.world().http().requested();
-                      bool has = false;
-                      for (auto& u : sent) has = has || u == l.word(a);
-                      // The addresses can hold the private code: show only how many there were.
-                      return Outcome{has, "request " + quote(l.word(a)),
-                                     std::to_string(sent.size()) + " other requests"};
-                    }};
-  return true;
-}();
-
 }  // namespace
+
+void addFrontendCommands(RunnerTables& t) {
+  // waitfor SECONDS EXPECTATION...: runs frames until the expectation holds, for answers
+  // from other threads (HTTP) whose arrival no frame count can fix. The expectation's
+  // words follow the seconds; they are read once, with the line.
+  Command waitfor;
+  waitfor.args = {A::number("SECONDS", 0.001, 120)};
+  for (int k = 0; k < 11; ++k) waitfor.args.push_back(A::any().opt());
+  waitfor.recorded = false;
+  waitfor.check = [](Args& a) -> std::string {
+    std::vector<Token> words;
+    for (size_t k = 1; k < a.size(); ++k) words.push_back({a.v[k].word, a.v[k].quoted});
+    if (words.empty()) return "waitfor takes SECONDS (up to 120), then an expectation";
+    try {
+      a.nested = std::make_shared<ParsedExpectation>(parseExpectation(words, 0, ""));
+    } catch (const ScriptError& e) {
+      return std::string("waitfor: ") + e.what();
+    }
+    return "";
+  };
+  waitfor.run = [](Runner& r, const Args& a) {
+    const ParsedExpectation& p = *a.nested;
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(a.n(0));
+    Outcome o = p.e->test(r, p.args);
+    while (o.ok == p.negated && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      r.runFrames(1);
+      o = p.e->test(r, p.args);
+    }
+    if (o.ok == p.negated)
+      r.fail(r.currentLine(), (p.negated ? "not " : "") + o.expected + " within " + a.s(0) + " s", o.got);
+  };
+  t.add("waitfor", std::move(waitfor));
+
+  t.add("prefrange",
+        Expectation{
+            {A::word("KEY"), A::integer("LO"), A::integer("HI")}, nullptr, [](Runner& r, const Args& a) {
+              int v = r.world().prefs().getInt(a.s(0));
+              return Outcome{v >= a.i(1) && v <= a.i(2), "prefrange " + a.s(0) + " " + a.s(1) + " " + a.s(2),
+                             std::to_string(v)};
+            }});
+  t.add("texture",
+        Expectation{{A::word("NAME"), A::text("PATH")}, nullptr, [](Runner& r, const Args& a) {
+                      GameObject* o = objectByPath(r, a.s(0));
+                      auto* mr = o ? o->getComponent<MeshRenderer>() : nullptr;
+                      const Texture* tex = mr ? mr->drawnMaterial().mainTexture() : nullptr;
+                      std::string got = !mr ? "no renderer" : tex ? quote(tex->path()) : "no texture";
+                      return Outcome{tex && tex->path() == a.s(1), "texture " + quote(a.s(1)), got};
+                    }});
+  t.add("gui", Expectation{{A::text("TEXT")}, nullptr, [](Runner& r, const Args& a) {
+                             const auto& labels = lastLabels(r);
+                             bool has = false;
+                             for (auto& l : labels) has = has || l == a.s(0);
+                             return Outcome{has, "gui " + quote(a.s(0)),
+                                            std::to_string(labels.size()) + " other labels" +
+                                                (labels.empty() ? "" : ", first " + quote(labels.front()))};
+                           }});
+  t.add("guicount",
+        Expectation{{A::count("N")}, nullptr, [](Runner& r, const Args& a) {
+                      size_t n = lastLabels(r).size();
+                      return Outcome{static_cast<int>(n) == a.i(0), "guicount " + a.s(0), std::to_string(n)};
+                    }});
+  t.add(
+      "request",
+      Expectation{
+          {A::text("ADDRESS")}, nullptr, [](Runner& r, const Args& a) {
+            const auto& sent = r.world().http().requested();
+            bool has = false;
+            for (auto& u : sent) has = has || u == a.s(0);
+            // The addresses can hold the private code: show only how many there were.
+            return Outcome{has, "request " + quote(a.s(0)), std::to_string(sent.size()) + " other requests"};
+          }});
+}
+
 }  // namespace tz

@@ -8,31 +8,25 @@
 #include "frameworks/shooter/orbit_camera.h"
 
 namespace tz {
-namespace {
 
-const bool registered = [] {
-  auto& cmd = Runner::commands();
-  cmd["aim-at"] = {1, 1, nullptr, [](Runner& r, const ScriptLine& l) {
-                     GameObject* o = r.world().find(l.word(1));
-                     auto* cam = r.world().findComponent<shooter::OrbitCamera>();
-                     if (!o || !cam) {
-                       std::cout << r.file() << ":" << l.number << ": aim-at: no "
-                                 << (o ? "player camera" : "active object " + l.word(1)) << "\n";
-                       return;
-                     }
-                     cam->aimAt(shooter::aimPointOf(*o));
-                   }};
-  cmd["autoplay"] = {1, 1,
-                     [](const ScriptLine& l) {
-                       return l.word(1) == "on" || l.word(1) == "off" ? std::string() : "autoplay takes on or off";
-                     },
-                     [](Runner& r, const ScriptLine& l) {
-                       Autoplay& bot = r.game().bot();
-                       if (l.word(1) == "on") bot.resetLevel();
-                       bot.setEnabled(l.word(1) == "on");
-                     }};
-  return true;
-}();
+void addShooterCommands(RunnerTables& t) {
+  t.add("aim-at", Command{{ArgSpec::word("NAME")}, nullptr, [](Runner& r, const Args& a) {
+                            GameObject* o = r.world().find(a.s(0));
+                            auto* cam = r.world().findComponent<shooter::OrbitCamera>();
+                            if (!o || !cam)
+                              return r.note(std::string("aim-at: no ") +
+                                            (o ? "player camera" : "active object " + a.s(0)));
+                            cam->aimAt(shooter::aimPointOf(*o));
+                          }});
+  // The bot's moves reach a recording through the input seat.
+  t.add("autoplay", Command{{ArgSpec::oneOf({"off", "on"})},
+                            nullptr,
+                            [](Runner& r, const Args& a) {
+                              Autoplay& bot = r.game().bot();
+                              if (a.on(0)) bot.resetLevel();
+                              bot.setEnabled(a.on(0));
+                            },
+                            false});
+}
 
-}  // namespace
 }  // namespace tz

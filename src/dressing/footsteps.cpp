@@ -56,7 +56,7 @@ void Footsteps::PlayFootStep() {
   oldDist = maxDist = 0;
   // The draw needs two candidates besides the last clip; fewer is a scene-data error.
   if (stepClips.size() < 3) {
-    if (!warned_ && world().services().app) world().app().log(kTooFewClips);
+    if (!warned_ && world().services().app) world().app().warn(kTooFewClips);
     warned_ = true;
     return;
   }

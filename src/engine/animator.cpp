@@ -17,42 +17,46 @@ int Animator::stringToHash(const std::string& name) {
 }
 
 bool Animator::getBool(int id) const {
-  auto it = bools_.find(id);
-  return it != bools_.end() && it->second;
+  const bool* v = find(bools_, id);
+  return v && *v;
 }
 
 float Animator::getFloat(int id) const {
-  auto it = floats_.find(id);
-  return it == floats_.end() ? 0.0f : it->second;
+  const float* v = find(floats_, id);
+  return v ? *v : 0.0f;
 }
 
 bool Animator::getTrigger(int id) const {
-  auto it = triggers_.find(id);
-  return it != triggers_.end() && it->second;
+  const bool* v = find(triggers_, id);
+  return v && *v;
 }
 
 bool Animator::consumeTrigger(int id) {
-  auto it = triggers_.find(id);
-  if (it == triggers_.end() || !it->second) return false;
-  it->second = false;
-  return true;
+  for (auto& p : triggers_)
+    if (p.first == id) return std::exchange(p.second, false);
+  return false;
 }
 
 std::string Animator::describeParam(const std::string& n) const {
   int id = stringToHash(n);
-  if (bools_.count(id)) return getBool(id) ? "true" : "false";
-  if (triggers_.count(id)) return getTrigger(id) ? "true" : "false";
-  if (auto it = floats_.find(id); it != floats_.end()) return std::to_string(it->second);
+  if (const bool* v = find(bools_, id)) return *v ? "true" : "false";
+  if (const bool* v = find(triggers_, id)) return *v ? "true" : "false";
+  if (const float* v = find(floats_, id)) return std::to_string(*v);
   return "";
 }
 
 GameObject* Animator::bone(HumanBone b) const {
   switch (b) {
-    case HumanBone::LeftFoot: return leftFoot_;
-    case HumanBone::RightFoot: return rightFoot_;
-    case HumanBone::Hips: return hips_;
-    case HumanBone::Head: return head_;
-    case HumanBone::RightHand: return rightHand_;
+    case HumanBone::LeftFoot:
+      return leftFoot_;
+    case HumanBone::RightFoot:
+      return rightFoot_;
+    case HumanBone::Hips:
+      return hips_;
+    case HumanBone::Head:
+      return head_;
+    case HumanBone::RightHand:
+      return rightHand_;
     default: {
       auto it = extraBones_.find(b);
       return it == extraBones_.end() ? nullptr : it->second;
@@ -62,12 +66,23 @@ GameObject* Animator::bone(HumanBone b) const {
 
 void Animator::setBone(HumanBone b, GameObject* o) {
   switch (b) {
-    case HumanBone::LeftFoot: leftFoot_ = o; break;
-    case HumanBone::RightFoot: rightFoot_ = o; break;
-    case HumanBone::Hips: hips_ = o; break;
-    case HumanBone::Head: head_ = o; break;
-    case HumanBone::RightHand: rightHand_ = o; break;
-    default: extraBones_[b] = o;
+    case HumanBone::LeftFoot:
+      leftFoot_ = o;
+      break;
+    case HumanBone::RightFoot:
+      rightFoot_ = o;
+      break;
+    case HumanBone::Hips:
+      hips_ = o;
+      break;
+    case HumanBone::Head:
+      head_ = o;
+      break;
+    case HumanBone::RightHand:
+      rightHand_ = o;
+      break;
+    default:
+      extraBones_[b] = o;
   }
 }
 

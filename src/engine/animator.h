@@ -1,7 +1,8 @@
 #pragma once
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/component.h"
 
@@ -15,24 +16,26 @@ enum class HumanBone { LeftFoot, RightFoot, Hips, Head, RightHand, LeftHand, Spi
 class Animator : public Component {
  public:
   static void describe(auto& b) {
-    b.field("leftFoot", &Animator::leftFoot_).field("rightFoot", &Animator::rightFoot_)
-        .field("hips", &Animator::hips_).field("head", &Animator::head_)
+    b.field("leftFoot", &Animator::leftFoot_)
+        .field("rightFoot", &Animator::rightFoot_)
+        .field("hips", &Animator::hips_)
+        .field("head", &Animator::head_)
         .field("rightHand", &Animator::rightHand_);
   }
   static int stringToHash(const std::string& name);
 
-  void setBool(int id, bool v) { bools_[id] = v; }
+  void setBool(int id, bool v) { slot(bools_, id) = v; }
   void setBool(const std::string& n, bool v) { setBool(stringToHash(n), v); }
   bool getBool(int id) const;
   bool getBool(const std::string& n) const { return getBool(stringToHash(n)); }
-  void setFloat(int id, float v) { floats_[id] = v; }
+  void setFloat(int id, float v) { slot(floats_, id) = v; }
   void setFloat(const std::string& n, float v) { setFloat(stringToHash(n), v); }
   float getFloat(int id) const;
   float getFloat(const std::string& n) const { return getFloat(stringToHash(n)); }
   // A trigger stays set until something consumes it (consumeTrigger) or resets it.
-  void setTrigger(int id) { triggers_[id] = true; }
+  void setTrigger(int id) { slot(triggers_, id) = true; }
   void setTrigger(const std::string& n) { setTrigger(stringToHash(n)); }
-  void resetTrigger(int id) { triggers_[id] = false; }
+  void resetTrigger(int id) { slot(triggers_, id) = false; }
   bool getTrigger(int id) const;
   bool getTrigger(const std::string& n) const { return getTrigger(stringToHash(n)); }
   bool consumeTrigger(int id);
@@ -46,9 +49,24 @@ class Animator : public Component {
   void setBone(HumanBone b, GameObject* o);
 
  private:
-  std::unordered_map<int, bool> bools_, triggers_;
-  std::unordered_map<int, float> floats_;
-  std::unordered_map<int, std::string> names_;
+  // A controller has a handful of parameters, read and set every frame: a short list
+  // searched in place beats hashing.
+  template <class V>
+  using Params = std::vector<std::pair<int, V>>;
+  template <class V>
+  static const V* find(const Params<V>& ps, int id) {
+    for (auto& p : ps)
+      if (p.first == id) return &p.second;
+    return nullptr;
+  }
+  template <class V>
+  static V& slot(Params<V>& ps, int id) {
+    for (auto& p : ps)
+      if (p.first == id) return p.second;
+    return ps.emplace_back(id, V{}).second;
+  }
+  Params<bool> bools_, triggers_;
+  Params<float> floats_;
   GameObject* leftFoot_ = nullptr;
   GameObject* rightFoot_ = nullptr;
   GameObject* hips_ = nullptr;

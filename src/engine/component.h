@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstdint>
 #include <string>
 
 #include "engine/object.h"
@@ -21,7 +22,7 @@ class Component {
   const std::string& className() const;
   bool enabled = true;
   // Enabled and on an object that is active in the hierarchy.
-  bool isActiveAndEnabled() const { return enabled && object_->activeInHierarchy(); }
+  bool isActiveAndEnabled() const { return enabled && objectActive_; }
   bool created() const { return created_; }
 
   // Creation step: once, when the object is created active or first becomes active.
@@ -47,8 +48,12 @@ class Component {
   friend class Registry;
   GameObject* object_ = nullptr;
   const ClassInfo* info_ = nullptr;
+  uint64_t order_ = 0;  // attach order: orders components within an object
   bool created_ = false;
   bool createQueued_ = false;
+  // A copy of the object's active-in-hierarchy flag, so the step passes read only the
+  // component.
+  bool objectActive_ = false;
 };
 
 }  // namespace tz

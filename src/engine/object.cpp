@@ -7,20 +7,27 @@
 
 namespace tz {
 
-GameObject::GameObject(World& world, std::string n) : name(std::move(n)), world_(&world) {}
+GameObject::GameObject(World& world, std::string n)
+    : name(std::move(n)), world_(&world), order_(world.nextObjectOrder_++) {}
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_ || o->destroyed_) return false;
-  return true;
+void GameObject::refreshHierarchy() {
+  const bool on = active_ && !destroyed_ && (!parent_ || parent_->inHierarchy_);
+  if (on == inHierarchy_) return;  // nothing below changes either
+  setInHierarchy(on);
+  for (GameObject* c : children_) c->refreshHierarchy();
+}
+
+void GameObject::setInHierarchy(bool on) {
+  inHierarchy_ = on;
+  for (auto& c : components_) c->objectActive_ = on;
 }
 
 void GameObject::setActive(bool on) {
   if (active_ == on) return;
   active_ = on;
-  if (on && activeInHierarchy()) world_->onActivated(this);
-  world_->dispatchDirty_ = true;
+  refreshHierarchy();
+  if (on && inHierarchy_) world_->onActivated(this);
 }
 
 GameObject* GameObject::root() {
@@ -46,7 +53,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
     setRotation(wr);
   }
   if (p && p->survives_) survives_ = true;
-  world_->dispatchDirty_ = true;
+  refreshHierarchy();
 }
 
 glm::mat4 GameObject::localToWorld() const {
@@ -100,12 +107,14 @@ Component* GameObject::getComponentByClass(const std::string& className) const {
 void GameObject::setClassInfo(Component& c, const ClassInfo* info) { c.info_ = info; }
 
 void GameObject::attach(std::unique_ptr<Component> c) {
+  TZ_ASSERT(c && !c->object_, "a component joins one object, once");
   c->object_ = this;
+  c->order_ = world_->nextComponentOrder_++;
+  c->objectActive_ = inHierarchy_;
   Component* raw = c.get();
   components_.push_back(std::move(c));
-  world_->dispatchDirty_ = true;
-  if (activeInHierarchy()) world_->queueCreation(this);
-  (void)raw;
+  world_->attached(raw);
+  if (inHierarchy_) world_->queueCreation(this);
 }
 
 void GameObject::dontDestroyOnLoad() {
@@ -141,8 +150,6 @@ GameObject* GameObject::findChildPath(const std::string& path) const {
   return const_cast<GameObject*>(o);
 }
 
-std::string GameObject::path() const {
-  return parent_ ? parent_->path() + "/" + name : name;
-}
+std::string GameObject::path() const { return parent_ ? parent_->path() + "/" + name : name; }
 
 }  // namespace tz

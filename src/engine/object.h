@@ -34,7 +34,9 @@ class GameObject {
   int sceneIndex = -1;
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Active, not destroyed, and so are all its parents; kept up to date as flags and
+  // parents change, so asking costs nothing.
+  bool activeInHierarchy() const { return inHierarchy_; }
   void setActive(bool on);
   bool destroyed() const { return destroyed_; }
 
@@ -102,8 +104,12 @@ class GameObject {
 
  private:
   friend class World;
+  void refreshHierarchy();
+  void setInHierarchy(bool on);
   World* world_;
+  uint64_t order_;  // creation order: the object order of searches and steps
   bool active_ = true;
+  bool inHierarchy_ = true;
   bool destroyed_ = false;
   bool survives_ = false;
   GameObject* parent_ = nullptr;

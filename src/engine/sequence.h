@@ -1,18 +1,30 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <functional>
+#include <new>
 #include <utility>
+
+#include "engine/assert.h"
+#include "engine/clock.h"
 
 namespace tz {
 
-// What a suspended timed sequence waits for.
+// What a suspended timed sequence waits for. Plain data: a wait neither allocates nor
+// builds a callable.
+// A condition wait: the awaiter, which lives in the coroutine frame for as long as the
+// sequence waits on it, asked once a frame.
+struct PredicateWait {
+  bool (*test)(PredicateWait&) = nullptr;
+};
+
 struct WakeCondition {
-  enum class Kind { Frame, GameTime, Predicate } kind = Kind::Frame;
-  int64_t afterFrame = 0;  // Frame: resume in the first frame numbered above this
-  double atTime = 0;       // GameTime: resume once game time reaches this
-  std::function<bool()> predicate;
+  union {
+    int64_t afterFrame = 0;    // Frame: resume in the first frame numbered above this
+    double atTime;             // GameTime: resume once game time reaches this
+    PredicateWait* predicate;  // Predicate
+  };
+  enum class Kind : uint8_t { Frame, GameTime, Predicate } kind = Kind::Frame;
 };
 
 // A timed sequence: a C++20 coroutine owned by a component. It runs up to its first
@@ -21,11 +33,18 @@ class Sequence {
  public:
   struct promise_type {
     WakeCondition wake;
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    // The clock of the world that runs the sequence, set when its owner starts it.
+    const Clock* clock = nullptr;
+    Sequence get_return_object() {
+      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
-    void unhandled_exception() { std::terminate(); }
+    void unhandled_exception() { TZ_ASSERT(false, "a timed sequence let an exception escape"); }
+    // Small frames on cache lines of their own: a resume then touches one line.
+    static void* operator new(std::size_t n) { return ::operator new (n, std::align_val_t{64}); }
+    static void operator delete(void* p, std::size_t n) { ::operator delete (p, n, std::align_val_t{64}); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -50,17 +69,22 @@ class Sequence {
   Handle h_{};
 };
 
-// Awaitables. Their suspension records the wake condition; the clock supplies "now".
-struct SequenceClock {
-  static int64_t frame();
-  static double gameTime();
-};
+namespace detail {
+inline const Clock& clockOf(Sequence::Handle h) {
+  TZ_ASSERT(h.promise().clock,
+            "a timed sequence must be started through its owner (Component::startSequence)");
+  return *h.promise().clock;
+}
+}  // namespace detail
 
+// Awaitables. Their suspension records the wake condition against the owner's clock.
 struct WaitFrames {
   // A wait of 0 game seconds: ends in the next frame, whatever the time scale.
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) const {
-    h.promise().wake = {WakeCondition::Kind::Frame, SequenceClock::frame(), 0, {}};
+    WakeCondition& w = h.promise().wake;
+    w.kind = WakeCondition::Kind::Frame;
+    w.afterFrame = detail::clockOf(h).frame();
   }
   void await_resume() const noexcept {}
 };
@@ -69,10 +93,15 @@ struct WaitSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) const {
-    if (seconds <= 0)
-      h.promise().wake = {WakeCondition::Kind::Frame, SequenceClock::frame(), 0, {}};
-    else
-      h.promise().wake = {WakeCondition::Kind::GameTime, 0, SequenceClock::gameTime() + seconds, {}};
+    WakeCondition& w = h.promise().wake;
+    const Clock& c = detail::clockOf(h);
+    if (seconds <= 0) {
+      w.kind = WakeCondition::Kind::Frame;
+      w.afterFrame = c.frame();
+    } else {
+      w.kind = WakeCondition::Kind::GameTime;
+      w.atTime = c.gameTime() + seconds;
+    }
   }
   void await_resume() const noexcept {}
 };
@@ -80,17 +109,25 @@ struct WaitSeconds {
 // Await it as a named local (`auto until = waitUntil(...); co_await until;`): g++ 12
 // destroys the temporaries of a `co_await waitUntil(lambda)` expression twice, which
 // frees whatever the lambda captured while it is still in use.
-struct WaitUntil {
-  std::function<bool()> predicate;
-  bool await_ready() const { return predicate(); }
+template <class F>
+struct WaitUntil : PredicateWait {
+  explicit WaitUntil(F p) : predicate(std::move(p)) {}
+  F predicate;
+  bool await_ready() { return predicate(); }
   void await_suspend(Sequence::Handle h) {
-    h.promise().wake = {WakeCondition::Kind::Predicate, 0, 0, std::move(predicate)};
+    WakeCondition& w = h.promise().wake;
+    w.kind = WakeCondition::Kind::Predicate;
+    test = [](PredicateWait& self) { return static_cast<bool>(static_cast<WaitUntil&>(self).predicate()); };
+    w.predicate = this;
   }
   void await_resume() const noexcept {}
 };
 
 inline WaitFrames nextFrame() { return {}; }
 inline WaitSeconds waitSeconds(double s) { return {s}; }
-inline WaitUntil waitUntil(std::function<bool()> p) { return {std::move(p)}; }
+template <class F>
+WaitUntil<F> waitUntil(F p) {
+  return WaitUntil<F>(std::move(p));
+}
 
 }  // namespace tz

@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/component.h"
 #include "engine/prefs.h"
@@ -12,24 +13,25 @@
 namespace tz {
 
 namespace {
-World* gCurrent = nullptr;
 constexpr double kEps = 1e-9;
 constexpr int kMaxPhysicsStepsPerFrame = 8;
-}  // namespace
 
-World* World::current() { return gCurrent; }
-int64_t SequenceClock::frame() { return gCurrent ? gCurrent->clock().frame() : 0; }
-double SequenceClock::gameTime() { return gCurrent ? gCurrent->clock().gameTime() : 0; }
+// Object order, then component order: the order of every per-class and per-step list.
+struct ByOrder {
+  uint64_t object, component;
+  bool operator<(const ByOrder& o) const {
+    return object != o.object ? object < o.object : component < o.component;
+  }
+};
+}  // namespace
 
 World::World(Services services, std::filesystem::path assetRoot, uint64_t seed)
     : services_(services), random_(seed), assets_(std::move(assetRoot)) {
-  gCurrent = this;
   scenes_ = std::make_unique<SceneService>(*this);
   settings_ = std::make_unique<Settings>();
 }
 
 World::~World() {
-  gCurrent = this;
   for (auto& s : sequences_) s.handle.destroy();
   sequences_.clear();
   delayed_.clear();
@@ -37,9 +39,51 @@ World::~World() {
     for (auto& c : o->components()) c->onDestroy();
   objects_.clear();
   graveyard_.clear();
-  systemOrder_.clear();
-  systems_.clear();
-  if (gCurrent == this) gCurrent = nullptr;
+  for (auto it = stores_.rbegin(); it != stores_.rend(); ++it) it->reset();
+  for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) it->reset();
+}
+
+std::vector<System*> World::systems() const {
+  std::vector<System*> out;
+  for (auto& s : systems_)
+    if (s) out.push_back(s.get());
+  return out;
+}
+
+size_t World::newStoreSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+size_t World::newIndexSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+void World::buildIndex(size_t slot, void* (*cast)(Component&)) const {
+  if (slot >= indexes_.size()) indexes_.resize(slot + 1);
+  ComponentIndex& index = indexes_[slot];
+  index.cast = cast;
+  index.entries.clear();
+  for (auto& o : objects_)
+    for (auto& c : o->components_)
+      if (void* as = cast(*c)) index.entries.push_back({c.get(), o.get(), as});
+}
+
+void World::attached(Component* c) {
+  const ByOrder key{c->object_->order_, c->order_};
+  for (ComponentIndex& index : indexes_) {
+    if (!index.cast) continue;
+    void* as = index.cast(*c);
+    if (!as) continue;
+    auto& v = index.entries;
+    // Nearly always the newest object: the place is at the end.
+    auto at = v.end();
+    while (at != v.begin() && key < ByOrder{std::prev(at)->object->order_, std::prev(at)->component->order_})
+      --at;
+    v.insert(at, {c, c->object_, as});
+  }
+  newlyAttached_.push_back(c);
 }
 
 GameObject* World::createObject(const std::string& name, GameObject* parent) {
@@ -47,7 +91,6 @@ GameObject* World::createObject(const std::string& name, GameObject* parent) {
   GameObject* o = objects_.back().get();
   o->sceneIndex = scenes_->currentIndex();
   if (parent) o->setParent(parent, false);
-  dispatchDirty_ = true;
   return o;
 }
 
@@ -58,10 +101,10 @@ void World::destroy(GameObject* o) {
     GameObject* x = stack.back();
     stack.pop_back();
     x->destroyed_ = true;
+    x->setInHierarchy(false);
     for (auto* c : x->children_) stack.push_back(c);
   }
   anyDestroyed_ = true;
-  dispatchDirty_ = true;
 }
 
 GameObject* World::find(const std::string& name) const {
@@ -124,19 +167,18 @@ Material& World::defineMaterial(const std::string& name) {
 void World::startSequence(Component& owner, Sequence seq) {
   Sequence::Handle h = seq.release();
   if (!h) return;
-  World* prev = gCurrent;
-  gCurrent = this;
+  h.promise().clock = &clock_;
   h.resume();
-  gCurrent = prev ? prev : this;
   if (h.done()) {
     h.destroy();
     return;
   }
-  sequences_.push_back({&owner, h});
+  sequences_.push_back({&owner, &owner.gameObject(), h});
 }
 
 void World::invoke(Component& owner, const std::string& op, double seconds, OpArg arg) {
-  delayed_.push_back({&owner, op, std::move(arg), clock_.gameTime() + std::max(0.0, seconds), delayedOrder_++});
+  delayed_.push_back(
+      {&owner, op, std::move(arg), clock_.gameTime() + std::max(0.0, seconds), delayedOrder_++});
 }
 
 void World::queueCreation(GameObject* o) {
@@ -171,31 +213,34 @@ void World::runCreationSteps() {
   }
 }
 
-void World::rebuildDispatch() {
-  updates_.clear();
-  lates_.clear();
-  fixeds_.clear();
-  guis_.clear();
-  for (auto& o : objects_) {
-    if (o->destroyed_) continue;
-    for (auto& c : o->components_) {
-      unsigned steps = c->info_ ? c->info_->steps : kStepAll;
-      if (steps & kStepUpdate) updates_.push_back(c.get());
-      if (steps & kStepLate) lates_.push_back(c.get());
-      if (steps & kStepFixed) fixeds_.push_back(c.get());
-      if (steps & kStepGui) guis_.push_back(c.get());
-    }
+void World::mergeAttached() {
+  for (Component* c : newlyAttached_) {
+    const unsigned steps = c->info_ ? c->info_->steps : kStepAll;
+    const ByOrder key{c->object_->order_, c->order_};
+    auto add = [&](std::vector<Component*>& list) {
+      auto at = list.end();
+      while (at != list.begin() && key < ByOrder{(*std::prev(at))->object_->order_, (*std::prev(at))->order_})
+        --at;
+      list.insert(at, c);
+    };
+    if (steps & kStepUpdate) add(updates_);
+    if (steps & kStepLate) add(lates_);
+    if (steps & kStepFixed) add(fixeds_);
+    if (steps & kStepGui) add(guis_);
   }
-  dispatchDirty_ = false;
+  newlyAttached_.clear();
 }
 
-void World::runStep(std::vector<Component*>& list, void (Component::*step)()) {
-  if (dispatchDirty_) rebuildDispatch();
-  // A step may create or destroy objects: walk a copy; destroyed ones stay allocated
-  // until the end of the frame, so the pointers hold.
-  stepScratch_.assign(list.begin(), list.end());
-  for (Component* c : stepScratch_)
-    if (c->created_ && c->enabled && c->object_->activeInHierarchy()) (c->*step)();
+template <void (Component::*Step)()>
+void World::runStep(std::vector<Component*>& list) {
+  if (!newlyAttached_.empty()) mergeAttached();
+  // The list stays as it is during the pass: components that join now wait for the next
+  // pass (they have had no creation step yet anyway), and destroyed ones stay allocated
+  // until the end of the frame and fail the test below.
+  for (size_t i = 0, n = list.size(); i < n; ++i) {
+    Component* c = list[i];
+    if (c->created_ && c->enabled && c->objectActive_) (c->*Step)();
+  }
 }
 
 void World::runPhysics() {
@@ -203,14 +248,15 @@ void World::runPhysics() {
   physicsAccumulator_ += clock_.deltaTime();
   int steps = 0;
   while (physicsAccumulator_ + kEps >= Clock::kFixedStep && steps < kMaxPhysicsStepsPerFrame) {
-    for (auto* s : systemOrder_) s->beforeFixedSteps();
-    runStep(fixeds_, &Component::fixedUpdate);
-    for (auto* s : systemOrder_) s->fixedStep(Clock::kFixedStep);
+    eachSystem([](System& s) { s.beforeFixedSteps(); });
+    runStep<&Component::fixedUpdate>(fixeds_);
+    eachSystem([](System& s) { s.fixedStep(Clock::kFixedStep); });
     physicsAccumulator_ -= Clock::kFixedStep;
     ++steps;
   }
   // After a long hitch, drop the backlog rather than spiral.
-  if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = std::min(physicsAccumulator_, Clock::kFixedStep);
+  if (steps == kMaxPhysicsStepsPerFrame)
+    physicsAccumulator_ = std::min(physicsAccumulator_, Clock::kFixedStep);
 }
 
 void World::runDue() {
@@ -225,8 +271,9 @@ void World::runDue() {
       ++it;
     }
   }
-  std::sort(due.begin(), due.end(),
-            [](const DelayedCall& a, const DelayedCall& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  std::sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  });
   for (auto& d : due)
     if (!d.owner->object_->destroyed_) callOperation(*d.owner, d.op, d.arg);
 
@@ -234,19 +281,19 @@ void World::runDue() {
   const int64_t frame = clock_.frame();
   bool anyDone = false;
   for (size_t i = 0; i < n; ++i) {
-    RunningSequence s = sequences_[i];
-    if (!s.handle || s.owner->object_->destroyed_) continue;
-    auto& wake = s.handle.promise().wake;
-    bool ready = false;
-    switch (wake.kind) {
-      case WakeCondition::Kind::Frame: ready = frame > wake.afterFrame; break;
-      case WakeCondition::Kind::GameTime: ready = clock_.gameTime() + kEps >= wake.atTime; break;
-      case WakeCondition::Kind::Predicate: ready = wake.predicate && wake.predicate(); break;
-    }
+    // A resume may start sequences and so move this vector: no reference is held across it.
+    // Each sequence's state is its own coroutine frame: ask for a later one early.
+    if (i + 4 < n) __builtin_prefetch(sequences_[i + 4].handle.address());
+    const Sequence::Handle h = sequences_[i].handle;
+    if (!h || sequences_[i].object->destroyed_) continue;
+    const WakeCondition& wake = h.promise().wake;
+    const bool ready = wake.kind == WakeCondition::Kind::Frame      ? frame > wake.afterFrame
+                       : wake.kind == WakeCondition::Kind::GameTime ? now + kEps >= wake.atTime
+                                                                    : wake.predicate->test(*wake.predicate);
     if (!ready) continue;
-    s.handle.resume();
-    if (s.handle.done()) {
-      s.handle.destroy();
+    h.resume();
+    if (h.done()) {
+      h.destroy();
       sequences_[i].handle = {};
       anyDone = true;
     }
@@ -266,8 +313,9 @@ void World::forget(Component* c) {
   sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
                                   [](const RunningSequence& s) { return !s.handle; }),
                    sequences_.end());
-  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [c](const DelayedCall& d) { return d.owner == c; }),
-                 delayed_.end());
+  delayed_.erase(
+      std::remove_if(delayed_.begin(), delayed_.end(), [c](const DelayedCall& d) { return d.owner == c; }),
+      delayed_.end());
   createQueue_.erase(std::remove(createQueue_.begin(), createQueue_.end(), c), createQueue_.end());
 }
 
@@ -288,10 +336,13 @@ void World::removeDestroyed() {
       sib.erase(std::remove(sib.begin(), sib.end(), o.get()), sib.end());
     }
   }
+  auto gone = [](Component* c) { return c->object_->destroyed_; };
+  for (auto* list : {&updates_, &lates_, &fixeds_, &guis_, &newlyAttached_}) std::erase_if(*list, gone);
+  for (ComponentIndex& index : indexes_)
+    std::erase_if(index.entries, [](const IndexEntry& e) { return e.object->destroyed_; });
   auto keep = std::stable_partition(objects_.begin(), objects_.end(), [](auto& o) { return !o->destroyed_; });
   for (auto it = keep; it != objects_.end(); ++it) graveyard_.push_back(std::move(*it));
   objects_.erase(keep, objects_.end());
-  dispatchDirty_ = true;
 }
 
 void World::clearSceneObjects() {
@@ -303,25 +354,24 @@ void World::clearSceneObjects() {
 }
 
 void World::frame(double realDt) {
-  gCurrent = this;
   scenes_->applyPending();
   queue_.drain();
   clock_.advance(realDt);
   runCreationSteps();
   runPhysics();
 
-  runStep(updates_, &Component::update);
-  runStep(lates_, &Component::lateUpdate);
+  runStep<&Component::update>(updates_);
+  runStep<&Component::lateUpdate>(lates_);
 
   runDue();
 
   if (services_.gui) {
     services_.gui->beginPass();
-    runStep(guis_, &Component::drawGui);
+    runStep<&Component::drawGui>(guis_);
     services_.gui->endPass();
   }
   if (renderHook) renderHook();
-  for (auto* s : systemOrder_) s->afterFrame();
+  eachSystem([](System& s) { s.afterFrame(); });
   removeDestroyed();
   if (services_.prefs) services_.prefs->tick(clock_.realTime());
 }

@@ -1,11 +1,14 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/assert.h"
 #include "engine/assets.h"
 #include "engine/clock.h"
 #include "engine/main_queue.h"
@@ -37,15 +40,22 @@ struct Services {
   Prefs* prefs = nullptr;
 };
 
-// A subsystem that lives with the world and takes part in the frame (physics,
-// navigation, ad clients). Created on first use by world.system<T>().
+// The systems, in the one order in which every phase of the frame visits them
+// (docs/frame.md): rigid bodies move before the crowd reads the level, and the service
+// clients come last. Each System that takes part in the frame names its place as
+// `static constexpr SystemSlot kSlot`.
+enum class SystemSlot : uint8_t { Physics, Navigation, Services, kCount };
+
+// A subsystem that lives with the world (physics, navigation, ad clients), or a
+// per-world store that takes no part in the frame (hook sets, caches) and so declares no
+// slot. Created on first use by world.system<T>().
 class System {
  public:
   virtual ~System() = default;
   virtual void beforeFixedSteps() {}
   virtual void fixedStep(double /*dt*/) {}  // after the components' physics steps
-  virtual void afterFrame() {}             // after the drawing pass
-  virtual void sceneReplaced() {}          // after a scene replacement
+  virtual void afterFrame() {}              // after the drawing pass
+  virtual void sceneReplaced() {}           // after a scene replacement
 };
 
 // Objects, components, clock, sequences, scenes: the engine of one run.
@@ -58,12 +68,12 @@ class World {
   World& operator=(const World&) = delete;
 
   // Services.
-  Audio& audio() { return *services_.audio; }
-  Input& input() { return *services_.input; }
-  App& app() { return *services_.app; }
-  Http& http() { return *services_.http; }
-  Gui& gui() { return *services_.gui; }
-  Prefs& prefs() { return *services_.prefs; }
+  Audio& audio() { return *need(services_.audio); }
+  Input& input() { return *need(services_.input); }
+  App& app() { return *need(services_.app); }
+  Http& http() { return *need(services_.http); }
+  Gui& gui() { return *need(services_.gui); }
+  Prefs& prefs() { return *need(services_.prefs); }
   Random& random() { return random_; }
   Clock& clock() { return clock_; }
   Assets& assets() { return assets_; }
@@ -74,18 +84,34 @@ class World {
 
   template <class T>
   T& system() {
-    auto& slot = systems_[std::type_index(typeid(T))];
-    if (!slot) {
-      slot = std::make_unique<T>(*this);
-      systemOrder_.push_back(slot.get());
+    if constexpr (kHasSlot<T>) {
+      constexpr size_t i = slotOf<T>();
+      if (!systems_[i]) {
+        systems_[i] = std::make_unique<T>(*this);
+        systemTypes_[i] = &typeid(T);
+      }
+      TZ_ASSERT(systemTypes_[i] == &typeid(T), "two system classes claim one SystemSlot");
+      return static_cast<T&>(*systems_[i]);
+    } else {
+      static_assert(!kTakesPart<T>, "a System that takes part in the frame declares its SystemSlot");
+      const size_t i = storeSlot<T>();
+      if (i >= stores_.size()) stores_.resize(i + 1);
+      if (!stores_[i]) stores_[i] = std::make_unique<T>(*this);
+      return static_cast<T&>(*stores_[i]);
     }
-    return static_cast<T&>(*slot);
   }
   template <class T>
   T* findSystem() {
-    auto it = systems_.find(std::type_index(typeid(T)));
-    return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    if constexpr (kHasSlot<T>) {
+      constexpr size_t i = slotOf<T>();
+      return systemTypes_[i] == &typeid(T) ? static_cast<T*>(systems_[i].get()) : nullptr;
+    } else {
+      const size_t i = storeSlot<T>();
+      return i < stores_.size() ? static_cast<T*>(stores_[i].get()) : nullptr;
+    }
   }
+  // The live systems in system order.
+  std::vector<System*> systems() const;
 
   // One frame of realDt seconds.
   void frame(double realDt);
@@ -96,30 +122,27 @@ class World {
   GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
   // Marks the object and its children; they are removed at the end of the frame.
   void destroy(GameObject* o);
-  GameObject* find(const std::string& name) const;             // active objects only
-  GameObject* findWithTag(const std::string& tag) const;       // active objects only
-  GameObject* findAny(const std::string& name) const;          // active or not
+  GameObject* find(const std::string& name) const;        // active objects only
+  GameObject* findWithTag(const std::string& tag) const;  // active objects only
+  GameObject* findAny(const std::string& name) const;     // active or not
   std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   std::vector<GameObject*> roots() const;
 
+  // Components of class T (or derived) in object order, then component order, from the
+  // world's per-class list: no scan of the objects.
   template <class T>
   std::vector<T*> findComponents(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (auto& o : objects_) {
-      if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
-      for (auto& c : o->components())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    }
+    for (const IndexEntry& e : componentIndex<T>())
+      if (e.object->inHierarchy_ || (includeInactive && !e.object->destroyed_))
+        out.push_back(static_cast<T*>(e.as));
     return out;
   }
   template <class T>
   T* findComponent() const {
-    for (auto& o : objects_) {
-      if (o->destroyed() || !o->activeInHierarchy()) continue;
-      for (auto& c : o->components())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    }
+    for (const IndexEntry& e : componentIndex<T>())
+      if (e.object->inHierarchy_) return static_cast<T*>(e.as);
     return nullptr;
   }
   // First component of the named class on an active object (the runner's CLASS).
@@ -142,15 +165,67 @@ class World {
   void runCreationSteps();
 
   void notifySceneReplaced() {
-    for (auto* s : systemOrder_) s->sceneReplaced();
+    eachSystem([](System& s) { s.sceneReplaced(); });
   }
   int64_t frameNumber() const { return clock_.frame(); }
-  static World* current();
 
  private:
   friend class GameObject;
+  template <class P>
+  static P* need(P* service) {
+    TZ_ASSERT(service, "this world runs without that platform service");
+    return service;
+  }
+  template <class T>
+  static constexpr bool kHasSlot = requires {
+    T::kSlot;
+  };
+  // A phase that T inherits from System unchanged has System's member type.
+  template <class T>
+  static constexpr bool kTakesPart = !(std::is_same_v<decltype(&T::beforeFixedSteps), void (System::*)()> &&
+                                       std::is_same_v<decltype(&T::fixedStep), void (System::*)(double)> &&
+                                       std::is_same_v<decltype(&T::afterFrame), void (System::*)()> &&
+                                       std::is_same_v<decltype(&T::sceneReplaced), void (System::*)()>);
+  static size_t newStoreSlot();
+  template <class T>
+  static size_t storeSlot() {
+    static const size_t slot = newStoreSlot();
+    return slot;
+  }
+  template <class T>
+  static constexpr size_t slotOf() {
+    static_assert(std::is_same_v<decltype(T::kSlot), const SystemSlot>,
+                  "a System declares its place: static constexpr SystemSlot kSlot");
+    static_assert(T::kSlot < SystemSlot::kCount);
+    return static_cast<size_t>(T::kSlot);
+  }
+
+  // One component in a per-class list: `as` is the component cast to the class.
+  struct IndexEntry {
+    Component* component;
+    GameObject* object;
+    void* as;
+  };
+  struct ComponentIndex {
+    void* (*cast)(Component&) = nullptr;  // null: not built yet
+    std::vector<IndexEntry> entries;
+  };
+  static size_t newIndexSlot();
+  template <class T>
+  static size_t indexSlot() {
+    static const size_t slot = newIndexSlot();
+    return slot;
+  }
+  template <class T>
+  const std::vector<IndexEntry>& componentIndex() const {
+    const size_t slot = indexSlot<T>();
+    if (slot >= indexes_.size() || !indexes_[slot].cast)
+      buildIndex(slot, [](Component& c) -> void* { return dynamic_cast<T*>(&c); });
+    return indexes_[slot].entries;
+  }
+  void buildIndex(size_t slot, void* (*cast)(Component&)) const;
+  void attached(Component* c);  // a component joined an object
   void onActivated(GameObject* o);
-  void rebuildDispatch();
   void runPhysics();
   void runDue();
   void removeDestroyed();
@@ -166,19 +241,31 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed at scene replacement
   std::vector<Component*> createQueue_;
-  // Per step, the components whose class has that step (docs/frame.md).
+  // Per step, the components whose class has that step, in object order then component
+  // order (docs/frame.md). Kept sorted as components join; those that join during a pass
+  // wait in newlyAttached_ until the next pass starts.
   std::vector<Component*> updates_, lates_, fixeds_, guis_;
-  void runStep(std::vector<Component*>& list, void (Component::*step)());
-  std::vector<Component*> stepScratch_;
-  bool dispatchDirty_ = true;
+  std::vector<Component*> newlyAttached_;
+  void mergeAttached();
+  template <void (Component::*Step)()>
+  void runStep(std::vector<Component*>& list);
   bool anyDestroyed_ = false;
   double physicsAccumulator_ = 0;
+  uint64_t nextObjectOrder_ = 0, nextComponentOrder_ = 0;
+  mutable std::vector<ComponentIndex> indexes_;
   std::unordered_map<std::string, std::unique_ptr<Material>> materials_;
-  std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
-  std::vector<System*> systemOrder_;
+  std::array<std::unique_ptr<System>, size_t(SystemSlot::kCount)> systems_;
+  std::array<const std::type_info*, size_t(SystemSlot::kCount)> systemTypes_{};
+  std::vector<std::unique_ptr<System>> stores_;  // systems without a slot, by storeSlot<T>()
+  template <class F>
+  void eachSystem(F f) {
+    for (auto& s : systems_)
+      if (s) f(*s);
+  }
 
   struct RunningSequence {
     Component* owner;
+    const GameObject* object;
     Sequence::Handle handle;
   };
   std::vector<RunningSequence> sequences_;

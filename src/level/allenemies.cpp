@@ -6,6 +6,7 @@
 #include "audio/bgsoundscript.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
+#include "engine/saturating.h"
 #include "engine/scene_service.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -33,7 +34,7 @@ void allenemies::wake(int last) {
   if (last < 0 || last > 15) return;
   const size_t want = size_t(last) + 1;
   if (selecttedenemies.size() < want)
-    world().app().log("scene data error: " + gameObject().path() + " allenemies.selecttedenemies has " +
+    world().app().warn("scene data error: " + gameObject().path() + " allenemies.selecttedenemies has " +
                       std::to_string(selecttedenemies.size()) + " entries, the level wakes " +
                       std::to_string(want));
   for (size_t i = 0; i < want && i < selecttedenemies.size(); ++i)
@@ -49,7 +50,7 @@ void allenemies::update() {
     const int level = SelectedLevel::value();
     if (level >= p.get(keys::kLevels0)) {
       p.set(keys::kLevels0, level);
-      p.set(keys::kCompletedScore, p.get(keys::kCompletedScore) + 5);
+      p.set(keys::kCompletedScore, addSaturated(p.get(keys::kCompletedScore), 5));
     }
     if (auto* snd = Bgsoundscript::Instance()) snd->completedsoundplayed();
     completepanelzz();

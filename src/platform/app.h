@@ -12,6 +12,9 @@ class App {
   virtual bool quitRequested() const = 0;
   virtual void openUrl(const std::string& url) = 0;
   virtual void log(const std::string& line) = 0;
+  // A line that tells of something wrong (a damaged store, bad scene data): logged like
+  // any other, and also shown where a run has no window (headless: stderr).
+  virtual void warn(const std::string& line) { log(line); }
   // Everything logged and opened this run, for the dump and the runner.
   virtual const std::vector<std::string>& logLines() const = 0;
   virtual const std::vector<std::string>& openedUrls() const = 0;

@@ -2,6 +2,7 @@
 // persistence across runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ struct RunResult {
 };
 
 RunResult run(const std::string& args) {
-  std::string cmd = std::string(TZ_BINARY) + " --headless " + args + " 2>&1";
+  // A hang shows as exit 124.
+  std::string cmd = "timeout 60 " + std::string(TZ_BINARY) + " --headless " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -62,11 +64,48 @@ TEST_F(EngineRunner, BadScriptsExitTwoNamingTheLine) {
       {"expect text Bgsoundscript.audioSource hi\n", ":1:"},
       {"set int levels0 x\n", ":1: \"x\" is not a whole number"},
       {"expect log \"unterminated\n", ":1: unterminated text"},
+      {"set bogus levels0 1\n", ":1: set takes float|int|text, got \"bogus\""},
+      {"expect ad tarvo loads 1\n", ":1: ad tarvo takes initialized|shows, got \"loads\""},
+      {"ad complete banner\n", ":1: ad complete takes interstitial|rewarded, got \"banner\""},
+      {"waitfor 5 scene\n", ":1: waitfor: missing argument for expect scene"},
+      {"key \"back\"\n", ":1: key takes a word without quotes"},
   };
   for (auto& c : cases) {
     auto r = run(data() + " --script " + script("bad.tz", c.text));
     EXPECT_EQ(r.code, 2) << c.text << r.out;
     EXPECT_NE(r.out.find(c.mention), std::string::npos) << r.out;
+  }
+}
+
+// Inputs that cannot be used: each ends the run with exit 2 and one line, before play.
+TEST_F(EngineRunner, BadInputsExitTwoWithOneLine) {
+  fs::create_directories(dir / "folder");
+  const std::string d = dir.string();
+  struct Case {
+    std::string args;
+    const char* mention;
+  } cases[] = {
+      {"--frames 1 --dump " + d + "/missing/dump.json", "no folder"},
+      {"--frames 1 --dump " + d + "/folder", "is a folder"},
+      {"--script " + d + "/folder", "is a folder"},
+      {"--script " + d + "/missing.tz", "cannot read the script"},
+      {"--script /dev/zero", "larger than 1 MiB"},
+      {"--frames 1 --record " + d + "/missing/run.tzr", "no folder"},
+      {"--replay " + d + "/folder", "is a folder"},
+      {"--replay " + script("notreplay.tz", "frames 1\n"), "not a recording"},
+      {"--script " + script("neg.tz", "frames -5\n"), ":1: frames takes N from 0 to 100000000"},
+      {"--script " + script("big.tz", "frames 99999999999\n"), ":1: frames takes N from 0 to 100000000"},
+      {"--script " + script("negs.tz", "seconds -1\n"), ":1: seconds takes SECONDS from 0"},
+      {"--script " + script("huge.tz", "seconds 1e300\n"), ":1: seconds takes SECONDS from 0"},
+      {"--script " + script("inf.tz", "seconds inf\n"), ":1: seconds takes SECONDS from 0"},
+      {"--script " + script("wrap.tz", "set int levels0 2147483648\n"), ":1: \"2147483648\" is out of range"},
+      {"--script " + script("wrapcall.tz", "call GuiManagers lvlSelection -2147483649\n"), ":1:"},
+  };
+  for (auto& c : cases) {
+    auto r = run(data() + " " + c.args);
+    EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.mention), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << "\n" << r.out;
   }
 }
 
@@ -82,7 +121,9 @@ TEST_F(EngineRunner, StoredValuesReachTheNextRunAndTheDump) {
   auto w = script("w.tz", "set int levels0 7\nset text savename \"Zoë\"\nset float curHealth 12.25\n");
   ASSERT_EQ(run(data() + " --script " + w).code, 0);
   auto dump = (dir / "dump.json").string();
-  auto r = script("r.tz", "expect pref int levels0 7\nexpect pref text savename \"Zoë\"\nexpect pref float curHealth 12.25\n");
+  auto r = script(
+      "r.tz",
+      "expect pref int levels0 7\nexpect pref text savename \"Zoë\"\nexpect pref float curHealth 12.25\n");
   auto res = run(data() + " --script " + r + " --frames 3 --dump " + dump);
   ASSERT_EQ(res.code, 0) << res.out;
   nlohmann::json j = nlohmann::json::parse(std::ifstream(dump));
@@ -119,11 +160,29 @@ TEST_F(EngineRunner, BadSceneOrSettingsFilesExitTwoAndLoseNothing) {
 }
 
 TEST_F(EngineRunner, UsageErrorsExitTwo) {
-  for (const char* args : {"--frames -3", "--seed x", "--bogus", "--size 10"}) {
+  for (const char* args :
+       {"--frames -3", "--seed x", "--bogus", "--size 10", "--replay a.tzr --script b.tz"}) {
     auto r = run(data() + " " + args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(r.out.find("usage"), std::string::npos) << r.out;
   }
+}
+
+// Headless, warnings reach stderr and information stays in the log; a store that cannot
+// be saved makes the run fail.
+TEST_F(EngineRunner, HeadlessShowsWarningsAndFailsOnALostSave) {
+  auto info = script("info.tz",
+                     "frames 2\ncall AdsManager ShowRewardBasedVideo\nframes 1\n"
+                     "expect log \"Reward based video ad is not ready yet.\"\n");
+  auto r = run(data() + " --script " + info);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+
+  std::ofstream(dir / "file") << "not a folder";
+  r = run("--data-dir " + (dir / "file" / "data").string() + " --frames 2");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("folder could not be created"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("could not be saved at quit"), std::string::npos) << r.out;
 }
 
 TEST_F(EngineRunner, DamagedStoreIsKeptAsideAndReported) {
@@ -132,6 +191,7 @@ TEST_F(EngineRunner, DamagedStoreIsKeptAsideAndReported) {
   auto dump = (dir / "dump.json").string();
   auto r = run(data() + " --frames 1 --dump " + dump);
   ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("damaged"), std::string::npos) << r.out;
   nlohmann::json j = nlohmann::json::parse(std::ifstream(dump));
   ASSERT_EQ(j["log"].size(), 1u);
   EXPECT_NE(j["log"][0].get<std::string>().find("damaged"), std::string::npos);

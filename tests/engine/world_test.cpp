@@ -1,6 +1,8 @@
 // Frame order, delayed calls, timed sequences, activation and destruction.
 #include <gtest/gtest.h>
 
+#include "engine/nav/nav_world.h"
+#include "engine/physics/physics.h"
 #include "engine/registry.h"
 #include "support/test_world.h"
 
@@ -31,6 +33,11 @@ class Probe : public Component {
     }
     gTrace.push_back(tagName + ":seqdone");
   }
+  Sequence untilSet(std::shared_ptr<bool> flag) {
+    auto until = waitUntil([flag] { return *flag; });
+    co_await until;
+    gTrace.push_back(tagName + ":flagged");
+  }
   Sequence waitThen(double s) {
     co_await waitSeconds(s);
     gTrace.push_back(tagName + ":waited");
@@ -59,6 +66,45 @@ TEST_F(EngineFrame, StepsRunInTheDocumentedOrder) {
                                    "a:gui",    "b:gui",    "a:fixed",  "b:fixed",  "a:update", "b:update",
                                    "a:late",   "b:late",   "a:gui",    "b:gui"};
   EXPECT_EQ(gTrace, want);
+}
+
+// Stand-ins for the three systems, each in its slot; they trace every phase.
+template <SystemSlot S>
+struct TraceSystem : System {
+  static constexpr SystemSlot kSlot = S;
+  explicit TraceSystem(World&) {}
+  std::string name() const { return "sys" + std::to_string(int(S)); }
+  void beforeFixedSteps() override { gTrace.push_back(name() + ":before"); }
+  void fixedStep(double) override { gTrace.push_back(name() + ":fixed"); }
+  void afterFrame() override { gTrace.push_back(name() + ":after"); }
+  void sceneReplaced() override { gTrace.push_back(name() + ":replaced"); }
+};
+
+TEST_F(EngineFrame, SystemsStepInTheirDeclaredOrderWhateverTheOrderOfFirstUse) {
+  make("a");
+  tw.w().system<TraceSystem<SystemSlot::Services>>();
+  tw.w().system<TraceSystem<SystemSlot::Physics>>();
+  tw.w().system<TraceSystem<SystemSlot::Navigation>>();
+  tw.frames(2);
+  // Frame 1 has no physics step (0.017 s banked); frame 2 has one.
+  std::vector<std::string> want = {"a:create",   "a:update",   "a:late",      "a:gui",       "sys0:after",
+                                   "sys1:after", "sys2:after", "sys0:before", "sys1:before", "sys2:before",
+                                   "a:fixed",    "sys0:fixed", "sys1:fixed",  "sys2:fixed",  "a:update",
+                                   "a:late",     "a:gui",      "sys0:after",  "sys1:after",  "sys2:after"};
+  EXPECT_EQ(gTrace, want);
+  gTrace.clear();
+  tw.w().notifySceneReplaced();
+  EXPECT_EQ(gTrace, (std::vector<std::string>{"sys0:replaced", "sys1:replaced", "sys2:replaced"}));
+}
+
+TEST(EngineSystems, TheEngineSystemsHoldTheirPlaces) {
+  test::TestWorld tw;
+  NavWorld& nav = tw.w().system<NavWorld>();
+  PhysicsWorld& physics = tw.w().system<PhysicsWorld>();
+  EXPECT_EQ(tw.w().systems(), (std::vector<System*>{&physics, &nav}));
+  EXPECT_EQ(tw.w().findSystem<PhysicsWorld>(), &physics);
+  // A second class in a taken slot is a programming error: it stops with its message.
+  EXPECT_DEATH(tw.w().system<TraceSystem<SystemSlot::Physics>>(), "two system classes claim one SystemSlot");
 }
 
 TEST_F(EngineFrame, NoPhysicsStepsWhileTimeScaleIsZero) {
@@ -123,6 +169,19 @@ TEST_F(EngineFrame, ZeroWaitsResumeEveryFrameEvenWhenPaused) {
   EXPECT_EQ(count("a:seqdone"), 2);
 }
 
+TEST_F(EngineFrame, ConditionWaitsAskEachFrameAndKeepWhatTheyCapture) {
+  Probe* a = make("a");
+  tw.frames(1);
+  auto flag = std::make_shared<bool>(false);
+  a->startSequence(a->untilSet(flag));
+  tw.frames(3);
+  EXPECT_EQ(count("a:flagged"), 0);
+  *flag = true;
+  tw.frames(1);
+  EXPECT_EQ(count("a:flagged"), 1);
+  EXPECT_EQ(flag.use_count(), 1);  // the ended sequence let go of its copies, once
+}
+
 TEST_F(EngineFrame, SecondWaitsStandStillWhilePausedAndEndWithTheOwner) {
   Probe* a = make("a");
   Probe* b = make("b");
@@ -154,6 +213,41 @@ TEST_F(EngineFrame, DestroyTakesChildrenAtTheEndOfTheFrame) {
   EXPECT_EQ(count("child:update"), 1);
   EXPECT_EQ(count("other:update"), 2);
   EXPECT_FALSE(other->gameObject().destroyed());
+}
+
+// The per-class lists: kept through later attaches, activation, parenting and destruction.
+TEST_F(EngineFrame, ComponentSearchesKeepObjectOrderAndActiveState) {
+  auto names = [&](bool includeInactive) {
+    std::vector<std::string> out;
+    for (Probe* p : tw.w().findComponents<Probe>(includeInactive)) out.push_back(p->tagName);
+    return out;
+  };
+  Probe* a = make("a");
+  GameObject* holder = tw.w().createObject("holder");
+  Probe* b = make("b");
+  EXPECT_EQ(names(false), (std::vector<std::string>{"a", "b"}));  // the list is built here
+  // Joining later, on an earlier object: found in object order all the same.
+  holder->addComponent<Probe>()->tagName = "h";
+  Probe* c = make("c", holder);
+  EXPECT_EQ(names(false), (std::vector<std::string>{"a", "h", "b", "c"}));
+
+  holder->setActive(false);  // hides its child too
+  EXPECT_EQ(names(false), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(names(true), (std::vector<std::string>{"a", "h", "b", "c"}));
+  EXPECT_FALSE(c->isActiveAndEnabled());
+  c->gameObject().setParent(&b->gameObject());  // out from under the hidden parent
+  EXPECT_TRUE(c->gameObject().activeInHierarchy());
+  EXPECT_EQ(names(false), (std::vector<std::string>{"a", "b", "c"}));
+  b->gameObject().setActive(false);
+  EXPECT_FALSE(c->gameObject().activeInHierarchy());
+
+  tw.w().destroy(&a->gameObject());  // gone from searches at once, inactive included
+  EXPECT_EQ(names(true), (std::vector<std::string>{"h", "b", "c"}));
+  EXPECT_EQ(tw.w().findComponent<Probe>(), nullptr);
+  holder->setActive(true);
+  EXPECT_EQ(tw.w().findComponent<Probe>()->tagName, "h");
+  tw.frames(1);
+  EXPECT_EQ(names(true), (std::vector<std::string>{"h", "b", "c"}));
 }
 
 TEST_F(EngineFrame, EventsFromOtherThreadsRunAtTheNextFrameStart) {

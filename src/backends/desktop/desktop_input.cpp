@@ -10,7 +10,7 @@ constexpr float kMouseDegPerPixel = 0.2f;
 constexpr float kTouchDegPerPixel = 0.25f;  // per reference pixel (720-high screen)
 constexpr float kPadDegPerSecond = 180.0f;
 // Axes that move towards their target instead of jumping (movement).
-bool smoothed(const std::string& name) { return name == "Horizontal" || name == "Vertical"; }
+bool smoothed(std::string_view name) { return name == "Horizontal" || name == "Vertical"; }
 }  // namespace
 
 // The one table of controls. Look: degrees, x to the right, y upwards.
@@ -66,7 +66,21 @@ const std::vector<InputBinding>& inputBindings() {
 }
 
 DesktopInput::DesktopInput() {
-  for (auto& b : inputBindings()) raw_[b.control] = 0, smoothed_[b.control] = 0;
+  for (auto& b : inputBindings()) {
+    auto it = std::find(controls_.begin(), controls_.end(), b.control);
+    bindingControl_.push_back(int(it - controls_.begin()));
+    if (it == controls_.end()) controls_.emplace_back(b.control);
+  }
+  raw_.assign(controls_.size(), 0);
+  smoothed_.assign(controls_.size(), 0);
+  digital_.assign(controls_.size(), 0);
+  analog_.assign(controls_.size(), 0);
+}
+
+int DesktopInput::controlIndex(const std::string& name) const {
+  for (size_t i = 0; i < controls_.size(); ++i)
+    if (controls_[i] == name) return int(i);
+  return -1;
 }
 
 DesktopInput::~DesktopInput() {
@@ -74,19 +88,19 @@ DesktopInput::~DesktopInput() {
 }
 
 float DesktopInput::axis(const std::string& name) const {
-  if (blocked_) return 0;
-  auto it = smoothed_.find(name);
-  return it == smoothed_.end() ? 0.0f : it->second;
+  const int i = blocked_ ? -1 : controlIndex(name);
+  return i < 0 ? 0.0f : smoothed_[size_t(i)];
 }
 
 float DesktopInput::axisRaw(const std::string& name) const {
-  if (blocked_) return 0;
-  auto it = raw_.find(name);
-  return it == raw_.end() ? 0.0f : it->second;
+  const int i = blocked_ ? -1 : controlIndex(name);
+  return i < 0 ? 0.0f : raw_[size_t(i)];
 }
 
 bool DesktopInput::touchHeld(TouchPart p) const {
-  Pointer::What want = p == TouchPart::Aim ? Pointer::Aim : p == TouchPart::Fire ? Pointer::Fire : Pointer::Pick;
+  Pointer::What want = p == TouchPart::Aim    ? Pointer::Aim
+                       : p == TouchPart::Fire ? Pointer::Fire
+                                              : Pointer::Pick;
   for (auto& [id, ptr] : pointers_)
     if (ptr.what == want) return true;
   return false;
@@ -110,6 +124,10 @@ void DesktopInput::setTouchVisible(bool on) {
 void DesktopInput::beginFrame() {
   back_ = false;
   lookX_ = lookY_ = 0;
+  std::fill(std::begin(keyTaps_), std::end(keyTaps_), false);
+  std::fill(std::begin(mouseTaps_), std::end(mouseTaps_), false);
+  std::fill(std::begin(padTaps_), std::end(padTaps_), false);
+  std::fill(std::begin(touchTaps_), std::end(touchTaps_), false);
 }
 
 void DesktopInput::pointerDown(int64_t id, float x, float y) {
@@ -126,6 +144,9 @@ void DesktopInput::pointerDown(int64_t id, float x, float y) {
     p.what = Pointer::Pick;
   else if (id != kMouse && x > w_ * 0.5f)
     p.what = Pointer::Look;  // a drag on the right half turns the camera
+  if (p.what == Pointer::Aim) touchTaps_[int(TouchPart::Aim)] = true;
+  if (p.what == Pointer::Fire) touchTaps_[int(TouchPart::Fire)] = true;
+  if (p.what == Pointer::Pick) touchTaps_[int(TouchPart::Pick)] = true;
   if (p.what != Pointer::None) pointers_[id] = p;
   updateStick();
 }
@@ -161,7 +182,10 @@ void DesktopInput::handle(const SDL_Event& e, bool overUi, bool typing) {
       const bool down = e.type == SDL_KEYDOWN;
       const auto sc = e.key.keysym.scancode;
       if (down && typing && sc != SDL_SCANCODE_ESCAPE && sc != SDL_SCANCODE_AC_BACK) break;
-      if (sc >= 0 && sc < SDL_NUM_SCANCODES) keys_[sc] = down;
+      if (sc >= 0 && sc < SDL_NUM_SCANCODES) {
+        keys_[sc] = down;
+        if (down && !e.key.repeat) keyTaps_[sc] = true;
+      }
       if (down && !e.key.repeat)
         for (auto& b : inputBindings())
           if (b.source == Source::Key && b.code == sc && std::string_view(b.control) == "Back") back_ = true;
@@ -184,7 +208,10 @@ void DesktopInput::handle(const SDL_Event& e, bool overUi, bool typing) {
           mouseFires_ = false;
         }
       }
-      if (b >= 0 && b < 8) mouse_[b] = down && (b != SDL_BUTTON_LEFT || mouseFires_);
+      if (b >= 0 && b < 8) {
+        mouse_[b] = down && (b != SDL_BUTTON_LEFT || mouseFires_);
+        if (mouse_[b]) mouseTaps_[b] = true;
+      }
       break;
     }
     case SDL_MOUSEMOTION: {
@@ -218,6 +245,7 @@ void DesktopInput::handle(const SDL_Event& e, bool overUi, bool typing) {
       }
       break;
     case SDL_CONTROLLERBUTTONDOWN:
+      if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) padTaps_[e.cbutton.button] = true;
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) back_ = true;
       break;
     case SDL_WINDOWEVENT:
@@ -237,10 +265,11 @@ void DesktopInput::handle(const SDL_Event& e, bool overUi, bool typing) {
 float DesktopInput::sourceValue(const InputBinding& b) const {
   switch (b.source) {
     case Source::Key:
-      return keys_[b.code] ? b.scale : 0;
+      return keys_[b.code] || keyTaps_[b.code] ? b.scale : 0;
     case Source::Mouse:
-      return b.code >= 0 && b.code < 8 && mouse_[b.code] ? b.scale : 0;
+      return b.code >= 0 && b.code < 8 && (mouse_[b.code] || mouseTaps_[b.code]) ? b.scale : 0;
     case Source::PadButton: {
+      if (b.code >= 0 && b.code < SDL_CONTROLLER_BUTTON_MAX && padTaps_[b.code]) return b.scale;
       for (auto& [id, pad] : pads_)
         if (SDL_GameControllerGetButton(pad, SDL_GameControllerButton(b.code))) return b.scale;
       return 0;
@@ -251,43 +280,53 @@ float DesktopInput::sourceValue(const InputBinding& b) const {
         float v = deadZone(SDL_GameControllerGetAxis(pad, SDL_GameControllerAxis(b.code)) / 32767.0f);
         if (std::fabs(v) > std::fabs(best)) best = v;
       }
-      const bool trigger = b.code == SDL_CONTROLLER_AXIS_TRIGGERLEFT || b.code == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+      const bool trigger =
+          b.code == SDL_CONTROLLER_AXIS_TRIGGERLEFT || b.code == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
       if (trigger) return best > 0.3f ? b.scale : 0;
       return best * b.scale;
     }
     case Source::Touch:
       switch (TouchPart(b.code)) {
-        case TouchPart::StickX: return stickX_ * b.scale;
-        case TouchPart::StickY: return stickY_ * b.scale;
-        default: return touchHeld(TouchPart(b.code)) ? b.scale : 0;
+        case TouchPart::StickX:
+          return stickX_ * b.scale;
+        case TouchPart::StickY:
+          return stickY_ * b.scale;
+        default:
+          return touchHeld(TouchPart(b.code)) || touchTaps_[b.code] ? b.scale : 0;
       }
   }
   return 0;
 }
 
 void DesktopInput::endFrame(float dt) {
-  std::map<std::string, float> digital, analog;
-  for (auto& b : inputBindings()) {
+  std::fill(digital_.begin(), digital_.end(), 0.0f);
+  std::fill(analog_.begin(), analog_.end(), 0.0f);
+  const auto& bindings = inputBindings();
+  for (size_t i = 0; i < bindings.size(); ++i) {
+    const InputBinding& b = bindings[i];
+    const size_t c = size_t(bindingControl_[i]);
     float v = sourceValue(b);
     const bool isAnalog = (b.source == Source::PadAxis || b.source == Source::Touch) && smoothed(b.control);
-    auto& slot = isAnalog ? analog[b.control] : digital[b.control];
-    slot = isAnalog ? combineAxis(slot, v) : std::clamp(slot + v, -1.0f, 1.0f);
+    if (isAnalog)
+      analog_[c] = combineAxis(analog_[c], v);
+    else
+      digital_[c] = std::clamp(digital_[c] + v, -1.0f, 1.0f);
     if (b.source == Source::PadAxis && std::string_view(b.control).starts_with("Look")) {
       // The right stick turns the camera at a rate, not by a distance.
       (std::string_view(b.control) == "LookX" ? lookX_ : lookY_) += v * kPadDegPerSecond * dt;
     }
   }
-  for (auto& [name, d] : digital) {
-    float a = analog.count(name) ? analog[name] : 0;
-    if (smoothed(name)) {
-      float& s = smoothed_[name];
+  for (size_t c = 0; c < controls_.size(); ++c) {
+    const float d = digital_[c], a = analog_[c];
+    if (smoothed(controls_[c])) {
+      float& s = smoothed_[c];
       s = smoothAxis(s, d, dt);
-      raw_[name] = combineAxis(d, a);
+      raw_[c] = combineAxis(d, a);
       s = combineAxis(s, a);
       // Analog input must not leave the smoothed value stuck when it is let go.
       if (a != 0 && d == 0) s = a;
     } else {
-      raw_[name] = smoothed_[name] = std::fabs(d) > 0 ? d : a;
+      raw_[c] = smoothed_[c] = std::fabs(d) > 0 ? d : a;
     }
   }
 }

@@ -18,8 +18,8 @@ enum class TouchPart { StickX, StickY, Aim, Fire, Pick };
 struct InputBinding {
   const char* control;  // "Horizontal", "Fire1", "Back", "LookX", ...
   Source source;
-  int code;             // scancode, mouse button, controller button/axis, TouchPart
-  float scale;          // +1/-1 for the two directions of an axis
+  int code;     // scancode, mouse button, controller button/axis, TouchPart
+  float scale;  // +1/-1 for the two directions of an axis
 };
 const std::vector<InputBinding>& inputBindings();
 
@@ -65,16 +65,27 @@ class DesktopInput : public Input {
   void pointerUp(int64_t id);
   float sourceValue(const InputBinding& b) const;
   void updateStick();
+  // The control's slot in the per-control arrays; -1 for a name no binding has.
+  int controlIndex(const std::string& name) const;
 
   int w_ = 1280, h_ = 720;
   bool keys_[SDL_NUM_SCANCODES] = {};
   bool mouse_[8] = {};
   bool mouseFires_ = false;  // left button went down away from the UI
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  // Buttons that went down since the frame began: a press released before the frame
+  // is read still counts for that one frame.
+  bool keyTaps_[SDL_NUM_SCANCODES] = {};
+  bool mouseTaps_[8] = {};
+  bool padTaps_[SDL_CONTROLLER_BUTTON_MAX] = {};
+  bool touchTaps_[5] = {};
   std::map<int64_t, Pointer> pointers_;
   bool touchVisible_ = false;
   float stickX_ = 0, stickY_ = 0;
-  std::map<std::string, float> raw_, smoothed_;
+  // One slot per control name, built once: endFrame allocates nothing.
+  std::vector<std::string> controls_;
+  std::vector<int> bindingControl_;  // binding index → control slot
+  std::vector<float> raw_, smoothed_, digital_, analog_;
   bool back_ = false;
   float lookX_ = 0, lookY_ = 0;
   bool blocked_ = false;

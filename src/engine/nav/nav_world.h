@@ -10,10 +10,11 @@ namespace tz {
 // scene replacement, so that the level's creation order does not matter.
 class NavWorld : public System {
  public:
+  static constexpr SystemSlot kSlot = SystemSlot::Navigation;
   explicit NavWorld(World& w);
 
   NavBuildSettings settings;
-  uint32_t layerMask = ~0u;       // layers whose static colliders count as level geometry
+  uint32_t layerMask = ~0u;        // layers whose static colliders count as level geometry
   bool updateCrowdInSteps = true;  // the crowd moves in the physics steps
 
   NavMesh& mesh();

@@ -1,5 +1,6 @@
 #include "engine/nav/navmesh.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -97,10 +98,12 @@ bool NavMesh::build(const std::vector<vec3>& tris, const NavBuildSettings& s) {
   if (cfg.width <= 0 || cfg.height <= 0) return false;
 
   RcPtr<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
-  if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return false;
+  if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return false;
   std::vector<unsigned char> areas(size_t(nt), 0);
   rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, idx.data(), nt, areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts, nv, idx.data(), areas.data(), nt, *solid, cfg.walkableClimb)) return false;
+  if (!rcRasterizeTriangles(&ctx, verts, nv, idx.data(), areas.data(), nt, *solid, cfg.walkableClimb))
+    return false;
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
@@ -121,7 +124,8 @@ bool NavMesh::build(const std::vector<vec3>& tris, const NavBuildSettings& s) {
   if (pmesh->npolys == 0) return false;
   // The detail pass lifts its points by one cell height; put them back on the surface.
   for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= cfg.ch;
-  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  for (int i = 0; i < pmesh->npolys; ++i)
+    pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
   dtNavMeshCreateParams params{};
   params.verts = pmesh->verts;
@@ -170,7 +174,8 @@ bool NavMesh::nearestPoint(vec3 p, vec3& out, vec3 extents) const {
   if (!query_) return false;
   dtPolyRef ref = 0;
   float pt[3];
-  if (dtStatusFailed(query_->findNearestPoly(&p.x, &extents.x, filter_.get(), &ref, pt)) || !ref) return false;
+  if (dtStatusFailed(query_->findNearestPoly(&p.x, &extents.x, filter_.get(), &ref, pt)) || !ref)
+    return false;
   out = vec3(pt[0], pt[1], pt[2]);
   return true;
 }
@@ -225,7 +230,8 @@ bool NavMesh::raycast(vec3 from, vec3 to, vec3& hit) const {
   float t = 0, normal[3];
   dtPolyRef path[kMaxPathPolys];
   int n = 0;
-  if (dtStatusFailed(query_->raycast(startRef, sp, &to.x, filter_.get(), &t, normal, path, &n, kMaxPathPolys)))
+  if (dtStatusFailed(
+          query_->raycast(startRef, sp, &to.x, filter_.get(), &t, normal, path, &n, kMaxPathPolys)))
     return false;
   if (t >= 1) {
     hit = to;
@@ -237,8 +243,23 @@ bool NavMesh::raycast(vec3 from, vec3 to, vec3& hit) const {
 
 // ---- crowd ----
 
-NavCrowd::NavCrowd(int maxAgents, float maxAgentRadius)
-    : maxAgents_(std::min(maxAgents, kHandleSlots)), maxRadius_(maxAgentRadius) {}
+namespace {
+constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                                       DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                       DT_CROWD_SEPARATION;
+// Standing agents still make room for the others; path upkeep and velocity sampling
+// have nothing to do for them.
+constexpr unsigned char kIdleFlags = DT_CROWD_SEPARATION;
+// Above this many agents the crowd trades some avoidance quality for time: fewer sample
+// rings and a shorter neighbour range (a dense crowd has its nearest neighbours close).
+constexpr int kSmallCrowd = 64;
+float queryRange(float radius, int capacity) { return radius * (capacity > kSmallCrowd ? 8.f : 12.f); }
+}  // namespace
+
+NavCrowd::NavCrowd(int initialAgents, float maxAgentRadius)
+    : initialAgents_(std::clamp(initialAgents, 1, kMaxAgents)), maxRadius_(maxAgentRadius) {
+  static_assert(kMaxAgents <= kHandleSlots);
+}
 
 NavCrowd::~NavCrowd() { clear(); }
 
@@ -246,65 +267,133 @@ void NavCrowd::clear() {
   if (crowd_) dtFreeCrowd(crowd_);
   crowd_ = nullptr;
   mesh_ = nullptr;
+  capacity_ = 0;
+  slots_.clear();
+  freeSlots_.clear();
   epoch_ = (epoch_ + 1) % (1u << 20);
   if (epoch_ == 0) epoch_ = 1;
+}
+
+dtCrowd* NavCrowd::makeCrowd(int capacity) const {
+  dtCrowd* c = dtAllocCrowd();
+  if (!c || !c->init(capacity, maxRadius_, mesh_->detourMesh())) {
+    if (c) dtFreeCrowd(c);
+    return nullptr;
+  }
+  // Medium avoidance quality: enough for a crowd of enemies, and cheap.
+  dtObstacleAvoidanceParams p = *c->getObstacleAvoidanceParams(0);
+  p.velBias = 0.5f;
+  p.adaptiveDivs = 5;
+  p.adaptiveRings = capacity > kSmallCrowd ? 1 : 2;
+  p.adaptiveDepth = 2;
+  c->setObstacleAvoidanceParams(0, &p);
+  dtQueryFilter* f = c->getEditableFilter(0);
+  f->setIncludeFlags(mesh_->filter().getIncludeFlags());
+  f->setExcludeFlags(mesh_->filter().getExcludeFlags());
+  return c;
 }
 
 bool NavCrowd::init(const NavMesh& mesh) {
   clear();
   if (!mesh.valid()) return false;
-  crowd_ = dtAllocCrowd();
-  if (!crowd_ || !crowd_->init(maxAgents_, maxRadius_, mesh.detourMesh())) {
+  mesh_ = &mesh;
+  crowd_ = makeCrowd(initialAgents_);
+  if (!crowd_) {
     clear();
     return false;
   }
-  mesh_ = &mesh;
-  // Medium avoidance quality: enough for a handful of enemies, and cheap.
-  dtObstacleAvoidanceParams p = *crowd_->getObstacleAvoidanceParams(0);
-  p.velBias = 0.5f;
-  p.adaptiveDivs = 5;
-  p.adaptiveRings = 2;
-  p.adaptiveDepth = 2;
-  crowd_->setObstacleAvoidanceParams(0, &p);
-  dtQueryFilter* f = crowd_->getEditableFilter(0);
-  f->setIncludeFlags(mesh.filter().getIncludeFlags());
-  f->setExcludeFlags(mesh.filter().getExcludeFlags());
+  capacity_ = initialAgents_;
+  return true;
+}
+
+bool NavCrowd::grow() {
+  const int bigger = std::min(capacity_ * 2, kMaxAgents);
+  if (bigger <= capacity_) return false;
+  dtCrowd* next = makeCrowd(bigger);
+  if (!next) return false;
+  // Every agent moves over with its place, motion and request; its path is planned
+  // again from there.
+  for (int& i : slots_) {
+    if (i < 0) continue;
+    const dtCrowdAgent* a = crowd_->getAgent(i);
+    dtCrowdAgentParams params = a->params;
+    params.collisionQueryRange = queryRange(params.radius, bigger);
+    const int j = next->addAgent(a->npos, &params);
+    dtCrowdAgent* b = next->getEditableAgent(j);
+    dtVcopy(b->vel, a->vel);
+    dtVcopy(b->dvel, a->dvel);
+    dtVcopy(b->nvel, a->nvel);
+    switch (a->targetState) {
+      case DT_CROWDAGENT_TARGET_NONE:
+      case DT_CROWDAGENT_TARGET_FAILED:
+        break;
+      case DT_CROWDAGENT_TARGET_VELOCITY:
+        next->requestMoveVelocity(j, a->targetPos);
+        break;
+      default:
+        next->requestMoveTarget(j, a->targetRef, a->targetPos);
+    }
+    i = j;
+  }
+  dtFreeCrowd(crowd_);
+  crowd_ = next;
+  capacity_ = bigger;
   return true;
 }
 
 int NavCrowd::index(int id) const {
   if (!crowd_ || id < 0 || uint32_t(id / kHandleSlots) != epoch_) return -1;
-  int i = id % kHandleSlots;
-  if (i >= crowd_->getAgentCount()) return -1;
-  const dtCrowdAgent* a = crowd_->getAgent(i);
-  return (a && a->active) ? i : -1;
+  const size_t slot = size_t(id % kHandleSlots);
+  if (slot >= slots_.size()) return -1;
+  return slots_[slot];
 }
 
 int NavCrowd::addAgent(vec3 pos, const NavAgentSettings& s) {
   if (!crowd_) return -1;
+  if (agentCount() >= capacity_ && !grow()) return -1;
   dtCrowdAgentParams p{};
   p.radius = std::min(s.radius, maxRadius_);
   p.height = s.height;
   p.maxAcceleration = s.acceleration;
   p.maxSpeed = s.speed;
-  p.collisionQueryRange = p.radius * 12;
+  p.collisionQueryRange = queryRange(p.radius, capacity_);
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = s.separationWeight;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  p.updateFlags = kIdleFlags;
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
   int i = crowd_->addAgent(&pos.x, &p);
   if (i < 0) return -1;
-  return int(epoch_) * kHandleSlots + i;
+  int slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    slots_[size_t(slot)] = i;
+  } else {
+    slot = int(slots_.size());
+    slots_.push_back(i);
+  }
+  return int(epoch_) * kHandleSlots + slot;
 }
 
 void NavCrowd::removeAgent(int id) {
   int i = index(id);
-  if (i >= 0) crowd_->removeAgent(i);
+  if (i < 0) return;
+  crowd_->removeAgent(i);
+  slots_[size_t(id % kHandleSlots)] = -1;
+  freeSlots_.push_back(id % kHandleSlots);
 }
 
 bool NavCrowd::hasAgent(int id) const { return index(id) >= 0; }
+
+void NavCrowd::setMoving(int i, bool moving) {
+  const unsigned char want = moving ? kMovingFlags : kIdleFlags;
+  const dtCrowdAgent* a = crowd_->getAgent(i);
+  if (a->params.updateFlags == want) return;
+  dtCrowdAgentParams p = a->params;
+  p.updateFlags = want;
+  crowd_->updateAgentParameters(i, &p);
+}
 
 bool NavCrowd::setTarget(int id, vec3 target) {
   int i = index(id);
@@ -315,6 +404,7 @@ bool NavCrowd::setTarget(int id, vec3 target) {
   float pt[3];
   crowd_->getNavMeshQuery()->findNearestPoly(&target.x, bigger, crowd_->getFilter(0), &ref, pt);
   if (!ref) return false;
+  setMoving(i, true);
   return crowd_->requestMoveTarget(i, ref, pt);
 }
 
@@ -324,6 +414,7 @@ void NavCrowd::stop(int id) {
   crowd_->resetMoveTarget(i);
   const float zero[3] = {0, 0, 0};
   crowd_->requestMoveVelocity(i, zero);
+  setMoving(i, false);
 }
 
 void NavCrowd::setSpeed(int id, float speed) {
@@ -363,12 +454,6 @@ bool NavCrowd::target(int id, vec3& out) const {
   return true;
 }
 
-int NavCrowd::agentCount() const {
-  if (!crowd_) return 0;
-  int n = 0;
-  for (int i = 0; i < crowd_->getAgentCount(); ++i)
-    if (crowd_->getAgent(i)->active) ++n;
-  return n;
-}
+int NavCrowd::agentCount() const { return int(slots_.size() - freeSlots_.size()); }
 
 }  // namespace tz

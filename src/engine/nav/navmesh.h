@@ -23,9 +23,9 @@ struct NavBuildSettings {
   // about 2 × (radius rounded up to cells) close.
   float cellSize = 0.25f;
   float cellHeight = 0.2f;
-  float regionMinSize = 8;   // cells per side
+  float regionMinSize = 8;  // cells per side
   float regionMergeSize = 20;
-  float edgeMaxLen = 12;     // world units
+  float edgeMaxLen = 12;  // world units
   float edgeMaxError = 1.3f;
   float detailSampleDist = 6;  // in cells, at least 1
   float detailSampleMaxError = 1;
@@ -80,11 +80,14 @@ struct NavAgentSettings {
   float separationWeight = 2;
 };
 
-// Agents moving on a navmesh with local avoidance. Agent handles stay valid until the
-// agent is removed; a handle from before clear() or a rebuild is refused.
+// Agents moving on a navmesh with local avoidance. The crowd starts with room for
+// initialAgents and grows as agents are added, up to kMaxAgents. Agent handles stay valid
+// until the agent is removed (also across growth); a handle from before clear() or a
+// rebuild is refused. Agents without a move target skip the avoidance work.
 class NavCrowd {
  public:
-  explicit NavCrowd(int maxAgents = 32, float maxAgentRadius = 0.8f);
+  static constexpr int kMaxAgents = 1024;
+  explicit NavCrowd(int initialAgents = 32, float maxAgentRadius = 0.8f);
   ~NavCrowd();
   NavCrowd(const NavCrowd&) = delete;
   NavCrowd& operator=(const NavCrowd&) = delete;
@@ -94,7 +97,7 @@ class NavCrowd {
   void clear();
   bool valid() const { return crowd_ != nullptr; }
 
-  // -1 when the crowd is full or has no mesh.
+  // -1 when the crowd has kMaxAgents agents or no mesh.
   int addAgent(vec3 pos, const NavAgentSettings& s = {});
   int addAgent(vec3 pos, float radius, float speed) {
     NavAgentSettings s;
@@ -114,16 +117,24 @@ class NavCrowd {
   // The target as placed on the mesh; false without one.
   bool target(int id, vec3& out) const;
   int agentCount() const;
+  int capacity() const { return capacity_; }
 
   dtCrowd* detourCrowd() const { return crowd_; }
 
  private:
   int index(int id) const;
+  dtCrowd* makeCrowd(int capacity) const;
+  bool grow();
+  void setMoving(int index, bool moving);
   dtCrowd* crowd_ = nullptr;
   const NavMesh* mesh_ = nullptr;
-  int maxAgents_;
+  int initialAgents_;
+  int capacity_ = 0;
   float maxRadius_;
   uint32_t epoch_ = 1;
+  // Handle slot -> index in the detour crowd (-1: free); indices change when it grows.
+  std::vector<int> slots_;
+  std::vector<int> freeSlots_;
 };
 
 }  // namespace tz

@@ -24,7 +24,7 @@ struct Entry;
 // The applied description of one collider; a change rebuilds its body.
 struct ColliderShape {
   enum Kind : uint8_t { Box, Sphere, Capsule, Mesh } kind = Box;
-  vec3 dims{0};    // box: size; sphere: (radius); capsule: (radius, height)
+  vec3 dims{0};  // box: size; sphere: (radius); capsule: (radius, height)
   vec3 center{0};
   bool isTrigger = false;
   bool enabled = true;
@@ -57,7 +57,9 @@ class Collider : public Component {
 class BoxCollider : public Collider {
  public:
   static void describe(auto& b) {
-    b.field("size", &BoxCollider::size).field("center", &BoxCollider::center).field("isTrigger", &BoxCollider::isTrigger);
+    b.field("size", &BoxCollider::size)
+        .field("center", &BoxCollider::center)
+        .field("isTrigger", &BoxCollider::isTrigger);
   }
   vec3 size{1};
   ColliderShape shape() const override;
@@ -176,6 +178,7 @@ struct RayFilter {
 // The simulation: one Bullet world for the scene's colliders and bodies.
 class PhysicsWorld : public System {
  public:
+  static constexpr SystemSlot kSlot = SystemSlot::Physics;
   static constexpr float kMaxRayDistance = 1e5f;
 
   explicit PhysicsWorld(World& w);

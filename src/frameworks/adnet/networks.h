@@ -82,6 +82,7 @@ struct NetworkEvent {
 // world's main queue, so every handler runs on the main thread in a later frame.
 class AdNetworks : public System, public AdOverlay {
  public:
+  static constexpr SystemSlot kSlot = SystemSlot::Services;
   explicit AdNetworks(World& world);
   ~AdNetworks() override;
 

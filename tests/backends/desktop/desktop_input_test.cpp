@@ -1,9 +1,9 @@
 // The desktop input mapping: keys, mouse, on-screen touch controls and the back key
 // all reach the named axes, with the movement axes smoothed.
 #ifdef TZ_TEST_WINDOW
-#include <gtest/gtest.h>
-
 #include "backends/desktop/desktop_input.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -62,6 +62,44 @@ TEST(DesktopInput, KeysGiveSmoothedMovementAndHeldButtons) {
   EXPECT_FLOAT_EQ(f.in.axis("Pick"), 0);
   f.frame({key(SDL_SCANCODE_E, true)});
   EXPECT_FLOAT_EQ(f.in.axis("Pick"), 1);
+}
+
+SDL_Event pad(SDL_GameControllerButton b, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+  e.cbutton.button = Uint8(b);
+  return e;
+}
+
+// A press that goes down and up between two frames counts for the next frame only.
+TEST(DesktopInput, PressesShorterThanAFrameAreLatchedForOneFrame) {
+  const auto l = tz::desktop::TouchLayout::forScreen(1280, 720);
+  struct Case {
+    const char* name;
+    const char* control;
+    SDL_Event down, up;
+  } cases[] = {
+      {"key E", "Pick", key(SDL_SCANCODE_E, true), key(SDL_SCANCODE_E, false)},
+      {"right button", "Aim", mouse(true, 600, 300, SDL_BUTTON_RIGHT),
+       mouse(false, 600, 300, SDL_BUTTON_RIGHT)},
+      {"left button", "Fire1", mouse(true, 600, 300), mouse(false, 600, 300)},
+      {"pad A", "Pick", pad(SDL_CONTROLLER_BUTTON_A, true), pad(SDL_CONTROLLER_BUTTON_A, false)},
+      {"touch PICK", "Pick", finger(SDL_FINGERDOWN, 1, l.pick.x, l.pick.y),
+       finger(SDL_FINGERUP, 1, l.pick.x, l.pick.y)},
+  };
+  for (auto& c : cases) {
+    Frames f;
+    f.in.setTouchVisible(true);
+    f.frame({c.down, c.up});
+    EXPECT_FLOAT_EQ(f.in.axis(c.control), 1) << c.name;
+    EXPECT_FLOAT_EQ(f.in.axisRaw(c.control), 1) << c.name;
+    f.frame();
+    EXPECT_FLOAT_EQ(f.in.axis(c.control), 0) << c.name << ": latched for one frame only";
+  }
+  // A left press on the UI is not a shot, however short.
+  Frames f;
+  f.frame({mouse(true, 600, 300), mouse(false, 600, 300)}, /*overUi=*/true);
+  EXPECT_FLOAT_EQ(f.in.axis("Fire1"), 0);
 }
 
 TEST(DesktopInput, BackKeyIsDownForOneFrameAndIgnoresRepeats) {

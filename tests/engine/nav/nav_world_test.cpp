@@ -1,8 +1,9 @@
+#include "engine/nav/nav_world.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "engine/nav/nav_world.h"
 #include "engine/nav/navmesh.h"
 #include "engine/physics/physics.h"
 #include "platform/random.h"
@@ -52,7 +53,8 @@ TEST_F(NavArena, PathGoesAroundTheWall) {
   EXPECT_GT(pathLength(p), 2 * std::sqrt(16.f + 49.f));
   for (size_t i = 1; i < p.points.size(); ++i) {
     vec3 a = p.points[i - 1], b = p.points[i];
-    EXPECT_FALSE(a.x * b.x < 0 && std::abs(a.z) < 7 && std::abs(b.z) < 7) << "segment " << i << " crosses the wall";
+    EXPECT_FALSE(a.x * b.x < 0 && std::abs(a.z) < 7 && std::abs(b.z) < 7)
+        << "segment " << i << " crosses the wall";
   }
 }
 
@@ -113,7 +115,8 @@ TEST_F(NavArena, CrowdAgentsReachTheirTargetsWithoutPilingUp) {
     }
     for (int id : ids) ASSERT_LT(std::abs(crowd.position(id).x), 11.7f);
   }
-  for (size_t i = 0; i < ids.size(); ++i) EXPECT_LT(glm::distance(crowd.position(ids[i]), goals[i]), 0.5f) << i;
+  for (size_t i = 0; i < ids.size(); ++i)
+    EXPECT_LT(glm::distance(crowd.position(ids[i]), goals[i]), 0.5f) << i;
   EXPECT_GT(closest, 0.5f);  // two radii are 0.8: some squeeze, no stacking
 
   crowd.removeAgent(ids[0]);
@@ -160,6 +163,32 @@ TEST(NavScene, BuildsFromStaticCollidersOnFirstUseAndAfterAReplacement) {
   EXPECT_FALSE(nav.crowd().hasAgent(id));
   ASSERT_TRUE(nav.mesh().findPath({-4, 0, 0}, {4, 0, 0}, p));
   EXPECT_NEAR(pathLength(p), 8, 0.3f);
+}
+
+TEST(NavScene, EveryOneOf256AgentsMoves) {
+  World world{Services{}, ""};
+  world.createObject("floor")->addComponent<BoxCollider>()->size = {70, 1, 70};
+  world.objects().back()->localPosition = {0, -0.5f, 0};
+  NavWorld& nav = world.system<NavWorld>();
+  Random rng(5);
+  std::vector<int> ids;
+  std::vector<vec3> starts;
+  // Each agent is sent off as it joins, so the crowd grows under agents that are moving.
+  for (int i = 0; i < 256; ++i) {
+    const vec3 start(-30 + 4.f * float(i % 16), 0, -30 + 4.f * float(i / 16));
+    const int id = nav.crowd().addAgent(start, 0.4f, 3.5f);
+    ASSERT_GE(id, 0) << i;
+    ASSERT_TRUE(nav.crowd().setTarget(id, {rng.rangef(-30, 30), 0, rng.rangef(-30, 30)}));
+    ids.push_back(id);
+    starts.push_back(start);
+  }
+  EXPECT_GE(nav.crowd().capacity(), 256);
+  for (int f = 0; f < 600; ++f) world.frame(1.0 / 60);  // 10 s
+  for (size_t i = 0; i < ids.size(); ++i) {
+    ASSERT_TRUE(nav.crowd().hasAgent(ids[i])) << i;
+    EXPECT_GT(glm::distance(nav.crowd().position(ids[i]), starts[i]), 1.0f)
+        << "agent " << i << " never moved";
+  }
 }
 
 }  // namespace

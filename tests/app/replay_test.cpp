@@ -1,0 +1,92 @@
+// Replays through the real binary: a recorded run plays back with equal state hashes,
+// headless and in a window, and a changed rule shows the first frame that differs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int code;
+  std::string out;
+};
+
+RunResult run(const std::string& args, const std::string& launch = "") {
+  std::string cmd = "timeout 120 " + launch + std::string(TZ_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return {WEXITSTATUS(status), out};
+}
+
+bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null") == 0; }
+
+class Replay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tz-replay-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string path(const std::string& name) { return (dir / name).string(); }
+  std::string data() { return "--data-dir " + path("data"); }
+  fs::path dir;
+};
+
+TEST_F(Replay, BotWinReplaysAndAChangedRuleShowsTheFirstDifferingFrame) {
+  auto rec = run("--headless " + data() + " --autoplay 16 --record " + path("bot.tzr"));
+  ASSERT_EQ(rec.code, 0) << rec.out;
+  ASSERT_NE(rec.out.find("level 16: won"), std::string::npos) << rec.out;
+
+  auto same = run("--headless --replay " + path("bot.tzr"));
+  EXPECT_EQ(same.code, 0) << same.out;
+  EXPECT_NE(same.out.find("every state hash equal"), std::string::npos) << same.out;
+
+  // The player runs slower: the run parts from the recording at a checked frame.
+  std::ofstream(path("slow.json")) << R"({"PlayerMotor": {"runSpeed": 2}})";
+  auto changed = run("--headless --replay " + path("bot.tzr") + " --settings " + path("slow.json"));
+  EXPECT_EQ(changed.code, 1) << changed.out;
+  auto at = changed.out.find(": frame ");
+  ASSERT_NE(at, std::string::npos) << changed.out;
+  const long frame = std::stol(changed.out.substr(at + 8));
+  EXPECT_GT(frame, 0);
+  EXPECT_EQ(frame % 60, 0) << changed.out;
+  EXPECT_NE(changed.out.find("differs from the recording"), std::string::npos) << changed.out;
+}
+
+// A menu session: button presses, the back key and a stored progress from an earlier run.
+TEST_F(Replay, MenuSessionReplaysHeadlessAndInAWindow) {
+  std::ofstream(path("menu.tz"))
+      << "set int levels0 3\nframes 250\npress GuiManagers.Guipanels[0]/3\nframes 20\n"
+         "key back\nframes 20\npress GuiManagers.Guipanels[0]/7\nframes 30\n";
+  ASSERT_EQ(run("--headless " + data() + " --script " + path("menu.tz")).code, 0);
+  auto rec = run("--headless " + data() + " --script " + path("menu.tz") + " --record " + path("menu.tzr"));
+  ASSERT_EQ(rec.code, 0) << rec.out;
+  {
+    std::ifstream in(path("menu.tzr"));
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(all.find("pref int levels0 3"), std::string::npos) << "the store the run found is recorded";
+  }
+
+  auto headless = run("--headless --replay " + path("menu.tzr"));
+  EXPECT_EQ(headless.code, 0) << headless.out;
+  if (!haveXvfb()) GTEST_SKIP() << "xvfb-run/Xvfb not installed";
+  auto window = run("--replay " + path("menu.tzr"),
+                    "env SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' ");
+  EXPECT_EQ(window.code, 0) << window.out;
+  EXPECT_NE(window.out.find("every state hash equal"), std::string::npos) << window.out;
+}
+
+}  // namespace
