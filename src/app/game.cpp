@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include "app/autoplay.h"
 #include "app/replay.h"
@@ -156,6 +157,16 @@ bool Game::step() {
     world_->app().quit();
     return false;
   }
+  // Away, as a phone app would be: no frame runs and the clock stands (the time scale
+  // is the pause button's alone); the first frame back steps one frame's time.
+  if (platform_ && platform_->inBackground()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    wasAway_ = true;
+    return !quitRequested();
+  }
+  const bool back = wasAway_;
+  wasAway_ = false;
+  if (back) dt_ = 1.0 / 60.0;
 #endif
   seat_->beginFrame();
   for (auto& f : beforeFrame) f();
@@ -170,7 +181,8 @@ bool Game::step() {
 #ifdef TZ_HAVE_DESKTOP
   if (platform_) {
     const double real = platform_->present();
-    if (!scripted_) dt_ = std::clamp(real, 0.0, 0.25);
+    // Back from the background, the real time since the last present is the time away.
+    if (!scripted_ && !back) dt_ = std::clamp(real, 0.0, 0.25);
   }
 #endif
   return !quitRequested();

@@ -49,6 +49,7 @@ class SdlPlatform : public Platform {
   void drawFrame(const RenderList& scene, const UiList& ui, AdOverlay* ads) override;
   void attach(const Attachment& a) override;
   bool pollEvents() override;
+  bool inBackground() const override { return background_; }
   double present() override;
   bool screenshot(const std::string& file) override;
   Figures figures() const override;
@@ -270,10 +271,12 @@ bool SdlPlatform::pollEvents() {
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
           case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
             toBackground();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
             toForeground();
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
