@@ -12,12 +12,14 @@
 #include "app/replay.h"
 #include "backends/common/curl_http.h"
 #include "backends/desktop/desktop.h"
+#include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
 #include "engine/settings.h"
 #include "frameworks/adnet/core.h"
 #include "frameworks/adnet/networks.h"
+#include "state/platform_keys.h"
 
 namespace tz {
 
@@ -163,6 +165,11 @@ bool Game::step() {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     wasAway_ = true;
     return !quitRequested();
+  }
+  if (platform_) {
+    const Prefs& p = world_->prefs();
+    platform_->setTouchControlsAlways(p.has(platform_keys::kTouchControls) &&
+                                      p.get(platform_keys::kTouchControls) == 1);
   }
   const bool back = wasAway_;
   wasAway_ = false;

@@ -11,6 +11,7 @@
 #include "level/enemy_health.h"
 #include "level/hit_feedback.h"
 #include "state/keys.h"
+#include "state/platform_keys.h"
 #include "state/selected_level.h"
 
 namespace tz {
@@ -41,6 +42,8 @@ void feelHit(World& w, GameObject& hitObject, float before, float after) {
 void bindShooter(World& w, shooter::Hooks& h) {
   h.aimState = keys::kAimOnHa;
   h.weaponState = keys::kWeaponPick;
+  h.lookSensitivity = platform_keys::kLookSensitivity;
+  h.invertLook = platform_keys::kInvertY;
   h.deliverHit = [&w](const shooter::ShotHit& hit) {
     EnemyDamageReceiver* r = shotReceiver(hit.object);
     if (!r) return false;

@@ -50,6 +50,7 @@ class SdlPlatform : public Platform {
   void attach(const Attachment& a) override;
   bool pollEvents() override;
   bool inBackground() const override { return background_; }
+  void setTouchControlsAlways(bool on) override { alwaysTouch_ = on; }
   double present() override;
   bool screenshot(const std::string& file) override;
   Figures figures() const override;
@@ -79,6 +80,7 @@ class SdlPlatform : public Platform {
   bool closed_ = false;
   bool frameOpen_ = false, rendered_ = false;
   bool background_ = false;
+  bool alwaysTouch_ = false;
   bool paced_ = true;
   int w_ = 0, h_ = 0, fbW_ = 0, fbH_ = 0;
   UiPointer pointer_;
@@ -238,6 +240,8 @@ void SdlPlatform::handlePointer(const SDL_Event& e) {
     return;
   }
   if (input_.onTouchControl(x, y)) return;
+  // A captured cursor points at nothing: its presses only aim.
+  if (input_.captured() && e.button.which != SDL_TOUCH_MOUSEID) return;
   const UiItem* hit = hitTest(ui_, x, y);
   if (e.type == SDL_MOUSEBUTTONDOWN) {
     pointer_.pressed = hit ? hit->id : 0;
@@ -310,7 +314,7 @@ bool SdlPlatform::pollEvents() {
         break;
     }
     bool overUi = false;
-    if (e.type == SDL_MOUSEBUTTONDOWN)
+    if (e.type == SDL_MOUSEBUTTONDOWN && !input_.captured())
       overUi =
           hitTest(ui_, float(e.button.x), float(e.button.y)) != nullptr || ImGui::GetIO().WantCaptureMouse;
     input_.handle(e, overUi, focus_ != 0);
@@ -353,7 +357,16 @@ void SdlPlatform::drawFrame(const RenderList& scene, const UiList& ui, AdOverlay
   audio_.setListener(renderer_->cameraPosition());
   audio_.setListenerRight(renderer_->cameraRight());
 
-  input_.setTouchVisible(ui.touchControls);
+  // ui.touchControls: the scene is in play (no panel up). The on-screen controls show
+  // once a finger has been used, or when the player asked for them; the cursor is
+  // captured for mouse look while in play with nothing else wanting it.
+  input_.setTouchVisible(ui.touchControls && (input_.touchUsed() || alwaysTouch_));
+  const bool capture = ui.touchControls && !input_.touchVisible() && !background_ && !focus_ &&
+                       !(ads && ads->fullScreenShowing());
+  if (capture != input_.captured()) {
+    SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+    input_.setCaptured(capture);
+  }
   int mx = -1, my = -1;
   SDL_GetMouseState(&mx, &my);
   pointer_.x = float(mx), pointer_.y = float(my);

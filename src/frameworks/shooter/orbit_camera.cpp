@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/physics/physics.h"
+#include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "frameworks/shooter/controls.h"
+#include "frameworks/shooter/hooks.h"
 
 namespace tz::shooter {
 namespace {
@@ -122,8 +124,12 @@ void OrbitCamera::aimAt(vec3 point) {
 void OrbitCamera::lateUpdate() {
   World& w = world();
   const float dt = static_cast<float>(w.clock().deltaTime());
-  angleH_ += w.input().lookX() * horizontalAimingSpeed;
-  angleV_ += w.input().lookY() * verticalAimingSpeed;
+  const Hooks& hooks = Hooks::of(w);
+  const Prefs& prefs = w.prefs();
+  const float sensitivity = prefs.has(hooks.lookSensitivity) ? prefs.get(hooks.lookSensitivity) : 1.0f;
+  const float invert = prefs.has(hooks.invertLook) && prefs.get(hooks.invertLook) == 1 ? -1.0f : 1.0f;
+  angleH_ += w.input().lookX() * horizontalAimingSpeed * sensitivity;
+  angleV_ += w.input().lookY() * verticalAimingSpeed * sensitivity * invert;
   angleH_ = std::fmod(angleH_, 360.0f);
   // The upper limit eases towards its target so a reset does not snap the view.
   float maxV = std::max(minVerticalAngle, targetMaxVerticalAngle_);
