@@ -48,9 +48,9 @@ struct Figure {
 void addModel(const MeshRenderer& r, Figure& fig) {
   const Model& m = *r.model();
   const GameObject& o = r.gameObject();
-  const ModelAnimator* animator = nullptr;
+  ModelAnimator* animator = nullptr;
   for (auto& c : o.components())
-    if (auto* a = dynamic_cast<const ModelAnimator*>(c.get());
+    if (auto* a = dynamic_cast<ModelAnimator*>(c.get());
         a && a->loaded() == &m && !a->palette().empty())
       animator = a;
   std::vector<glm::mat4> rest;
