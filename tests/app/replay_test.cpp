@@ -1,7 +1,6 @@
 // Replays through the real binary: a recorded run plays back with equal state hashes,
 // headless and in a window, and a changed rule shows the first frame that differs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,24 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "support/run_binary.h"
 namespace {
 
 namespace fs = std::filesystem;
+namespace test = tz::test;
 
-struct RunResult {
-  int code;
-  std::string out;
-};
-
-RunResult run(const std::string& args, const std::string& launch = "") {
-  std::string cmd = "timeout 120 " + launch + std::string(TZ_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {WEXITSTATUS(status), out};
+test::ProcResult run(const std::string& args, const std::string& launch = "") {
+  return test::sh("timeout 120 " + launch + std::string(TZ_BINARY) + " " + args);
 }
 
 bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null") == 0; }

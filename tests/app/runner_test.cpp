@@ -10,25 +10,15 @@
 #include <sstream>
 #include <string>
 
+#include "support/run_binary.h"
 namespace {
 
 namespace fs = std::filesystem;
+namespace test = tz::test;
 
-struct RunResult {
-  int code;
-  std::string out;
-};
-
-RunResult run(const std::string& args) {
+test::ProcResult run(const std::string& args) {
   // A hang shows as exit 124.
-  std::string cmd = "timeout 60 " + std::string(TZ_BINARY) + " --headless " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {WEXITSTATUS(status), out};
+  return test::sh("timeout 60 " + std::string(TZ_BINARY) + " --headless " + args);
 }
 
 class EngineRunner : public ::testing::Test {

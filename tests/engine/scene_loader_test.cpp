@@ -11,6 +11,7 @@
 #include "engine/scene_service.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
+#include "support/run_binary.h"
 #include "support/temp_assets.h"
 #include "support/test_world.h"
 
@@ -353,15 +354,10 @@ TEST(EngineScene, BadScenesStopTheBinaryWithExitTwo) {
   };
   for (auto& c : cases) {
     std::ofstream(tmp.root / "assets" / "scenes" / "MainMenu.json") << c.scene;
-    std::string cmd = std::string(TZ_BINARY) + " --headless --frames 1 --data-dir " +
-                      (tmp.root / "data").string() + " --assets " + (tmp.root / "assets").string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal: " << out;
-    EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+    auto [code, out] = test::sh(std::string(TZ_BINARY) + " --headless --frames 1 --data-dir " +
+                                (tmp.root / "data").string() + " --assets " + (tmp.root / "assets").string());
+    ASSERT_NE(code, -1) << "killed by a signal: " << out;
+    EXPECT_EQ(code, 2) << out;
     EXPECT_NE(out.find(c.mustMention), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
   }

@@ -15,6 +15,7 @@
 #include "engine/ui.h"
 #include "frontend/leaderboard.h"
 #include "support/test_world.h"
+#include "support/run_binary.h"
 
 namespace tz {
 namespace {
@@ -228,16 +229,11 @@ class FrontendLeaderboardLive : public ::testing::Test {
     std::ofstream(settings) << R"({"LeaderBoardSample": {"PRIVATEURL": ")" << base() << R"("}})";
     auto file = dir_ / "lb.tz";
     std::ofstream(file) << script;
-    std::string cmd = std::string(TZ_BINARY) + " --headless --data-dir " + (dir_ / "data").string() +
+    auto r = test::sh(std::string(TZ_BINARY) + " --headless --data-dir " + (dir_ / "data").string() +
                       " --settings " + settings.string() + " --script " + file.string() + " --dump " +
-                      (dir_ / "dump.json").string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    code_ = WEXITSTATUS(pclose(p));
-    return out;
+                      (dir_ / "dump.json").string());
+    code_ = r.code;
+    return r.out;
   }
   std::string dump() {
     std::ifstream in(dir_ / "dump.json");

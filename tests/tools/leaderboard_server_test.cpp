@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "support/run_binary.h"
 #include "testbed/load.h"
 #include "testbed/pg_sandbox.h"
 #include "testbed/read_back.h"
@@ -256,11 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, LeaderboardServerLimits, ::testing::Values("sql
 
 TEST(LeaderboardServerFlags, HelpNamesEveryFlagAndTheCodeIsRequired) {
   auto run = [](const std::string& args) {
-    FILE* p = popen((std::string(TZ_LEADERBOARD_SERVER) + " " + args + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    return std::make_pair(WEXITSTATUS(pclose(p)), out);
+    auto r = tz::test::sh(std::string(TZ_LEADERBOARD_SERVER) + " " + args);
+    return std::make_pair(r.code, r.out);
   };
   auto [status, help] = run("--help");
   EXPECT_EQ(status, 0);

@@ -1,12 +1,13 @@
 // The README's play command, twice: a score saved in one session is on the board in the next.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support/run_binary.h"
 
 namespace {
 
@@ -20,14 +21,9 @@ TEST(PlayScript, ScoresSavedInOneSessionShowInTheNext) {
   auto play = [&](const std::string& script) {
     auto file = dir / "s.tz";
     std::ofstream(file) << script;
-    std::string cmd = "XDG_DATA_HOME=" + (dir / "xdg").string() + " BUILD=" + build.string() + " " +
-                      (root / "tools/play.sh").string() + " --headless --script " + file.string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    int status = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    auto r = tz::test::sh("XDG_DATA_HOME=" + (dir / "xdg").string() + " BUILD=" + build.string() + " " +
+                          (root / "tools/play.sh").string() + " --headless --script " + file.string());
+    EXPECT_EQ(r.code, 0) << r.out;
   };
   const std::string save =
       "frames 250\n"
