@@ -116,7 +116,10 @@ void ShootBehaviour::update() {
   // End of the step: shot decay, reload progress, what the player sees.
   ShotDecay(dt);
   if (reloading_ && w.clock().gameTime() >= reloadEnds_) finishReload();
-  fx_.tick(w.clock().gameTime(), dt);
+  {
+    const GameObject* view = camera_ ? &camera_->gameObject() : nullptr;
+    fx_.tick(w.clock().gameTime(), dt, view ? view->position() : vec3(1e9f));
+  }
   showAmmo();
   // Game hook: whether a weapon is in hand, for the aiming and the target lock.
   prefs.set(hooks.weaponState, activeWeapon >= 1 ? kWeaponInHand : kNoWeapon);

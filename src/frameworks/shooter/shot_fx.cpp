@@ -20,7 +20,7 @@ GameObject* makeItem(World& w, GameObject* root, const char* name, const char* m
   return o;
 }
 
-constexpr double kSparkLife = 0.12, kFlashLife = 0.05, kTracerLife = 0.04, kCasingLife = 0.9;
+constexpr double kSparkLife = 0.12, kFlashLife = 0.05, kTracerLife = 0.04, kCasingLife = 0.7;
 constexpr float kGravity = 9.81f;
 constexpr float kTracerWidth = 0.012f;
 
@@ -108,18 +108,20 @@ void ShotFx::casing(vec3 port, quat weapon, vec2 size) {
   // Lying across the weapon as it leaves the ejection port.
   it.o->setRotation(weapon * quatFromEuler({0, 0, 90}));
   it.o->localScale = vec3(size.x, size.y * 0.5f, size.x);
-  it.velocity = right * jitter(1.8f, 2.6f) + up * jitter(0.8f, 1.4f) - fwd * jitter(0, 0.4f);
+  // Out to the side and ahead, away from a camera over the shoulder.
+  it.velocity = right * jitter(1.2f, 1.8f) + up * jitter(0.8f, 1.2f) + fwd * jitter(0.6f, 1.0f);
   it.spin = vec3(jitter(-900, 900), 0, jitter(-900, 900));
   it.o->setActive(true);
   it.until = world_->clock().gameTime() + kCasingLife;
 }
 
-void ShotFx::tick(double now, float dt) {
+void ShotFx::tick(double now, float dt, vec3 eye) {
+  constexpr float kNearEye = 0.5f;  // a casing this close to the lens would fill the view
   if (!root_ || !alive(root_)) return;
   for (auto* pool : {&sparks_, &flashes_, &tracers_, &casings_})
     for (Item& it : *pool) {
       if (!it.o->activeSelf()) continue;
-      if (now >= it.until) {
+      if (now >= it.until || glm::distance(it.o->position(), eye) < kNearEye) {
         it.o->setActive(false);
         continue;
       }

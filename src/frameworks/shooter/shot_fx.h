@@ -27,8 +27,8 @@ class ShotFx {
   void tracer(vec3 from, vec3 to);
   // A casing of the given diameter and length thrown out of the weapon's right side.
   void casing(vec3 port, quat weapon, vec2 size);
-  // Moves what flies and ends what has had its time.
-  void tick(double now, float dt);
+  // Moves what flies and ends what has had its time or comes too near the eye.
+  void tick(double now, float dt, vec3 eye);
   bool built() const { return root_ != nullptr; }
 
   struct Item {
