@@ -96,14 +96,15 @@ const std::vector<glm::mat4>& RenderListBuilder::restNodes(const Model& m) {
 void RenderListBuilder::addModel(const GameObject& o, MeshRenderer& mr, const glm::mat4& world,
                                  RenderList& out) {
   const Model& m = *mr.model();
-  const ModelAnimator* animator = nullptr;
+  ModelAnimator* animator = nullptr;
   for (auto& c : o.components())
     if (auto* a = modelAnimators_.as(c.get()); a && a->loaded() == &m && !a->palette().empty()) animator = a;
   uint32_t paletteOffset = 0, paletteCount = 0;
   if (animator) {
     paletteOffset = uint32_t(out.skinPalette.size());
-    paletteCount = uint32_t(animator->palette().size());
-    out.skinPalette.insert(out.skinPalette.end(), animator->palette().begin(), animator->palette().end());
+    const std::vector<glm::mat4>& palette = animator->palette();
+    paletteCount = uint32_t(palette.size());
+    out.skinPalette.insert(out.skinPalette.end(), palette.begin(), palette.end());
   }
   const std::vector<glm::mat4>& rest = restNodes(m);
   const Texture* skin = mr.textureOverride();

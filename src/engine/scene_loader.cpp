@@ -1,3 +1,6 @@
+#include "engine/model/gltf_loader.h"
+#include "engine/model/model_cache.h"
+#include "engine/render.h"
 #include "engine/scene_loader.h"
 
 #include <algorithm>
@@ -101,11 +104,18 @@ class NodeResolver : public RefResolver {
     return exists(asset) ? "" : "missing or unreadable texture \"" + asset + "\"";
   }
   std::string checkMesh(const std::string& name) override {
-    return world_.assets().meshExists(name)
-               ? ""
-               : "unknown mesh \"" + name +
-                     "\": not a primitive (box, plane, sphere, capsule, cylinder) "
-                     "nor a .gltf or .glb file under the assets";
+    if (!world_.assets().meshExists(name))
+      return "unknown mesh \"" + name +
+             "\": not a primitive (box, plane, sphere, capsule, cylinder) "
+             "nor a .gltf or .glb file under the assets";
+    if (!isModelPath(name)) return "";
+    // A model must also read: the message names the file and what is wrong with it.
+    try {
+      cachedModel(world_.assets().file(name).string());
+    } catch (const ModelError& e) {
+      return e.what();
+    }
+    return "";
   }
   std::string checkMaterial(const std::string& name) override {
     return d_.materials->contains(name) || world_.hasMaterial(name) ? "" : "no material \"" + name + "\"";

@@ -308,9 +308,11 @@ TEST(EngineScene, SceneBombsFailFastNamingTheFile) {
   EXPECT_EQ(depth, 100);
 }
 
-TEST(EngineScene, MeshIsAPrimitiveOrAModelFileUnderTheAssets) {
+TEST(EngineScene, MeshIsAPrimitiveOrAModelFileUnderTheAssetsThatReads) {
   test::TempAssets assets(
-      {{"models/crate.glb", "glb"}, {"models/tree.gltf", "{}"}, {"models/notes.txt", "x"}});
+      {{"models/broken.glb", "glb"}, {"models/tree.gltf", "{}"}, {"models/notes.txt", "x"}});
+  std::filesystem::copy_file(std::filesystem::path(TZ_BUILD_ASSETS) / "models/crate.glb",
+                             assets.root / "models/crate.glb");
   test::TestWorld tw;
   World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
   auto scene = [](const std::string& mesh) {
@@ -318,11 +320,21 @@ TEST(EngineScene, MeshIsAPrimitiveOrAModelFileUnderTheAssets) {
         R"({"objects": [{"name": "M", "components": [{"class": "MeshRenderer", "mesh": ")" + mesh +
         R"("}]}]})");
   };
-  for (const char* good :
-       {"box", "plane", "sphere", "capsule", "cylinder", "models/crate.glb", "models/tree.gltf"})
+  for (const char* good : {"box", "plane", "sphere", "capsule", "cylinder", "models/crate.glb"})
     EXPECT_NO_THROW(loadSceneJson(w, scene(good), "m.json", 0)) << good;
   for (const char* bad : {"Box", "models/missing.glb", "models/notes.txt", "../models/crate.glb", ""})
     EXPECT_THROW(loadSceneJson(w, scene(bad), "m.json", 0), SceneError) << bad;
+  // A model file that exists but does not read: the message names the file and the reason.
+  for (const char* unreadable : {"models/broken.glb", "models/tree.gltf"}) {
+    try {
+      loadSceneJson(w, scene(unreadable), "m.json", 0);
+      ADD_FAILURE() << unreadable;
+    } catch (const SceneError& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find("field \"mesh\""), std::string::npos) << msg;
+      EXPECT_NE(msg.find((assets.root / unreadable).string() + ": "), std::string::npos) << msg;
+    }
+  }
 }
 
 // The binary stops at start-up with exit 2 and one line naming the file and the place.

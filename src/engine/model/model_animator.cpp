@@ -21,17 +21,20 @@ float approach(float v, float target, float rate, float dt) {
 }
 
 // Blends the nodes that mask allows (all when mask is empty) of pose towards other by w.
+// Normalised lerp of the rotations: for blending poses it looks the same as a slerp at
+// a fraction of the cost.
 void blendInto(Pose& pose, const Pose& other, float w, const std::vector<bool>& mask) {
-  if (w <= 0.001f) return;
   for (size_t i = 0; i < pose.size(); ++i) {
     if (!mask.empty() && !mask[i]) continue;
     NodePose& p = pose[i];
     const NodePose& o = other[i];
-    const quat r = glm::dot(p.rotation, o.rotation) < 0 ? -o.rotation : o.rotation;
-    p = {glm::mix(p.translation, o.translation, w), glm::normalize(glm::slerp(p.rotation, r, w)),
-         glm::mix(p.scale, o.scale, w)};
+    const float sign = glm::dot(p.rotation, o.rotation) < 0 ? -1.0f : 1.0f;
+    p = {glm::mix(p.translation, o.translation, w),
+         glm::normalize(p.rotation * (1 - w) + o.rotation * (sign * w)), glm::mix(p.scale, o.scale, w)};
   }
 }
+
+constexpr float kSilent = 0.001f;  // a layer below this weight is not sampled
 
 const std::pair<HumanBone, const char*> kReadBones[] = {
     {HumanBone::LeftFoot, "LeftFoot"},   {HumanBone::RightFoot, "RightFoot"}, {HumanBone::Head, "Head"},
@@ -79,15 +82,31 @@ void ModelAnimator::create() {
     }
   }
   rest_ = restPose(m);
-  step(0);
+  order_ = parentsFirst(m);
+  if (anim_)
+    for (const auto& [bone, name] : kReadBones)
+      if (GameObject* o = anim_->bone(bone); o && o != &gameObject())
+        if (int n = m.findNode(name); n >= 0) bones_.push_back({o, n});
+  advance(0);
+  evaluate();
+  placeBones();
 }
 
 void ModelAnimator::lateUpdate() {
   if (!model_) return;
-  step(float(world().clock().deltaTime()));
+  advance(float(world().clock().deltaTime()));
+  if (driveBones && !bones_.empty()) {
+    evaluate();
+    placeBones();
+  }
 }
 
-void ModelAnimator::step(float dt) {
+const std::vector<glm::mat4>& ModelAnimator::palette() {
+  if (model_ && evaluatedFrame_ != world().frameNumber()) evaluate();
+  return palette_;
+}
+
+void ModelAnimator::advance(float dt) {
   const bool dead = anim_ && anim_->getBool("isDead");
   vec3 local = anim_ ? glm::inverse(gameObject().rotation()) * anim_->velocity : vec3(0);
   local.y = 0;
@@ -125,42 +144,43 @@ void ModelAnimator::step(float dt) {
     death_.weight = approach(death_.weight, 1, blendRate * 2, dt);
     if (death_.clip) death_.time = std::min(death_.time + dt, death_.clip->duration);
   }
+}
 
-  auto sampled = [&](const Layer& l, bool loop) -> const Pose& {
-    scratch_ = rest_;
-    if (l.clip) sampleClip(*l.clip, l.time, loop, scratch_);
-    return scratch_;
-  };
+void ModelAnimator::evaluate() {
+  evaluatedFrame_ = world().frameNumber();
   static const std::vector<bool> kAll;
-  pose_ = sampled(idle_, true);
-  blendInto(pose_, sampled(walk_, true), walk_.weight, kAll);
-  blendInto(pose_, sampled(run_, true), run_.weight, kAll);
-  blendInto(pose_, sampled(crouch_, true), crouch_.weight, kAll);
-  blendInto(pose_, sampled(cover_, true), cover_.weight, kAll);
-  blendInto(pose_, sampled(aim_, true), aim_.weight, upper_);
-  blendInto(pose_, sampled(reload_, false), reload_.weight, upper_);
-  blendInto(pose_, sampled(fire_, false), fire_.weight, upper_);
-  blendInto(pose_, sampled(hit_, false), hit_.weight, upper_);
-  blendInto(pose_, sampled(death_, false), death_.weight, kAll);
+  pose_ = rest_;
+  if (idle_.clip) sampleClip(*idle_.clip, idle_.time, true, pose_);
+  auto layer = [&](const Layer& l, bool loop, const std::vector<bool>& mask) {
+    if (!l.clip || l.weight < kSilent) return;
+    scratch_ = rest_;
+    sampleClip(*l.clip, l.time, loop, scratch_);
+    blendInto(pose_, scratch_, l.weight, mask);
+  };
+  layer(walk_, true, kAll);
+  layer(run_, true, kAll);
+  layer(crouch_, true, kAll);
+  layer(cover_, true, kAll);
+  layer(aim_, true, upper_);
+  layer(reload_, false, upper_);
+  layer(fire_, false, upper_);
+  layer(hit_, false, upper_);
+  layer(death_, false, kAll);
 
-  nodeMatrices(*model_, pose_, nodes_);
+  nodeMatrices(*model_, pose_, order_, nodes_);
   skinPalette(*model_, skin_, nodes_, palette_);
-  placeBones();
 }
 
 void ModelAnimator::placeBones() {
-  if (!anim_) return;
+  if (bones_.empty()) return;
   const glm::mat4 toWorld = gameObject().localToWorld();
-  for (const auto& [bone, name] : kReadBones) {
-    GameObject* o = anim_->bone(bone);
-    const int n = model_->findNode(name);
-    if (!o || n < 0 || o == &gameObject()) continue;
-    o->setPosition(vec3(toWorld * nodes_[n][3]));
-  }
+  for (const auto& [o, n] : bones_)
+    if (!o->destroyed()) o->setPosition(vec3(toWorld * nodes_[n][3]));
 }
 
-glm::mat4 ModelAnimator::nodeMatrix(const std::string& node) const {
+glm::mat4 ModelAnimator::nodeMatrix(const std::string& node) {
   if (!model_) return glm::mat4(1);
+  if (evaluatedFrame_ != world().frameNumber()) evaluate();
   const int n = model_->findNode(node);
   return n >= 0 && size_t(n) < nodes_.size() ? nodes_[n] : glm::mat4(1);
 }

@@ -23,20 +23,25 @@ class ModelAnimator : public Component {
  public:
   static void describe(auto& b) {
     b.field("walkSpeed", &ModelAnimator::walkSpeed)
+        .field("driveBones", &ModelAnimator::driveBones)
         .field("runSpeed", &ModelAnimator::runSpeed)
         .field("blendRate", &ModelAnimator::blendRate);
   }
   float walkSpeed = 1.6f;  // m/s at which the walk clip plays at its own pace
   float runSpeed = 4.5f;
   float blendRate = 10;  // per second; higher blends faster
+  // Off where another component already places the controller's bones (the procedural
+  // rig under a character's model): the pose is then only worked out when drawn.
+  bool driveBones = true;
 
   void create() override;
   void lateUpdate() override;
 
   const Model* loaded() const { return model_.get(); }
-  const std::vector<glm::mat4>& palette() const { return palette_; }
+  // This frame's skinning palette, worked out on first use in the frame.
+  const std::vector<glm::mat4>& palette();
   // Model-space matrix of a node of the posed skeleton (identity when unknown).
-  glm::mat4 nodeMatrix(const std::string& node) const;
+  glm::mat4 nodeMatrix(const std::string& node);
   // Current weight of a clip's layer, for tests and tools.
   float weight(const std::string& clip) const;
 
@@ -45,16 +50,20 @@ class ModelAnimator : public Component {
     const ModelClip* clip = nullptr;
     float time = 0, weight = 0;
   };
-  void step(float dt);
+  void advance(float dt);  // weights and clip times
+  void evaluate();         // the pose, its node matrices and palette
   void placeBones();
 
   std::shared_ptr<const Model> model_;
   Animator* anim_ = nullptr;
   Layer idle_, walk_, run_, crouch_, cover_, aim_, fire_, reload_, hit_, death_;
-  std::vector<bool> upper_;  // nodes of the upper body (spine and above)
+  std::vector<bool> upper_;                         // nodes of the upper body (spine and above)
+  std::vector<int> order_;                          // parents first
+  std::vector<std::pair<GameObject*, int>> bones_;  // the controller's bone objects and their nodes
   Pose rest_, pose_, scratch_;
   std::vector<glm::mat4> nodes_, palette_;
   int skin_ = -1;
+  int64_t evaluatedFrame_ = -1;
 };
 
 }  // namespace tz

@@ -65,18 +65,34 @@ void blendPoses(const Pose& a, const Pose& b, float w, Pose& out) {
   }
 }
 
-void nodeMatrices(const Model& m, const Pose& pose, std::vector<glm::mat4>& out) {
-  out.assign(m.nodes.size(), glm::mat4(1));
-  // Parents before children, whatever order the file lists them in.
-  std::vector<int> stack(m.roots.rbegin(), m.roots.rend());
+std::vector<int> parentsFirst(const Model& m) {
+  // Whatever order the file lists the nodes in.
+  std::vector<int> order, stack(m.roots.rbegin(), m.roots.rend());
   while (!stack.empty()) {
     const int n = stack.back();
     stack.pop_back();
-    const NodePose& p = pose[n];
-    glm::mat4 local = glm::translate(glm::mat4(1), p.translation) * glm::mat4_cast(p.rotation) *
-                      glm::scale(glm::mat4(1), p.scale);
-    out[n] = m.nodes[n].parent >= 0 ? out[m.nodes[n].parent] * local : local;
+    order.push_back(n);
     for (auto it = m.nodes[n].children.rbegin(); it != m.nodes[n].children.rend(); ++it) stack.push_back(*it);
+  }
+  return order;
+}
+
+void nodeMatrices(const Model& m, const Pose& pose, std::vector<glm::mat4>& out) {
+  nodeMatrices(m, pose, parentsFirst(m), out);
+}
+
+void nodeMatrices(const Model& m, const Pose& pose, const std::vector<int>& order,
+                  std::vector<glm::mat4>& out) {
+  out.resize(m.nodes.size());
+  for (int n : order) {
+    const NodePose& p = pose[n];
+    // translate × rotate × scale, without the full matrix products.
+    glm::mat4 local = glm::mat4_cast(p.rotation);
+    local[0] *= p.scale.x;
+    local[1] *= p.scale.y;
+    local[2] *= p.scale.z;
+    local[3] = glm::vec4(p.translation, 1);
+    out[n] = m.nodes[n].parent >= 0 ? out[m.nodes[n].parent] * local : local;
   }
 }
 

@@ -21,8 +21,12 @@ Pose restPose(const Model& m);
 void sampleClip(const ModelClip& clip, float time, bool loop, Pose& pose);
 // out = a blended towards b by w (0: a, 1: b); rotations take the short way.
 void blendPoses(const Pose& a, const Pose& b, float w, Pose& out);
-// Model-space matrix of every node.
+// The nodes with every parent before its children, for nodeMatrices.
+std::vector<int> parentsFirst(const Model& m);
+// Model-space matrix of every node; order from parentsFirst (made here when not given).
 void nodeMatrices(const Model& m, const Pose& pose, std::vector<glm::mat4>& out);
+void nodeMatrices(const Model& m, const Pose& pose, const std::vector<int>& order,
+                  std::vector<glm::mat4>& out);
 // The skinning palette: one matrix per joint of the skin, taking bind-pose vertices to
 // their posed place in model space.
 void skinPalette(const Model& m, int skin, const std::vector<glm::mat4>& nodes, std::vector<glm::mat4>& out);

@@ -1,0 +1,101 @@
+// The look of the game: screens rendered in a window under Xvfb are compared with stored
+// references, within a tolerance, so a change that breaks the look shows here.
+// After a change meant to alter the look, write new references with
+//   TZ_UPDATE_REFERENCES=1 build/tz_tests --gtest_filter='ReferenceScreens*'
+// and look at them (tests/data/screens/) before committing.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace tz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// References are a quarter of the window in each direction: enough to see layout,
+// colour and the shapes of things, small in the repository.
+constexpr int kW = 1280, kH = 720, kScale = 4;
+
+std::vector<unsigned char> shrink(const unsigned char* px, int w, int h) {
+  std::vector<unsigned char> out(size_t(w / kScale) * (h / kScale) * 3);
+  for (int y = 0; y < h / kScale; ++y)
+    for (int x = 0; x < w / kScale; ++x)
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < kScale; ++dy)
+          for (int dx = 0; dx < kScale; ++dx)
+            sum += px[((size_t(y) * kScale + dy) * w + x * kScale + dx) * 3 + c];
+        out[(size_t(y) * (w / kScale) + x) * 3 + c] = (unsigned char)(sum / (kScale * kScale));
+      }
+  return out;
+}
+
+struct Screen {
+  const char* name;
+  const char* script;
+};
+
+// Every screen starts from the same fresh store and a fixed seed, in a window paced at
+// 1/60 s a frame by the script.
+const Screen kScreens[] = {
+    {"menu", "frames 300\nexpect scene MainMenuFinal\n"},
+    {"level", "set int enemycounterzs 3\nset int enemycounterz 4\nload GamePlay\nframes 90\n"},
+    {"vehicles", "load CarSelection\nframes 60\n"},
+    {"skins", "load Levels\nframes 60\n"},
+};
+
+TEST(ReferenceScreens, EachScreenLooksLikeItsReference) {
+  if (!test::haveXvfb()) GTEST_SKIP() << "xvfb-run/Xvfb not installed";
+  const bool update = std::getenv("TZ_UPDATE_REFERENCES") != nullptr;
+  const fs::path dir = fs::temp_directory_path() / ("tz-screens-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const Screen& s : kScreens) {
+    SCOPED_TRACE(s.name);
+    fs::remove_all(dir / "data");
+    std::ofstream(dir / "run.tz") << s.script;
+    const fs::path shot = dir / (std::string(s.name) + ".png");
+    auto r = test::sh("SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                      std::string(TZ_BINARY) + " --seed 7 --size " + std::to_string(kW) + "x" +
+                      std::to_string(kH) + " --data-dir " + (dir / "data").string() + " --script " +
+                      (dir / "run.tz").string() + " --screenshot " + shot.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+    ASSERT_TRUE(px && w == kW && h == kH) << r.out;
+    const std::vector<unsigned char> got = shrink(px, w, h);
+    stbi_image_free(px);
+    const fs::path ref = fs::path(TZ_TEST_DATA) / "screens" / (std::string(s.name) + ".png");
+    if (update) {
+      stbi_write_png(ref.string().c_str(), kW / kScale, kH / kScale, 3, got.data(), kW / kScale * 3);
+      continue;
+    }
+    int rw = 0, rh = 0, rn = 0;
+    unsigned char* want = stbi_load(ref.string().c_str(), &rw, &rh, &rn, 3);
+    ASSERT_TRUE(want && rw == kW / kScale && rh == kH / kScale) << "no reference " << ref;
+    // Small shifts of shading, fog and blended edges pass; a moved panel, a missing model
+    // or a wrong colour does not.
+    double sum = 0;
+    int far = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+      const int d = std::abs(int(got[i]) - int(want[i]));
+      sum += d;
+      far += d > 48;
+    }
+    stbi_image_free(want);
+    const double mean = sum / got.size(), farShare = double(far) / got.size();
+    EXPECT_LT(mean, 6.0) << "mean difference per channel";
+    EXPECT_LT(farShare, 0.03) << "share of samples far from the reference";
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tz
