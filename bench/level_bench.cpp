@@ -4,27 +4,27 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <unistd.h>
 #include <memory>
 #include <vector>
 
 #include "../tests/support/test_world.h"
 #include "engine/nav/nav_world.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs.h"
 #include "engine/run_static.h"
-#include "frameworks/shooter/interactive_weapon.h"
-#include "frameworks/shooter/orbit_camera.h"
-#include "frameworks/shooter/shoot_behaviour.h"
-#include "state/keys.h"
-#include "engine/physics/physics.h"
 #include "engine/scene_service.h"
 #include "frameworks/enemy_ai/ai_shooter.h"
 #include "frameworks/enemy_ai/damage.h"
 #include "frameworks/enemy_ai/projectiles.h"
+#include "frameworks/shooter/interactive_weapon.h"
+#include "frameworks/shooter/orbit_camera.h"
+#include "frameworks/shooter/shoot_behaviour.h"
+#include "state/keys.h"
 
 using namespace tz;
 
@@ -56,7 +56,8 @@ struct Level {
       std::filesystem::create_directories(dir);
       filePrefs = std::make_unique<Prefs>(dir / "prefs.json", nullptr);
       prefs = filePrefs.get();
-      fileWorld = std::make_unique<World>(Services{&audio, &input, &app, &http, &gui, prefs}, TZ_BUILD_ASSETS, 7);
+      fileWorld =
+          std::make_unique<World>(Services{&audio, &input, &app, &http, &gui, prefs}, TZ_BUILD_ASSETS, 7);
       world = fileWorld.get();
     } else {
       tw = std::make_unique<test::TestWorld>(7);
@@ -81,9 +82,13 @@ struct Level {
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
+  bool firing = false;
+  int64_t frameNo = 0;
   void frame() {
     prefs->set(keys::kCurHealth, 1e6f);
     in().beginFrame();
+    // Aiming fires a shot whenever the fire control was let go since the last one.
+    if (firing) in().setAxis("Fire1", float(++frameNo & 1));
     w().frame(1.0 / 60.0);
   }
   ai::AIProjectiles& pool() { return ai::AIProjectiles::of(w()); }
@@ -103,8 +108,9 @@ struct Level {
     frame();
     in().setAxis("Pick", 0);
     in().setAxis("Aim", 1);
-    in().setAxis("Fire1", 1);
-    if (auto* cam = w().findComponent<shooter::OrbitCamera>()) cam->aimAt(w().find("AI-ShooterRebel0")->position());
+    firing = true;
+    if (auto* cam = w().findComponent<shooter::OrbitCamera>())
+      cam->aimAt(w().find("AI-ShooterRebel0")->position());
     return shoot;
   }
 };
@@ -144,7 +150,8 @@ void BM_Level_Frame16Fighting(benchmark::State& state) {
   reportSpread(state, us);
   state.counters["projectiles_max"] = inFlight;
   state.counters["enemies_fighting"] = shooting;
-  state.counters["player_shots"] = shoot->shotsFired() - shots0;
+  state.counters["player_shots_per_s"] =
+      double(shoot->shotsFired() - shots0) / (double(state.iterations()) / 60);
 }
 BENCHMARK(BM_Level_Frame16Fighting)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

@@ -151,6 +151,9 @@ bool Game::quitRequested() { return world_->app().quitRequested(); }
 
 bool Game::step() {
   if (quitRequested()) return false;
+  // The allocations count from here (events and input too) to the end of the world's
+  // frame; presenting (the renderer and its driver) is left out.
+  const long a0 = allocationCount ? allocationCount() : 0;
 #ifdef TZ_HAVE_DESKTOP
   if (platform_ && !platform_->pollEvents()) {
     world_->app().quit();
@@ -161,7 +164,6 @@ bool Game::step() {
   for (auto& f : beforeFrame) f();
   if (frameTape_) dt_ = frameTape_->beginFrame(dt_);
   if (bot_) bot_->tick();
-  const long a0 = allocationCount ? allocationCount() : 0;
   auto t0 = std::chrono::steady_clock::now();
   world_->frame(dt_);
   auto t1 = std::chrono::steady_clock::now();

@@ -66,7 +66,8 @@ class Game {
   // The game's bot, made on first use; it plays only while enabled.
   Autoplay& bot();
   // Figures for --bench: the game-logic time of each frame (World::frame alone) and
-  // the allocations the main thread made in it, counted by allocationCount when set.
+  // the allocations the main thread made in step() before presenting, counted by
+  // allocationCount when set.
   struct FrameFigures {
     int frames = 0;
     double medianUs = 0, p99Us = 0, maxUs = 0;
