@@ -161,9 +161,12 @@ bool Game::step() {
   }
 #endif
   seat_->beginFrame();
+  // The runner, the tape and the bot drive the game from outside: not counted.
+  const long d0 = allocationCount ? allocationCount() : 0;
   for (auto& f : beforeFrame) f();
   if (frameTape_) dt_ = frameTape_->beginFrame(dt_);
   if (bot_) bot_->tick();
+  const long d1 = allocationCount ? allocationCount() : 0;
   auto t0 = std::chrono::steady_clock::now();
   world_->frame(dt_);
   auto t1 = std::chrono::steady_clock::now();
@@ -171,7 +174,7 @@ bool Game::step() {
   if (frameTape_) frameTape_->endFrame(*world_);
   if (options_.bench) {
     frameUs_.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    frameAllocs_.push_back(a1 - a0);
+    frameAllocs_.push_back((a1 - a0) - (d1 - d0));
   }
   ++framesRun_;
 #ifdef TZ_HAVE_DESKTOP
