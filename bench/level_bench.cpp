@@ -4,19 +4,27 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "../tests/support/test_world.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics.h"
+#include "engine/prefs.h"
+#include "engine/run_static.h"
 #include "engine/scene_service.h"
 #include "frameworks/enemy_ai/ai_shooter.h"
 #include "frameworks/enemy_ai/damage.h"
 #include "frameworks/enemy_ai/projectiles.h"
+#include "frameworks/shooter/interactive_weapon.h"
+#include "frameworks/shooter/orbit_camera.h"
+#include "frameworks/shooter/shoot_behaviour.h"
+#include "state/keys.h"
 
 using namespace tz;
 
@@ -25,24 +33,86 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // GamePlay with all sixteen enemies awake; the player cannot die, so the fight goes on.
+// The world is the test world's, or one on a file-backed store (as the game runs it:
+// changes reach the file through the store's writer thread).
 struct Level {
-  test::TestWorld t{7};
-  explicit Level(int warmFrames = 0) {
-    t.w().scenes().readBuildList();
-    t.prefs.setInt("enemycounterzs", 15);
-    t.prefs.setInt("enemycounterz", 16);
-    t.w().scenes().load("GamePlay");
+  std::filesystem::path dir;
+  std::unique_ptr<Prefs> filePrefs;
+  std::unique_ptr<test::TestWorld> tw;
+  std::unique_ptr<World> fileWorld;
+  HeadlessAudio audio;
+  HeadlessInput input;
+  RecordingApp app;
+  RecordingGui gui;
+  test::NullHttp http;
+  Prefs* prefs = nullptr;
+  World* world = nullptr;
+
+  explicit Level(int warmFrames = 0, bool fileBacked = false, const char* scene = "GamePlay") {
+    if (fileBacked) {
+      RunStatics::resetAll();
+      dir = std::filesystem::temp_directory_path() / ("tz-level-bench-" + std::to_string(::getpid()));
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      filePrefs = std::make_unique<Prefs>(dir / "prefs.json", nullptr);
+      prefs = filePrefs.get();
+      fileWorld =
+          std::make_unique<World>(Services{&audio, &input, &app, &http, &gui, prefs}, TZ_BUILD_ASSETS, 7);
+      world = fileWorld.get();
+    } else {
+      tw = std::make_unique<test::TestWorld>(7);
+      prefs = &tw->prefs;
+      world = &tw->w();
+    }
+    w().scenes().readBuildList();
+    prefs->setInt("enemycounterzs", 15);
+    prefs->setInt("enemycounterz", 16);
+    w().scenes().load(scene);
     frames(warmFrames + 2);
   }
+  ~Level() {
+    if (!fileWorld) return;
+    fileWorld.reset();
+    filePrefs.reset();
+    RunStatics::resetAll();
+    std::filesystem::remove_all(dir);
+  }
+  World& w() { return *world; }
+  HeadlessInput& in() { return tw ? tw->input : input; }
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
+  bool firing = false;
+  int64_t frameNo = 0;
   void frame() {
-    t.prefs.setFloat("curHealth", 1e6f);
-    t.input.beginFrame();
-    t.w().frame(1.0 / 60.0);
+    prefs->set(keys::kCurHealth, 1e6f);
+    in().beginFrame();
+    // Aiming fires a shot whenever the fire control was let go since the last one.
+    if (firing) in().setAxis("Fire1", float(++frameNo & 1));
+    w().frame(1.0 / 60.0);
   }
-  ai::AIProjectiles& pool() { return ai::AIProjectiles::of(t.w()); }
+  ai::AIProjectiles& pool() { return ai::AIProjectiles::of(w()); }
+
+  // The player picks up the first weapon (brought to its feet), with endless bullets, and
+  // aims and fires from then on, turned towards the nearest enemy.
+  shooter::ShootBehaviour* armPlayer() {
+    GameObject* player = w().find("Player");
+    auto* shoot = player ? player->getComponent<shooter::ShootBehaviour>() : nullptr;
+    auto weapons = w().findComponents<shooter::InteractiveWeapon>();
+    if (!shoot || weapons.empty()) return nullptr;
+    shooter::InteractiveWeapon* gun = weapons.front();
+    gun->magazineSize = gun->mag = 1 << 30;
+    gun->gameObject().setPosition(player->position() + vec3(0, 0.3f, 0.4f));
+    frames(2);
+    in().setAxis("Pick", 1);
+    frame();
+    in().setAxis("Pick", 0);
+    in().setAxis("Aim", 1);
+    firing = true;
+    if (auto* cam = w().findComponent<shooter::OrbitCamera>())
+      cam->aimAt(w().find("AI-ShooterRebel0")->position());
+    return shoot;
+  }
 };
 
 void reportSpread(benchmark::State& state, std::vector<double>& us) {
@@ -56,11 +126,17 @@ void reportSpread(benchmark::State& state, std::vector<double>& us) {
 }
 
 // The whole game logic of one frame (physics steps, AI, projectiles, rules, UI pass),
-// 20 seconds into a fight of sixteen enemies. Target: median ≤ 170 µs, p99 ≤ 2× median.
+// 20 seconds into a fight of sixteen enemies, the player firing, on a file-backed store.
+// Goal: median <= 60 us, p99 <= 2x median.
 void BM_Level_Frame16Fighting(benchmark::State& state) {
-  Level level(1200);
+  Level level(0, true);
+  auto* shoot = level.armPlayer();
+  if (!shoot) return state.SkipWithError("the player could not arm");
+  level.frames(1200);
   std::vector<double> us;
+  us.reserve(size_t(state.max_iterations));
   int inFlight = 0, shooting = 0;
+  const int shots0 = shoot->shotsFired();
   for (auto _ : state) {
     auto t0 = Clock::now();
     level.frame();
@@ -69,13 +145,38 @@ void BM_Level_Frame16Fighting(benchmark::State& state) {
     us.push_back(d);
     inFlight = std::max(inFlight, level.pool().inFlight());
   }
-  for (auto* a : level.t.w().findComponents<ai::AIShooter>())
+  for (auto* a : level.w().findComponents<ai::AIShooter>())
     shooting += a->state() == ai::AIState::Aim || a->state() == ai::AIState::Shoot;
   reportSpread(state, us);
   state.counters["projectiles_max"] = inFlight;
   state.counters["enemies_fighting"] = shooting;
+  state.counters["player_shots_per_s"] =
+      double(shoot->shotsFired() - shots0) / (double(state.iterations()) / 60);
 }
 BENCHMARK(BM_Level_Frame16Fighting)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// 256 enemies awake in the level (the crowd bench scene), every one moving. Goal: median <= 1 ms.
+void BM_Level_Frame256Moving(benchmark::State& state) {
+  Level level(120, true, "CrowdBench256");
+  std::vector<double> us;
+  us.reserve(size_t(state.max_iterations));
+  auto enemies = level.w().findComponents<ai::AIShooter>();
+  std::vector<vec3> before;
+  for (auto* a : enemies) before.push_back(a->gameObject().position());
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    level.frame();
+    double d = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    state.SetIterationTime(d * 1e-6);
+    us.push_back(d);
+  }
+  int moving = 0;
+  for (size_t i = 0; i < enemies.size(); ++i)
+    moving += glm::length(enemies[i]->gameObject().position() - before[i]) > 0.5f;
+  reportSpread(state, us);
+  state.counters["moving"] = moving;
+}
+BENCHMARK(BM_Level_Frame256Moving)->UseManualTime()->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // Baseline: the frame of a world with no objects.
 void BM_Level_FrameEmptyWorld(benchmark::State& state) {
@@ -104,9 +205,9 @@ struct ProjectileRun {
   float dt = 1.0f / 60;
   ProjectileRun() {
     Random rng(5);
-    shooter = level.t.w().find("AI-ShooterRebel0");
+    shooter = level.w().find("AI-ShooterRebel0");
     // A pool of exactly 256: each volley replaces the last one.
-    pool = level.t.w().createObject("BenchPool")->addComponent<ai::AIProjectiles>();
+    pool = level.w().createObject("BenchPool")->addComponent<ai::AIProjectiles>();
     pool->capacity = 256;
     pool->tracers = 0;
     profile->ignoreTags = {"Enemy"};
@@ -136,7 +237,7 @@ BENCHMARK(BM_Level_ProjectileStep256)->Unit(benchmark::kMicrosecond);
 
 void BM_Level_ProjectileRawRayTest256(benchmark::State& state) {
   ProjectileRun run;
-  auto& physics = run.level.t.w().system<PhysicsWorld>();
+  auto& physics = run.level.w().system<PhysicsWorld>();
   btDiscreteDynamicsWorld* bw = physics.bulletWorld();
   const float len = run.profile->speed * run.dt + run.profile->ahead;
   int hits = 0;
@@ -167,9 +268,9 @@ struct NavRun {
   std::vector<vec3> starts;
   std::vector<vec3> goals[2];
   NavRun() {
-    nav = &level.t.w().system<NavWorld>();
+    nav = &level.w().system<NavWorld>();
     nav->updateCrowdInSteps = false;  // the benchmark steps it
-    for (auto* a : level.t.w().findComponents<ai::AIShooter>()) {
+    for (auto* a : level.w().findComponents<ai::AIShooter>()) {
       a->enabled = false;
       starts.push_back(a->gameObject().position());
     }
@@ -205,45 +306,37 @@ void BM_Level_EnemyNav16(benchmark::State& state) {
 }
 BENCHMARK(BM_Level_EnemyNav16)->Unit(benchmark::kMicrosecond);
 
+// Baseline: the same crowd (built by the engine's class, so the Detour avoidance settings,
+// agent parameters and update flags are the ones the enemies move with), stepped through
+// its bare dtCrowd, the positions and velocities read straight from Detour's agents and
+// summed into a result the compiler must keep.
 void BM_Level_EnemyNav16_BareDetour(benchmark::State& state) {
   NavRun run;
-  const NavMesh& mesh = run.nav->mesh();
-  dtCrowd* crowd = dtAllocCrowd();
-  crowd->init(32, 0.8f, mesh.detourMesh());
-  dtCrowdAgentParams p{};
-  p.radius = 0.4f;
-  p.height = 1.8f;
-  p.maxAcceleration = 8;
-  p.maxSpeed = 3.6f;
-  p.collisionQueryRange = p.radius * 12;
-  p.pathOptimizationRange = p.radius * 30;
-  p.separationWeight = 2;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  NavCrowd crowd{32, 0.8f};
+  crowd.init(run.nav->mesh());
   std::vector<int> ids;
-  const float ext[3] = {2, 4, 2};
-  for (auto& s : run.starts) ids.push_back(crowd->addAgent(&s.x, &p));
+  for (auto& s : run.starts) ids.push_back(crowd.addAgent(s, 0.4f, 3.6f));
+  dtCrowd* raw = crowd.detourCrowd();
   int step = 0;
+  float sink = 0;
   for (auto _ : state) {
     if (step % 200 == 0)
-      for (size_t i = 0; i < ids.size(); ++i) {
-        const vec3& g = run.goals[(step / 200) % 2][i];
-        dtPolyRef ref = 0;
-        float pt[3];
-        crowd->getNavMeshQuery()->findNearestPoly(&g.x, ext, crowd->getFilter(0), &ref, pt);
-        crowd->requestMoveTarget(ids[i], ref, pt);
-      }
-    crowd->update(0.02f, nullptr);
+      for (size_t i = 0; i < ids.size(); ++i) crowd.setTarget(ids[i], run.goals[(step / 200) % 2][i]);
+    raw->update(0.02f, nullptr);
+    for (int i = 0; i < raw->getAgentCount(); ++i) {
+      const dtCrowdAgent* a = raw->getAgent(i);
+      if (a->active) sink += a->npos[0] + a->npos[2] + a->vel[0] + a->vel[2];
+    }
     ++step;
   }
-  dtFreeCrowd(crowd);
+  benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_Level_EnemyNav16_BareDetour)->Unit(benchmark::kMicrosecond);
 
 // The navmesh of the level's geometry, as built on the first enemy's wake. Target ≤ 50 ms.
 void BM_Level_NavmeshBuild(benchmark::State& state) {
   Level level;
-  auto& nav = level.t.w().system<NavWorld>();
+  auto& nav = level.w().system<NavWorld>();
   for (auto _ : state) benchmark::DoNotOptimize(nav.rebuild());
   state.counters["polys"] = nav.mesh().polygonCount();
 }

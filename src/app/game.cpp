@@ -6,17 +6,20 @@
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include "app/autoplay.h"
 #include "app/replay.h"
 #include "backends/common/curl_http.h"
 #include "backends/desktop/desktop.h"
+#include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
 #include "engine/settings.h"
 #include "frameworks/adnet/core.h"
 #include "frameworks/adnet/networks.h"
+#include "state/platform_keys.h"
 
 namespace tz {
 
@@ -151,26 +154,52 @@ bool Game::quitRequested() { return world_->app().quitRequested(); }
 
 bool Game::step() {
   if (quitRequested()) return false;
+  // The allocations count from here (events and input too) to the end of the world's
+  // frame; presenting (the renderer and its driver) is left out.
+  const long a0 = allocationCount ? allocationCount() : 0;
 #ifdef TZ_HAVE_DESKTOP
   if (platform_ && !platform_->pollEvents()) {
     world_->app().quit();
     return false;
   }
+  // Away, as a phone app would be: no frame runs and the clock stands (the time scale
+  // is the pause button's alone); the first frame back steps one frame's time.
+  if (platform_ && platform_->inBackground()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    wasAway_ = true;
+    return !quitRequested();
+  }
+  if (platform_) {
+    const Prefs& p = world_->prefs();
+    platform_->setTouchControlsAlways(p.has(platform_keys::kTouchControls) &&
+                                      p.get(platform_keys::kTouchControls) == 1);
+  }
+  const bool back = wasAway_;
+  wasAway_ = false;
+  if (back) dt_ = 1.0 / 60.0;
 #endif
   seat_->beginFrame();
+  // The runner, the tape and the bot drive the game from outside: not counted.
+  const long d0 = allocationCount ? allocationCount() : 0;
   for (auto& f : beforeFrame) f();
   if (frameTape_) dt_ = frameTape_->beginFrame(dt_);
   if (bot_) bot_->tick();
+  const long d1 = allocationCount ? allocationCount() : 0;
   auto t0 = std::chrono::steady_clock::now();
   world_->frame(dt_);
   auto t1 = std::chrono::steady_clock::now();
+  const long a1 = allocationCount ? allocationCount() : 0;
   if (frameTape_) frameTape_->endFrame(*world_);
-  if (options_.bench) frameCpuMs_.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  if (options_.bench) {
+    frameUs_.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    frameAllocs_.push_back((a1 - a0) - (d1 - d0));
+  }
   ++framesRun_;
 #ifdef TZ_HAVE_DESKTOP
   if (platform_) {
     const double real = platform_->present();
-    if (!scripted_) dt_ = std::clamp(real, 0.0, 0.25);
+    // Back from the background, the real time since the last present is the time away.
+    if (!scripted_ && !back) dt_ = std::clamp(real, 0.0, 0.25);
   }
 #endif
   return !quitRequested();
@@ -195,11 +224,24 @@ bool Game::call(Component& c, const std::string& op, const OpArg& arg) {
   return callOperation(c, op, arg);
 }
 
-double Game::frameCpuMedianMs() const {
-  if (frameCpuMs_.empty()) return 0;
-  auto v = frameCpuMs_;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
+Game::FrameFigures Game::frameFigures() const {
+  FrameFigures f;
+  f.frames = static_cast<int>(frameUs_.size());
+  if (frameUs_.empty()) return f;
+  auto v = frameUs_;
+  std::sort(v.begin(), v.end());
+  f.medianUs = v[v.size() / 2];
+  f.p99Us = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+  f.maxUs = v.back();
+  long all = 0, late = 0;
+  const size_t half = frameAllocs_.size() / 2;
+  for (size_t i = 0; i < frameAllocs_.size(); ++i) {
+    all += frameAllocs_[i];
+    if (i >= half) late += frameAllocs_[i];
+  }
+  f.allocsPerFrame = double(all) / double(frameAllocs_.size());
+  f.steadyAllocsPerFrame = double(late) / double(std::max<size_t>(frameAllocs_.size() - half, 1));
+  return f;
 }
 
 }  // namespace tz

@@ -65,9 +65,18 @@ class Game {
   std::vector<std::function<void()>> beforeFrame;
   // The game's bot, made on first use; it plays only while enabled.
   Autoplay& bot();
-  // Figures for --bench.
-  double frameCpuMedianMs() const;
+  // Figures for --bench: the game-logic time of each frame (World::frame alone) and
+  // the allocations the main thread made in step() before presenting, counted by
+  // allocationCount when set.
+  struct FrameFigures {
+    int frames = 0;
+    double medianUs = 0, p99Us = 0, maxUs = 0;
+    double allocsPerFrame = 0;        // over the whole run
+    double steadyAllocsPerFrame = 0;  // over the run's second half
+  };
+  FrameFigures frameFigures() const;
   int framesRun() const { return framesRun_; }
+  std::function<long()> allocationCount;
 
  private:
   Options options_;
@@ -88,8 +97,10 @@ class Game {
   std::unique_ptr<FrameSnapshots> snapshots_;
   std::unique_ptr<Autoplay> bot_;
   double dt_ = 1.0 / 60.0;
+  bool wasAway_ = false;  // the window was in the background last step
   int framesRun_ = 0;
-  std::vector<double> frameCpuMs_;
+  std::vector<double> frameUs_;
+  std::vector<long> frameAllocs_;
 };
 
 // The folder for the preference store when --data-dir is not given.

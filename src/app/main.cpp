@@ -1,8 +1,11 @@
 // target-zero: plays the game in a window, or headless for tests and automated play.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <memory>
+#include <new>
 
 #include "app/autoplay.h"
 #include "app/dump.h"
@@ -13,6 +16,26 @@
 #include "backends/desktop/desktop.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
+
+// Counts the allocations of each thread, for --bench.
+namespace {
+thread_local long tAllocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  ++tAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  ++tAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -25,8 +48,13 @@ long residentKb() {
 }
 
 void printBenchFigures(tz::Game& game) {
-  std::cout << "frames " << game.framesRun() << ", median frame CPU " << game.frameCpuMedianMs() << " ms"
-            << ", resident " << residentKb() / 1024 << " MB\n";
+  const auto f = game.frameFigures();
+  std::cout << std::fixed << std::setprecision(1) << "frames " << f.frames
+            << ", game logic per frame: median " << f.medianUs << " us, p99 " << f.p99Us << " us, max "
+            << f.maxUs << " us\n"
+            << std::setprecision(2) << "allocations per frame " << f.allocsPerFrame << " (second half "
+            << f.steadyAllocsPerFrame << "), resident " << residentKb() / 1024 << " MB\n"
+            << std::defaultfloat;
   if (auto* p = game.platform()) {
     auto f = p->figures();
     std::cout << "renderer " << f.rendererMs << " ms (own share " << f.rendererPrepMs << " ms) for "
@@ -78,6 +106,7 @@ int main(int argc, char** argv) {
       if (!recorder->start(*opts, scripted, store, recordError)) throw std::runtime_error(recordError);
     };
     tz::Game game(*opts, beforeStart);
+    game.allocationCount = [] { return tAllocations; };
     if (recorder) {
       game.setTape(recorder.get(), recorder.get());
       game.onCommand = [&](const std::string& line) { recorder->command(line); };

@@ -57,8 +57,13 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
 }
 
 glm::mat4 GameObject::localToWorld() const {
-  glm::mat4 m = glm::translate(glm::mat4(1), localPosition) * glm::mat4_cast(localRotation) *
-                glm::scale(glm::mat4(1), localScale);
+  // Translate * rotate * scale written out: the same values as the three products, with
+  // no 4x4 multiplications (the bones of every soldier come through here each frame).
+  glm::mat4 m = glm::mat4_cast(localRotation);
+  m[0] *= localScale.x;
+  m[1] *= localScale.y;
+  m[2] *= localScale.z;
+  m[3] = glm::vec4(localPosition, 1);
   return parent_ ? parent_->localToWorld() * m : m;
 }
 

@@ -8,8 +8,6 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "state/keys.h"
-#include "state/platform_keys.h"
-#include "state/platform_settings.h"
 #include "state/selected_level.h"
 
 namespace tz {
@@ -43,7 +41,6 @@ void PlayHud::update() {
   auto show = [](GameObject* o, bool on) {
     if (alive(o) && o->activeSelf() != on) o->setActive(on);
   };
-  show(controls, !covered && settingValue(world().prefs(), platform_keys::kTouchControls) != 2);
   for (GameObject* h : huds) show(h, !covered);
   if (covered) show(briefing, false);
 }

@@ -29,19 +29,14 @@ class BriefingText : public Component {
   void create() override;
 };
 
-// What shows only while the level is played: the on-screen stick and buttons (an
-// object tagged "TouchControls", unless the touch setting turns them off) and the play
-// HUDs give way while a card (pause, victory, defeat, settings) covers the level; the
-// briefing goes for good when one comes.
+// What shows only while the level is played: the play HUDs (and with them the marker
+// that asks for the on-screen controls) give way while a card (pause, victory, defeat,
+// settings) covers the level; the briefing goes for good when one comes.
 class PlayHud : public Component {
  public:
   static void describe(auto& b) {
-    b.field("controls", &PlayHud::controls)
-        .field("huds", &PlayHud::huds)
-        .field("briefing", &PlayHud::briefing)
-        .field("cards", &PlayHud::cards);
+    b.field("huds", &PlayHud::huds).field("briefing", &PlayHud::briefing).field("cards", &PlayHud::cards);
   }
-  GameObject* controls = nullptr;
   std::vector<GameObject*> huds;
   GameObject* briefing = nullptr;
   std::vector<GameObject*> cards;

@@ -73,7 +73,8 @@ void CharacterAnimation::pose(float dt) {
     f.ignore.push_back(&gameObject());
     RayHit hit;
     const vec3 p = gameObject().position();
-    anim_->setBool("Grounded", world().system<PhysicsWorld>().raycast(p + kUp * 0.2f, -kUp, 0.45f, hit, ~0u, false, &f));
+    anim_->setBool("Grounded",
+                   world().system<PhysicsWorld>().raycast(p + kUp * 0.2f, -kUp, 0.45f, hit, ~0u, false, &f));
   }
 
   move_ = approach(move_, dead ? 0 : std::min(speed / 4.0f, 1.0f), 10, dt);
@@ -130,7 +131,8 @@ void CharacterAnimation::pose(float dt) {
   const float shoulderY = kShoulderY + bob + breath - crouchDrop;
   if (leftArm) {
     leftArm->localPosition = vec3(-kShoulderX, shoulderY, 0);
-    setPitch(leftArm, glm::mix(swing + sway, -78.0f, aim_), glm::mix(0.0f, 28.0f, aim_), glm::mix(-4.0f, 0.0f, aim_));
+    setPitch(leftArm, glm::mix(swing + sway, -78.0f, aim_), glm::mix(0.0f, 28.0f, aim_),
+             glm::mix(-4.0f, 0.0f, aim_));
   }
   if (rightArm) {
     rightArm->localPosition = vec3(kShoulderX, shoulderY, 0);

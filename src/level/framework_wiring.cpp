@@ -4,11 +4,14 @@
 // docs/frameworks.md lists every hook.
 #include "level/framework_wiring.h"
 
+#include "engine/animator.h"
 #include "engine/prefs.h"
 #include "frameworks/enemy_ai/hooks.h"
 #include "frameworks/shooter/hooks.h"
 #include "level/enemy_health.h"
+#include "level/hit_feedback.h"
 #include "state/keys.h"
+#include "state/platform_keys.h"
 #include "state/selected_level.h"
 
 namespace tz {
@@ -29,14 +32,32 @@ EnemyDamageReceiver* firstReceiver(const GameObject& o) {
 // The weapon states the target lock reads are the game's flags.
 static_assert(shooter::kWeaponInHand == keys::kFlagOn);
 
-void bindShooter(World&, shooter::Hooks& h) {
+// What the player sees and hears of a hit: the rules above are done by then.
+void feelHit(World& w, GameObject& hitObject, float before, float after) {
+  if (before <= 0) return;  // a fallen enemy takes shots without a word
+  if (auto* anim = hitObject.getComponentInParent<Animator>()) anim->setTrigger("Hit");
+  if (HitFeedback* fb = HitFeedback::of(w)) fb->confirmHit(after <= 0);
+}
+
+void bindShooter(World& w, shooter::Hooks& h) {
   h.aimState = keys::kAimOnHa;
   h.weaponState = keys::kWeaponPick;
-  h.deliverHit = [](const shooter::ShotHit& hit) {
+  h.lookSensitivity = platform_keys::kLookSensitivity;
+  h.invertLook = platform_keys::kInvertY;
+  h.deliverHit = [&w](const shooter::ShotHit& hit) {
     EnemyDamageReceiver* r = shotReceiver(hit.object);
-    if (r) r->TakeDamage(hit.point, hit.direction, hit.damage);
-    return r != nullptr;
+    if (!r) return false;
+    const Key<float> health = keys::kCurHealthEnemy.at(r->slot());
+    const float before = w.prefs().get(health);
+    r->TakeDamage(hit.point, hit.direction, hit.damage);
+    feelHit(w, hit.object, before, w.prefs().get(health));
+    return true;
   };
+}
+
+void hurtFrom(World& w, const GameObject* shooter) {
+  if (!alive(shooter)) return;
+  if (HitFeedback* fb = HitFeedback::of(w)) fb->hurtFrom(shooter->position());
 }
 
 void losePlayerHealth(World& w, float amount) {
@@ -46,11 +67,15 @@ void losePlayerHealth(World& w, float amount) {
 
 void bindEnemyAi(World& w, ai::Hooks& h) {
   // Every contact that used up bullet life costs the player, whatever was hit.
-  h.projectileContact = [&w](const ai::ProjectileContact&) { losePlayerHealth(w, 0.4f); };
+  h.projectileContact = [&w](const ai::ProjectileContact& c) {
+    losePlayerHealth(w, 0.4f);
+    hurtFrom(w, c.shooter);
+  };
   // An accepted ragdoll hit costs the player by the selected level.
-  h.ragdollDamageAccepted = [&w](ai::AIRagdoll&, const ai::Damage&) {
+  h.ragdollDamageAccepted = [&w](ai::AIRagdoll&, const ai::Damage& d) {
     const int level = SelectedLevel::value();
     losePlayerHealth(w, level <= 2 ? 5.0f : level <= 5 ? 7.0f : 10.0f);
+    hurtFrom(w, d.source);
   };
 }
 

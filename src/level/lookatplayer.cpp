@@ -12,7 +12,8 @@ void lookatplayer::create() { target = world().findWithTag("Player"); }
 
 void lookatplayer::update() {
   if (!alive(target)) return;
-  if (glm::distance(target->position(), gameObject().position()) <= kRange) gameObject().lookAt(target->position(), kUp);
+  if (glm::distance(target->position(), gameObject().position()) <= kRange)
+    gameObject().lookAt(target->position(), kUp);
 }
 
 }  // namespace tz

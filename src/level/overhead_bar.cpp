@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/animator.h"
+#include "engine/physics/physics.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/ui.h"
@@ -46,6 +47,10 @@ void OverheadBar::lateUpdate() {
     el->enabled = false;
     return;
   }
+  if (behindWall()) {
+    el->enabled = false;
+    return;
+  }
   // Centre-anchored offsets in reference units: the screen is 720 units high whatever
   // its width, so the aspect ratio cancels out.
   const float t = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
@@ -54,6 +59,23 @@ void OverheadBar::lateUpdate() {
   // Nearer figures get longer bars, within limits so far ones stay readable.
   el->size = baseSize_ * std::clamp(12.0f / p.z, 0.5f, 1.3f);
   el->enabled = true;
+}
+
+bool OverheadBar::behindWall() const {
+  constexpr float kHeadHeight = 1.6f;
+  Camera* cam = Camera::main(const_cast<World&>(world()));
+  if (!cam) return false;
+  const vec3 from = cam->gameObject().position();
+  const vec3 to = anchor->position() + vec3(0, kHeadHeight, 0) - from;
+  const float len = glm::length(to);
+  if (len < 1e-3f) return false;
+  RayFilter f;
+  f.ignore.push_back(anchor);
+  // Figures (the player, other enemies) and flying things do not count as walls.
+  f.accept = [](const GameObject& o) { return !o.getComponentInParent<Rigidbody>(); };
+  RayHit hit;
+  return const_cast<World&>(world()).system<PhysicsWorld>().raycast(from, to / len, len, hit,
+                                                                    uint32_t(wallMask), false, &f);
 }
 
 }  // namespace tz

@@ -135,7 +135,7 @@ std::vector<std::string> faults(const UiList& ui, const std::vector<AdOverlayIte
     for (auto& b : banners)
       if (overlaps(r, b)) out.push_back("under a banner: " + describe(a));
     if (touchShown)
-      for (auto* c : {&touch.stick, &touch.fire, &touch.aim, &touch.pick})
+      for (auto* c : {&touch.stick, &touch.fire, &touch.aim})
         if (touches(r, *c)) out.push_back("under a touch control: " + describe(a));
     const std::string& shown = a.kind == UiItem::Kind::TextField && a.text.empty() ? a.placeholder : a.text;
     if (shown.empty()) continue;

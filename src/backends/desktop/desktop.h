@@ -45,6 +45,11 @@ class Platform : public Renderer {
   virtual void attach(const Attachment& a) = 0;
   // Handles window, input and app events; false once the window was closed.
   virtual bool pollEvents() = 0;
+  // Minimised, hidden or without focus: the app steps no frames (audio is paused and
+  // the store saved on the way there) until the window comes back.
+  virtual bool inBackground() const = 0;
+  // The player's setting: the on-screen controls show in play even without touches.
+  virtual void setTouchControlsAlways(bool on) = 0;
   // Swaps buffers (vsync) and returns the real seconds since the previous present.
   virtual double present() = 0;
   // Writes a PNG of the last rendered frame (draws it again).

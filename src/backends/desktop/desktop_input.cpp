@@ -29,16 +29,16 @@ const std::vector<InputBinding>& inputBindings() {
       {"Vertical", S::Key, SDL_SCANCODE_DOWN, -1},
       {"Vertical", S::PadAxis, SDL_CONTROLLER_AXIS_LEFTY, -1},
       {"Vertical", S::Touch, int(TouchPart::StickY), 1},
-      {"Aim", S::Mouse, SDL_BUTTON_RIGHT, 1},
+      // Aiming is what fires in this game: the left button and the right trigger aim.
+      {"Aim", S::Mouse, SDL_BUTTON_LEFT, 1},
       {"Aim", S::Key, SDL_SCANCODE_Q, 1},
-      {"Aim", S::PadAxis, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1},
+      {"Aim", S::PadAxis, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1},
       {"Aim", S::Touch, int(TouchPart::Aim), 1},
-      {"Fire1", S::Mouse, SDL_BUTTON_LEFT, 1},
-      {"Fire1", S::PadAxis, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1},
+      // The fire control never starts a shot, and held it blocks the next: only the
+      // on-screen FIRE button drives it.
       {"Fire1", S::Touch, int(TouchPart::Fire), 1},
       {"Pick", S::Key, SDL_SCANCODE_E, 1},
       {"Pick", S::PadButton, SDL_CONTROLLER_BUTTON_A, 1},
-      {"Pick", S::Touch, int(TouchPart::Pick), 1},
       {"Reload", S::Key, SDL_SCANCODE_R, 1},
       {"Reload", S::PadButton, SDL_CONTROLLER_BUTTON_X, 1},
       {"Sprint", S::Key, SDL_SCANCODE_LSHIFT, 1},
@@ -54,8 +54,10 @@ const std::vector<InputBinding>& inputBindings() {
       {"Change", S::PadButton, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1},
       {"Drop", S::Key, SDL_SCANCODE_G, 1},
       {"Drop", S::PadButton, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1},
+      {"Shoulder", S::Mouse, SDL_BUTTON_RIGHT, 1},
       {"Shoulder", S::Key, SDL_SCANCODE_V, 1},
       {"Shoulder", S::PadButton, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1},
+      {"Shoulder", S::PadAxis, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1},
       {"Back", S::Key, SDL_SCANCODE_ESCAPE, 1},
       {"Back", S::Key, SDL_SCANCODE_AC_BACK, 1},
       {"Back", S::PadButton, SDL_CONTROLLER_BUTTON_B, 1},
@@ -98,9 +100,7 @@ float DesktopInput::axisRaw(const std::string& name) const {
 }
 
 bool DesktopInput::touchHeld(TouchPart p) const {
-  Pointer::What want = p == TouchPart::Aim    ? Pointer::Aim
-                       : p == TouchPart::Fire ? Pointer::Fire
-                                              : Pointer::Pick;
+  Pointer::What want = p == TouchPart::Aim ? Pointer::Aim : Pointer::Fire;
   for (auto& [id, ptr] : pointers_)
     if (ptr.what == want) return true;
   return false;
@@ -109,7 +109,7 @@ bool DesktopInput::touchHeld(TouchPart p) const {
 bool DesktopInput::onTouchControl(float x, float y) const {
   if (!touchVisible_) return false;
   auto l = touchLayout();
-  return l.stick.contains(x, y) || l.fire.contains(x, y) || l.aim.contains(x, y) || l.pick.contains(x, y);
+  return l.stick.contains(x, y) || l.fire.contains(x, y) || l.aim.contains(x, y);
 }
 
 void DesktopInput::setTouchVisible(bool on) {
@@ -140,13 +140,10 @@ void DesktopInput::pointerDown(int64_t id, float x, float y) {
     p.what = Pointer::Fire;
   else if (touchVisible_ && l.aim.contains(x, y))
     p.what = Pointer::Aim;
-  else if (touchVisible_ && l.pick.contains(x, y))
-    p.what = Pointer::Pick;
   else if (id != kMouse && x > w_ * 0.5f)
     p.what = Pointer::Look;  // a drag on the right half turns the camera
   if (p.what == Pointer::Aim) touchTaps_[int(TouchPart::Aim)] = true;
   if (p.what == Pointer::Fire) touchTaps_[int(TouchPart::Fire)] = true;
-  if (p.what == Pointer::Pick) touchTaps_[int(TouchPart::Pick)] = true;
   if (p.what != Pointer::None) pointers_[id] = p;
   updateStick();
 }
@@ -217,14 +214,16 @@ void DesktopInput::handle(const SDL_Event& e, bool overUi, bool typing) {
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       pointerMove(kMouse, float(e.motion.x), float(e.motion.y), 0, 0);
-      const bool look = SDL_GetRelativeMouseMode() || mouse_[SDL_BUTTON_RIGHT] || keys_[SDL_SCANCODE_Q];
-      if (look) {
+      // In play the cursor is captured and every motion turns the view; with the cursor
+      // free (menus, panels) the mouse only points.
+      if (captured_) {
         lookX_ += float(e.motion.xrel) * kMouseDegPerPixel;
         lookY_ -= float(e.motion.yrel) * kMouseDegPerPixel;
       }
       break;
     }
     case SDL_FINGERDOWN:
+      touchUsed_ = true;
       pointerDown(int64_t(e.tfinger.fingerId), e.tfinger.x * w_, e.tfinger.y * h_);
       break;
     case SDL_FINGERMOTION:

@@ -13,7 +13,7 @@ namespace tz::desktop {
 // Where a control's value comes from. Every source is listed in one table
 // (desktop_input.cpp, kBindings) and documented in the README.
 enum class Source { Key, Mouse, PadButton, PadAxis, Touch };
-enum class TouchPart { StickX, StickY, Aim, Fire, Pick };
+enum class TouchPart { StickX, StickY, Aim, Fire };
 
 struct InputBinding {
   const char* control;  // "Horizontal", "Fire1", "Back", "LookX", ...
@@ -53,11 +53,16 @@ class DesktopInput : public Input {
   bool onTouchControl(float x, float y) const;
   // A full-screen ad takes all input while it shows.
   void setBlocked(bool on) { blocked_ = on; }
+  // The cursor is captured (relative mouse mode): mouse motion turns the view.
+  void setCaptured(bool on) { captured_ = on; }
+  bool captured() const { return captured_; }
+  // A finger has touched the screen in this run.
+  bool touchUsed() const { return touchUsed_; }
 
  private:
   static constexpr int64_t kMouse = -1;
   struct Pointer {
-    enum What { None, Stick, Aim, Fire, Pick, Look } what = None;
+    enum What { None, Stick, Aim, Fire, Look } what = None;
     float x = 0, y = 0;
   };
   void pointerDown(int64_t id, float x, float y);
@@ -78,7 +83,7 @@ class DesktopInput : public Input {
   bool keyTaps_[SDL_NUM_SCANCODES] = {};
   bool mouseTaps_[8] = {};
   bool padTaps_[SDL_CONTROLLER_BUTTON_MAX] = {};
-  bool touchTaps_[5] = {};
+  bool touchTaps_[4] = {};
   std::map<int64_t, Pointer> pointers_;
   bool touchVisible_ = false;
   float stickX_ = 0, stickY_ = 0;
@@ -89,6 +94,8 @@ class DesktopInput : public Input {
   bool back_ = false;
   float lookX_ = 0, lookY_ = 0;
   bool blocked_ = false;
+  bool captured_ = false;
+  bool touchUsed_ = false;
 };
 
 }  // namespace tz::desktop

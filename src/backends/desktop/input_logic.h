@@ -36,9 +36,10 @@ struct Circle {
 };
 
 // On-screen controls for a w × h window (pixels, top-left origin): the virtual stick at
-// the bottom left, aim, fire and pick buttons at the bottom right, sized with the height.
+// the bottom left, aim and fire buttons at the bottom right, sized with the height. Picking
+// up is the scene's own button, shown while a weapon can be picked up.
 struct TouchLayout {
-  Circle stick, fire, aim, pick;
+  Circle stick, fire, aim;
   float knob = 0;
   static TouchLayout forScreen(float w, float h) {
     const float s = uiScale(w, h);  // with the UI, so both fit a narrow screen
@@ -47,7 +48,6 @@ struct TouchLayout {
     l.knob = 48 * s;
     l.fire = {w - 150 * s, h - 150 * s, 78 * s};
     l.aim = {w - 330 * s, h - 110 * s, 60 * s};
-    l.pick = {w - 170 * s, h - 340 * s, 55 * s};
     return l;
   }
   // Stick deflection for a pointer at (px, py): x right, y up, inside the unit circle.

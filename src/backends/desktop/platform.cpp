@@ -49,6 +49,8 @@ class SdlPlatform : public Platform {
   void drawFrame(const RenderList& scene, const UiList& ui, AdOverlay* ads) override;
   void attach(const Attachment& a) override;
   bool pollEvents() override;
+  bool inBackground() const override { return background_; }
+  void setTouchControlsAlways(bool on) override { alwaysTouch_ = on; }
   double present() override;
   bool screenshot(const std::string& file) override;
   Figures figures() const override;
@@ -82,6 +84,7 @@ class SdlPlatform : public Platform {
   bool closed_ = false;
   bool frameOpen_ = false, rendered_ = false;
   bool background_ = false;
+  bool alwaysTouch_ = false;
   bool paced_ = true;
   // The window settings last asked for: only a change is applied, so F11 and a resize
   // are not undone by the request of the frame before the game stored them.
@@ -94,7 +97,6 @@ class SdlPlatform : public Platform {
   int windowedW_ = 0, windowedH_ = 0;  // opened at the default size: the remembered one may apply
   int frameCap_ = 0;
   Texture houseIcon_{"textures/logo.png"};  // the house ads' art
-  bool touchSeen_ = true;                   // "auto" shows the touch controls until keys drive the game
   int w_ = 0, h_ = 0, fbW_ = 0, fbH_ = 0;
   UiPointer pointer_;
   uint32_t focus_ = 0;  // the text field with the keyboard, while it is in the list
@@ -254,6 +256,8 @@ void SdlPlatform::handlePointer(const SDL_Event& e) {
     return;
   }
   if (input_.onTouchControl(x, y)) return;
+  // A captured cursor points at nothing: its presses only aim.
+  if (input_.captured() && e.button.which != SDL_TOUCH_MOUSEID) return;
   const UiItem* hit = hitTest(ui_, x, y);
   if (e.type == SDL_MOUSEBUTTONDOWN) {
     pointer_.pressed = hit ? hit->id : 0;
@@ -288,10 +292,12 @@ bool SdlPlatform::pollEvents() {
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
           case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
             toBackground();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
             toForeground();
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -317,15 +323,11 @@ bool SdlPlatform::pollEvents() {
       case SDL_TEXTINPUT:
         if (focus_ && attached_.uiEvents) attached_.uiEvents->type(focus_, e.text.text);
         break;
-      case SDL_FINGERDOWN:
-        touchSeen_ = true;
-        break;
       case SDL_KEYDOWN:
         if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
           toggleFullscreen();
           break;
         }
-        if (!focus_ && e.key.keysym.scancode != SDL_SCANCODE_ESCAPE) touchSeen_ = false;
         if (focus_) {
           auto k = e.key.keysym.scancode;
           if (k == SDL_SCANCODE_BACKSPACE && attached_.uiEvents) attached_.uiEvents->backspace(focus_);
@@ -336,7 +338,7 @@ bool SdlPlatform::pollEvents() {
         break;
     }
     bool overUi = false;
-    if (e.type == SDL_MOUSEBUTTONDOWN)
+    if (e.type == SDL_MOUSEBUTTONDOWN && !input_.captured())
       overUi =
           hitTest(ui_, float(e.button.x), float(e.button.y)) != nullptr || ImGui::GetIO().WantCaptureMouse;
     input_.handle(e, overUi, focus_ != 0);
@@ -380,7 +382,16 @@ void SdlPlatform::drawFrame(const RenderList& scene, const UiList& ui, AdOverlay
   audio_.setListenerRight(renderer_->cameraRight());
 
   if (ui.hasWindowRequest) applyWindow(ui.window);
+  // ui.touchControls: the scene is in play (no panel up). The on-screen controls show
+  // as the touch setting says (auto: once a finger has been used); the cursor is
+  // captured for mouse look while in play with nothing else wanting it.
   input_.setTouchVisible(touchShown(ui));
+  const bool capture = ui.touchControls && !input_.touchVisible() && !background_ && !focus_ &&
+                       !(ads && ads->fullScreenShowing());
+  if (capture != input_.captured()) {
+    SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+    input_.setCaptured(capture);
+  }
   int mx = -1, my = -1;
   SDL_GetMouseState(&mx, &my);
   pointer_.x = float(mx), pointer_.y = float(my);
@@ -433,7 +444,7 @@ void SdlPlatform::applyWindow(const WindowRequest& r) {
 
 bool SdlPlatform::touchShown(const UiList& ui) const {
   if (!ui.touchControls) return false;
-  if (!ui.hasWindowRequest) return true;
+  if (!ui.hasWindowRequest) return input_.touchUsed() || alwaysTouch_;
   switch (ui.window.touch) {
     case WindowRequest::Touch::On:
       return true;
@@ -442,7 +453,7 @@ bool SdlPlatform::touchShown(const UiList& ui) const {
     case WindowRequest::Touch::Auto:
       break;
   }
-  return touchSeen_;
+  return input_.touchUsed() || alwaysTouch_;
 }
 
 double SdlPlatform::present() {

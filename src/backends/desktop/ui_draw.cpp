@@ -230,8 +230,7 @@ void drawTouchControls(ImDrawList* dl, const Fonts& fonts, const DesktopInput& i
     ImU32 tint;
   };
   const B buttons[] = {{l.fire, TouchPart::Fire, "FIRE", IM_COL32(230, 70, 60, 255)},
-                       {l.aim, TouchPart::Aim, "AIM", IM_COL32(60, 140, 240, 255)},
-                       {l.pick, TouchPart::Pick, "PICK", IM_COL32(250, 190, 40, 255)}};
+                       {l.aim, TouchPart::Aim, "AIM", IM_COL32(60, 140, 240, 255)}};
   for (auto& b : buttons) {
     const bool held = in.touchHeld(b.part);
     ImU32 fill = (b.tint & 0x00FFFFFF) | (ImU32(held ? 200 : 90) << IM_COL32_A_SHIFT);

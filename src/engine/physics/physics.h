@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -167,9 +168,42 @@ struct RayHit {
 };
 
 // Which colliders a query skips besides the layer mask.
+// The objects a ray skips: the usual one or two kept in place, so that the filters the
+// steps build each frame allocate nothing; past four they move to the heap.
+class IgnoreList {
+ public:
+  IgnoreList() = default;
+  IgnoreList(std::initializer_list<const GameObject*> l) {
+    for (auto* o : l) push_back(o);
+  }
+  void push_back(const GameObject* o) {
+    if (more_.empty() && n_ < kInPlace) {
+      inPlace_[n_++] = o;
+      return;
+    }
+    if (more_.empty()) more_.assign(inPlace_, inPlace_ + n_);
+    more_.push_back(o);
+    ++n_;
+  }
+  void clear() {
+    n_ = 0;
+    more_.clear();
+  }
+  bool empty() const { return n_ == 0; }
+  size_t size() const { return n_; }
+  const GameObject* const* begin() const { return more_.empty() ? inPlace_ : more_.data(); }
+  const GameObject* const* end() const { return begin() + n_; }
+
+ private:
+  static constexpr size_t kInPlace = 4;
+  const GameObject* inPlace_[kInPlace] = {};
+  size_t n_ = 0;
+  std::vector<const GameObject*> more_;
+};
+
 struct RayFilter {
   // These objects and everything below them (a shooter's own parts).
-  std::vector<const GameObject*> ignore;
+  IgnoreList ignore;
   std::vector<std::string> ignoreTags;
   std::function<bool(const GameObject&)> accept;  // optional, false skips
   bool skips(const GameObject& o) const;

@@ -28,8 +28,8 @@ class AimBehaviour : public Component {
   }
   std::string aimButton = "Aim";
   std::string shoulderButton = "Shoulder";
-  vec3 aimPivotOffset{0.5f, 1.45f, 0};
-  vec3 aimCamOffset{0, 0.35f, -1.1f};
+  vec3 aimPivotOffset{0.68f, 1.5f, 0};
+  vec3 aimCamOffset{0, 0.25f, -1.4f};
   float aimMaxVerticalAngle = 60;
   float aimFieldOfView = 42;
   GameObject* crosshair = nullptr;  // shown while aiming

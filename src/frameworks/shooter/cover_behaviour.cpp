@@ -26,10 +26,13 @@ int CoverBehaviour::probe(vec3& wallNormal) const {
   fwd.y = 0;
   if (glm::length(fwd) < 1e-4f) return 0;
   fwd = glm::normalize(fwd);
-  if (!phys.raycast(o.position() + vec3(0, lowHeight, 0), fwd, reach, low, kDefaultShotMask, false, &f)) return 0;
+  if (!phys.raycast(o.position() + vec3(0, lowHeight, 0), fwd, reach, low, kDefaultShotMask, false, &f))
+    return 0;
   wallNormal = low.normal;
-  return phys.raycast(o.position() + vec3(0, highHeight, 0), fwd, reach + 0.2f, high, kDefaultShotMask, false, &f) ? 2
-                                                                                                                 : 1;
+  return phys.raycast(o.position() + vec3(0, highHeight, 0), fwd, reach + 0.2f, high, kDefaultShotMask, false,
+                      &f)
+             ? 2
+             : 1;
 }
 
 void CoverBehaviour::ToggleCover() {

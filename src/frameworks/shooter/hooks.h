@@ -35,6 +35,10 @@ class Hooks : public System {
   // states and read them back. The game points them at its own keys.
   Key<int32_t> aimState{"shooter.aim"};
   Key<int32_t> weaponState{"shooter.weapon"};
+  // The player's look settings: a factor on the look input and, at 1, an inverted
+  // vertical look. Missing keys mean 1 and not inverted.
+  Key<float> lookSensitivity{"shooter.lookSensitivity"};
+  Key<int32_t> invertLook{"shooter.invertLook"};
 
   using Binder = void (*)(World&, Hooks&);
   static void setBinder(Binder b);

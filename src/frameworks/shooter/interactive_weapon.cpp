@@ -6,6 +6,7 @@
 #include "engine/registry.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "frameworks/shooter/aim_behaviour.h"
 #include "frameworks/shooter/shoot_behaviour.h"
 
 namespace tz::shooter {
@@ -72,6 +73,18 @@ void InteractiveWeapon::update() {
   }
 }
 
+void InteractiveWeapon::lateUpdate() {
+  if (!owner_) return;
+  GameObject& o = gameObject();
+  const AimBehaviour* aim = owner_->aimBehaviour();
+  if (!aim || !aim->aim) {
+    o.localRotation = quatFromEuler(holdEuler);
+    return;
+  }
+  const vec3 to = owner_->aimTarget() - o.position();
+  if (glm::length(to) > 1e-3f) o.setRotation(lookRotation(to, kUp));
+}
+
 void InteractiveWeapon::onPicked(ShootBehaviour& by, GameObject& holder) {
   owner_ = &by;
   if (pickable) {
@@ -97,6 +110,12 @@ vec3 InteractiveWeapon::muzzlePoint() const {
   if (alive(muzzle)) return muzzle->position();
   const GameObject& o = gameObject();
   return o.position() + o.forward() * 0.5f;
+}
+
+vec3 InteractiveWeapon::ejectionPoint() const {
+  const GameObject& o = gameObject();
+  const vec3 m = muzzlePoint();
+  return o.position() + (m - o.position()) * 0.3f + o.right() * 0.05f + o.up() * 0.03f;
 }
 
 void InteractiveWeapon::refill() {

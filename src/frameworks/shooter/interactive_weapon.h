@@ -33,6 +33,7 @@ class InteractiveWeapon : public Component {
         .field("holdOffset", &InteractiveWeapon::holdOffset)
         .field("holdEuler", &InteractiveWeapon::holdEuler)
         .field("muzzle", &InteractiveWeapon::muzzle)
+        .field("casingSize", &InteractiveWeapon::casingSize)
         .field("pickupHUD", &InteractiveWeapon::pickupHUD)
         .field("picknuttonnew", &InteractiveWeapon::picknuttonnew);
   }
@@ -53,15 +54,18 @@ class InteractiveWeapon : public Component {
   const AudioClip* reloadSound = nullptr;
   const AudioClip* pickSound = nullptr;
   const AudioClip* emptySound = nullptr;
-  vec3 holdOffset{0.25f, 1.25f, 0.35f};
+  vec3 holdOffset{0.25f, 1.25f, 0.35f};  // in the holder, whose -y runs down the arm
   vec3 holdEuler{0, 0, 0};
   GameObject* muzzle = nullptr;
+  vec2 casingSize{0.01f, 0.02f};        // diameter and length in metres: a 9 mm casing
   GameObject* pickupHUD = nullptr;      // the framework's pick-up display (a Label)
   GameObject* picknuttonnew = nullptr;  // the game's touch button for picking up
   bool pickable = false;
 
   void create() override;
   void update() override;
+  // Held and aimed: points the barrel at the crosshair's target, after the arm's pose.
+  void lateUpdate() override;
 
   ShootBehaviour* owner() const { return owner_; }
   bool held() const { return owner_ != nullptr; }
@@ -69,6 +73,8 @@ class InteractiveWeapon : public Component {
   void onPicked(ShootBehaviour& by, GameObject& holder);
   void onDropped(vec3 where);
   vec3 muzzlePoint() const;
+  // Where casings leave: the right of the receiver, between grip and muzzle.
+  vec3 ejectionPoint() const;
   bool canReload() const { return mag < magazineSize && totalBullets > 0; }
   void refill();
 

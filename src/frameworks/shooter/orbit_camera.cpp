@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/physics/physics.h"
+#include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "frameworks/shooter/controls.h"
+#include "frameworks/shooter/hooks.h"
 
 namespace tz::shooter {
 namespace {
@@ -57,21 +59,46 @@ void OrbitCamera::place() {
   if (!p) return;
   quat yaw = quatFromEuler({0, angleH_, 0});
   quat aimRot = quatFromEuler({-(angleV_ + recoil_), angleH_, 0});
-  vec3 pivotOff = smoothPivot_, camOff = smoothCam_;
-  pivotOff.x *= shoulder_;
-  camOff.x *= shoulder_;
-  vec3 pivot = p->position() + yaw * pivotOff;
-  vec3 want = pivot + aimRot * camOff;
+  const vec3 right = yaw * kRight;
+  // The sideways part of both offsets lies along the same level right axis: the view ray
+  // then runs in a vertical plane that far from the player's axis whatever the pitch,
+  // which is what keeps the figure off the crosshair.
+  const float lateral = smoothPivot_.x + smoothCam_.x;
+  const vec3 axis = p->position() + yaw * vec3(0, smoothPivot_.y, smoothPivot_.z);
 
-  // Keep the camera on the player's side of any wall.
-  vec3 toCam = want - pivot;
-  float len = glm::length(toCam);
-  if (len > 1e-4f) {
-    RayFilter f;
-    f.ignore.push_back(p);
+  auto& phys = world().system<PhysicsWorld>();
+  RayFilter f;
+  f.ignore.push_back(p);
+  // Room beside the player's axis on one side, walls considered.
+  auto room = [&](float side) {
     RayHit hit;
-    if (world().system<PhysicsWorld>().raycast(pivot, toCam, len + kWallMargin, hit, kDefaultShotMask, false, &f))
-      want = pivot + toCam / len * std::max(0.1f, hit.distance - kWallMargin);
+    const float want = std::abs(lateral);
+    if (want < 1e-4f) return 0.0f;
+    if (phys.raycast(axis, right * side, want + kWallMargin, hit, kDefaultShotMask, false, &f))
+      return std::max(0.0f, hit.distance - kWallMargin);
+    return want;
+  };
+  float side = shoulder_ * (lateral < 0 ? -1.0f : 1.0f);
+  float free = room(side);
+  // A wall at this shoulder: look over the other one while it has more room, so the
+  // figure does not slide in front of the crosshair.
+  if (free < std::abs(lateral) - 1e-3f) {
+    const float other = room(-side);
+    if (other > free + 1e-3f) {
+      side = -side;
+      free = other;
+    }
+  }
+  const vec3 shoulderPoint = axis + right * side * free;
+
+  // Then back from the shoulder, keeping on the player's side of any wall.
+  const vec3 back = aimRot * vec3(0, smoothCam_.y, smoothCam_.z);
+  vec3 want = shoulderPoint + back;
+  const float len = glm::length(back);
+  if (len > 1e-4f) {
+    RayHit hit;
+    if (phys.raycast(shoulderPoint, back, len + kWallMargin, hit, kDefaultShotMask, false, &f))
+      want = shoulderPoint + back / len * std::max(0.1f, hit.distance - kWallMargin);
   }
   gameObject().setPosition(want);
   gameObject().setRotation(aimRot);
@@ -97,8 +124,12 @@ void OrbitCamera::aimAt(vec3 point) {
 void OrbitCamera::lateUpdate() {
   World& w = world();
   const float dt = static_cast<float>(w.clock().deltaTime());
-  angleH_ += w.input().lookX() * horizontalAimingSpeed;
-  angleV_ += w.input().lookY() * verticalAimingSpeed;
+  const Hooks& hooks = Hooks::of(w);
+  const Prefs& prefs = w.prefs();
+  const float sensitivity = prefs.has(hooks.lookSensitivity) ? prefs.get(hooks.lookSensitivity) : 1.0f;
+  const float invert = prefs.has(hooks.invertLook) && prefs.get(hooks.invertLook) == 1 ? -1.0f : 1.0f;
+  angleH_ += w.input().lookX() * horizontalAimingSpeed * sensitivity;
+  angleV_ += w.input().lookY() * verticalAimingSpeed * sensitivity * invert;
   angleH_ = std::fmod(angleH_, 360.0f);
   // The upper limit eases towards its target so a reset does not snap the view.
   float maxV = std::max(minVerticalAngle, targetMaxVerticalAngle_);

@@ -26,7 +26,7 @@ class OrbitCamera : public Component {
   }
   GameObject* player = nullptr;  // the object tagged "Player" when not set
   vec3 pivotOffset{0, 1.6f, 0};
-  vec3 camOffset{0.45f, 0.2f, -2.6f};
+  vec3 camOffset{0.7f, 0.25f, -2.8f};  // x: to the side, clear of the figure
   float smooth = 10;
   float horizontalAimingSpeed = 1;  // × the look input's degrees
   float verticalAimingSpeed = 1;

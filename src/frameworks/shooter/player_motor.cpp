@@ -12,7 +12,7 @@ namespace tz::shooter {
 namespace {
 Registrar<PlayerMotor> reg("PlayerMotor");
 
-constexpr float kGravity = 20;      // the character falls faster than a body would: snappier
+constexpr float kGravity = 20;  // the character falls faster than a body would: snappier
 constexpr float kStepHeight = 0.45f;
 constexpr float kSkin = 0.05f;
 
@@ -30,7 +30,8 @@ bool PlayerMotor::probeGround(vec3 pos, float& groundY) const {
   f.ignore.push_back(&gameObject());
   RayHit hit;
   auto& phys = const_cast<World&>(world()).system<PhysicsWorld>();
-  if (!phys.raycast(pos + vec3(0, kStepHeight, 0), vec3(0, -1, 0), kStepHeight + 0.6f, hit, worldMask(), false, &f))
+  if (!phys.raycast(pos + vec3(0, kStepHeight, 0), vec3(0, -1, 0), kStepHeight + 0.6f, hit, worldMask(),
+                    false, &f))
     return false;
   groundY = hit.point.y;
   return true;

@@ -50,7 +50,9 @@ class PlayerMotor : public Component {
   void revokeOverridingBehaviour(const Component* c) {
     if (overriding_ == c) overriding_ = nullptr;
   }
-  bool isOverriding(const Component* c = nullptr) const { return c ? overriding_ == c : overriding_ != nullptr; }
+  bool isOverriding(const Component* c = nullptr) const {
+    return c ? overriding_ == c : overriding_ != nullptr;
+  }
   // Aiming forbids sprinting; cover holds the player still.
   bool lockSprint = false;
   bool holdStill = false;

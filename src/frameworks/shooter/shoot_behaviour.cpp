@@ -56,6 +56,26 @@ InteractiveWeapon* ShootBehaviour::active() const {
   return weapons[size_t(activeWeapon)];
 }
 
+vec3 ShootBehaviour::aimTarget() {
+  constexpr float kNearest = 4;
+  World& w = world();
+  if (aimTargetFrame_ == w.frameNumber()) return aimTarget_;
+  aimTargetFrame_ = w.frameNumber();
+  GameObject* view = camera_ ? &camera_->gameObject() : nullptr;
+  if (!view)
+    if (Camera* c = Camera::main(w)) view = &c->gameObject();
+  if (!view) return aimTarget_ = gameObject().position() + gameObject().forward() * shotRange;
+  const vec3 origin = view->position(), dir = view->forward();
+  float dist = shotRange;
+  RayFilter f;
+  f.ignore.push_back(&gameObject());
+  RayHit hit;
+  if (w.system<PhysicsWorld>().raycast(origin, dir, shotRange, hit, static_cast<uint32_t>(shotMask), false,
+                                       &f))
+    dist = hit.distance;
+  return aimTarget_ = origin + dir * std::max(dist, kNearest);
+}
+
 bool ShootBehaviour::pickPressed() {
   const int64_t f = world().frameNumber();
   if (pickCheckedFrame_ != f) {
@@ -96,7 +116,10 @@ void ShootBehaviour::update() {
   // End of the step: shot decay, reload progress, what the player sees.
   ShotDecay(dt);
   if (reloading_ && w.clock().gameTime() >= reloadEnds_) finishReload();
-  fx_.tick(w.clock().gameTime());
+  {
+    const GameObject* view = camera_ ? &camera_->gameObject() : nullptr;
+    fx_.tick(w.clock().gameTime(), dt, view ? view->position() : vec3(1e9f));
+  }
   showAmmo();
   // Game hook: whether a weapon is in hand, for the aiming and the target lock.
   prefs.set(hooks.weaponState, activeWeapon >= 1 ? kWeaponInHand : kNoWeapon);
@@ -144,18 +167,27 @@ void ShootBehaviour::ShootWeapon(int weapon) {
   const vec3 origin = view->position();
 
   RayHit hit;
+  vec3 end = origin + dir * shotRange;
   if (w.system<PhysicsWorld>().raycast(origin, dir, shotRange, hit, static_cast<uint32_t>(shotMask)) &&
       hit.object != &gameObject()) {
-    fx_.spark(hit.point, hit.normal);
+    end = hit.point;
     // Game hook: the hit collider's own object passes the shot on.
     const Hooks& hooks = this->hooks();
     const bool received =
         hooks.deliverHit && hooks.deliverHit(ShotHit{*hit.object, hit.point, dir, wp.bulletDamage});
     if (received) ++hits_;
+    if (!received) {
+      fx_.impact(hit.point, hit.normal);
+      if (impactSound) playClipAtPoint(w, impactSound, hit.point);
+    }
     // Holes only in what stays put: on a body that moves they would hang in the air.
     if (!received && !hit.rigidbody) fx_.hole(hit.point, hit.normal);
   }
-  fx_.flash(wp.muzzlePoint(), view->rotation());
+  const GameObject& gun = wp.gameObject();
+  const vec3 muzzle = wp.muzzlePoint();
+  fx_.flash(muzzle, gun.rotation());
+  fx_.tracer(muzzle, end);
+  fx_.casing(wp.ejectionPoint(), gun.rotation(), wp.casingSize);
   play(w, source_, wp.shotSound, gameObject().position());
   if (camera_) camera_->BounceVertical(wp.recoilAngle);
   if (auto* anim = gameObject().getComponentInChildren<Animator>()) anim->setTrigger("Shoot");

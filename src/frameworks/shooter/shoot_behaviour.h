@@ -33,6 +33,7 @@ class ShootBehaviour : public Component {
         .field("shotRange", &ShootBehaviour::shotRange)
         .field("weaponHolder", &ShootBehaviour::weaponHolder)
         .field("ammoLabel", &ShootBehaviour::ammoLabel)
+        .field("impactSound", &ShootBehaviour::impactSound)
         .op("ReloadWeapon", &ShootBehaviour::ReloadWeapon)
         .op("DropActiveWeapon", &ShootBehaviour::DropActiveWeapon)
         .op("ChangeWeapon", &ShootBehaviour::ChangeWeapon)
@@ -49,8 +50,9 @@ class ShootBehaviour : public Component {
   std::string changeButton = "Change";
   int shotMask = static_cast<int>(kDefaultShotMask);
   float shotRange = 500;
-  GameObject* weaponHolder = nullptr;  // where a held weapon sits; the player when not set
-  GameObject* ammoLabel = nullptr;     // "12 / 90" while armed
+  GameObject* weaponHolder = nullptr;      // where a held weapon sits; the player when not set
+  GameObject* ammoLabel = nullptr;         // "12 / 90" while armed
+  const AudioClip* impactSound = nullptr;  // where a shot lands on anything but a receiver
 
   void create() override;
   void update() override;
@@ -68,8 +70,12 @@ class ShootBehaviour : public Component {
   void consumePick() { pickConsumedFrame_ = pickFrame_; }
 
   InteractiveWeapon* active() const;
+  // Where the crosshair lies in the world this frame: what the centre ray of the view
+  // meets, never nearer than a few metres so a held barrel does not swing across the view.
+  vec3 aimTarget();
   bool isReloading() const { return reloading_; }
   int shotsFired() const { return shotsFired_; }
+  const ShotFx& effects() const { return fx_; }
   int hits() const { return hits_; }
   AimBehaviour* aimBehaviour() const { return aim_; }
 
@@ -93,6 +99,8 @@ class ShootBehaviour : public Component {
   PressEdge reloadEdge_, dropEdge_, changeEdge_, pickEdge_;
   int64_t pickFrame_ = -1, pickCheckedFrame_ = -1, pickConsumedFrame_ = -2;
   int shotsFired_ = 0, hits_ = 0;
+  vec3 aimTarget_{0};
+  int64_t aimTargetFrame_ = -1;
   bool pickRequested_ = false;
 };
 

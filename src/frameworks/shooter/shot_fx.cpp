@@ -1,5 +1,7 @@
 #include "frameworks/shooter/shot_fx.h"
 
+#include <cmath>
+
 #include "engine/render.h"
 #include "engine/world.h"
 
@@ -18,7 +20,9 @@ GameObject* makeItem(World& w, GameObject* root, const char* name, const char* m
   return o;
 }
 
-constexpr double kSparkLife = 0.08, kFlashLife = 0.05;
+constexpr double kSparkLife = 0.12, kFlashLife = 0.05, kTracerLife = 0.04, kCasingLife = 0.7;
+constexpr float kGravity = 9.81f;
+constexpr float kTracerWidth = 0.012f;
 
 }  // namespace
 
@@ -26,11 +30,23 @@ void ShotFx::build(World& w) {
   world_ = &w;
   root_ = w.createObject("ShotEffects");
   for (int i = 0; i < kHoles; ++i)
-    holes_.push_back({makeItem(w, root_, "BulletHole", "box", {0.07f, 0.07f, 0.01f}, {0.06f, 0.05f, 0.05f, 1})});
+    holes_.push_back(
+        {makeItem(w, root_, "BulletHole", "box", {0.045f, 0.045f, 0.004f}, {0.05f, 0.045f, 0.04f, 1})});
   for (int i = 0; i < kSparks; ++i)
-    sparks_.push_back({makeItem(w, root_, "Spark", "sphere", vec3(0.09f), {1, 0.8f, 0.3f, 1})});
+    sparks_.push_back({makeItem(w, root_, "Spark", "box", vec3(0.018f), {1, 0.85f, 0.35f, 1})});
   for (int i = 0; i < kFlashes; ++i)
-    flashes_.push_back({makeItem(w, root_, "MuzzleFlash", "sphere", {0.12f, 0.12f, 0.22f}, {1, 0.9f, 0.5f, 1})});
+    flashes_.push_back(
+        {makeItem(w, root_, "MuzzleFlash", "sphere", {0.07f, 0.07f, 0.14f}, {1, 0.9f, 0.5f, 1})});
+  for (int i = 0; i < kTracers; ++i)
+    tracers_.push_back({makeItem(w, root_, "Tracer", "box", vec3(kTracerWidth), {1, 0.9f, 0.55f, 1})});
+  // Brass; the cylinder primitive is two units high along its y.
+  for (int i = 0; i < kCasings; ++i)
+    casings_.push_back({makeItem(w, root_, "Casing", "cylinder", vec3(0.01f), {0.85f, 0.66f, 0.25f, 1})});
+}
+
+float ShotFx::jitter(float lo, float hi) {
+  seed_ = seed_ * 1664525u + 1013904223u;
+  return lo + (hi - lo) * float(seed_ >> 8) / float(1u << 24);
 }
 
 ShotFx::Item& ShotFx::next(std::vector<Item>& pool, size_t& at) {
@@ -42,33 +58,78 @@ ShotFx::Item& ShotFx::next(std::vector<Item>& pool, size_t& at) {
 void ShotFx::hole(vec3 point, vec3 normal) {
   if (!root_ || !alive(root_)) return;
   Item& it = next(holes_, holeAt_);
-  it.o->setPosition(point + normal * 0.006f);
+  it.o->setPosition(point + normal * 0.004f);
   it.o->setRotation(lookRotation(-normal, std::abs(normal.y) > 0.9f ? kForward : kUp));
   it.o->setActive(true);
 }
 
-void ShotFx::spark(vec3 point, vec3 normal) {
+void ShotFx::impact(vec3 point, vec3 normal) {
   if (!root_ || !alive(root_)) return;
-  Item& it = next(sparks_, sparkAt_);
-  it.o->setPosition(point + normal * 0.05f);
-  it.o->setActive(true);
-  it.until = world_->clock().gameTime() + kSparkLife;
+  const vec3 side =
+      glm::normalize(std::abs(normal.y) > 0.9f ? glm::cross(normal, kForward) : glm::cross(normal, kUp));
+  const vec3 other = glm::cross(normal, side);
+  for (int i = 0; i < kSparksPerImpact; ++i) {
+    Item& it = next(sparks_, sparkAt_);
+    it.o->setPosition(point + normal * 0.02f);
+    it.velocity = normal * jitter(1.5f, 3.5f) + side * jitter(-2, 2) + other * jitter(-2, 2);
+    it.o->setActive(true);
+    it.until = world_->clock().gameTime() + kSparkLife;
+  }
 }
 
 void ShotFx::flash(vec3 point, quat rotation) {
   if (!root_ || !alive(root_)) return;
   Item& it = next(flashes_, flashAt_);
-  it.o->setPosition(point);
+  // Centred a little ahead of the muzzle, as the flame leaves it.
+  it.o->setPosition(point + rotation * kForward * 0.06f);
   it.o->setRotation(rotation);
   it.o->setActive(true);
   it.until = world_->clock().gameTime() + kFlashLife;
 }
 
-void ShotFx::tick(double now) {
+void ShotFx::tracer(vec3 from, vec3 to) {
   if (!root_ || !alive(root_)) return;
-  for (auto* pool : {&sparks_, &flashes_})
-    for (Item& it : *pool)
-      if (it.o->activeSelf() && now >= it.until) it.o->setActive(false);
+  const vec3 d = to - from;
+  const float len = glm::length(d);
+  if (len < 0.05f) return;
+  Item& it = next(tracers_, tracerAt_);
+  it.o->setPosition(from + d * 0.5f);
+  it.o->setRotation(lookRotation(d, std::abs(d.y / len) > 0.99f ? kForward : kUp));
+  it.o->localScale = vec3(kTracerWidth, kTracerWidth, len);
+  it.o->setActive(true);
+  it.until = world_->clock().gameTime() + kTracerLife;
+}
+
+void ShotFx::casing(vec3 port, quat weapon, vec2 size) {
+  if (!root_ || !alive(root_)) return;
+  Item& it = next(casings_, casingAt_);
+  const vec3 right = weapon * kRight, up = weapon * kUp, fwd = weapon * kForward;
+  it.o->setPosition(port);
+  // Lying across the weapon as it leaves the ejection port.
+  it.o->setRotation(weapon * quatFromEuler({0, 0, 90}));
+  it.o->localScale = vec3(size.x, size.y * 0.5f, size.x);
+  // Out to the side and ahead, away from a camera over the shoulder.
+  it.velocity = right * jitter(1.2f, 1.8f) + up * jitter(0.8f, 1.2f) + fwd * jitter(0.6f, 1.0f);
+  it.spin = vec3(jitter(-900, 900), 0, jitter(-900, 900));
+  it.o->setActive(true);
+  it.until = world_->clock().gameTime() + kCasingLife;
+}
+
+void ShotFx::tick(double now, float dt, vec3 eye) {
+  constexpr float kNearEye = 0.5f;  // a casing this close to the lens would fill the view
+  if (!root_ || !alive(root_)) return;
+  for (auto* pool : {&sparks_, &flashes_, &tracers_, &casings_})
+    for (Item& it : *pool) {
+      if (!it.o->activeSelf()) continue;
+      if (now >= it.until || glm::distance(it.o->position(), eye) < kNearEye) {
+        it.o->setActive(false);
+        continue;
+      }
+      if (dt <= 0 || it.velocity == vec3(0)) continue;
+      it.velocity.y -= kGravity * dt;
+      it.o->setPosition(it.o->position() + it.velocity * dt);
+      if (it.spin != vec3(0)) it.o->localRotation = it.o->localRotation * quatFromEuler(it.spin * dt);
+    }
 }
 
 }  // namespace tz::shooter

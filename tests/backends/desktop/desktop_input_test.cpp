@@ -80,12 +80,12 @@ TEST(DesktopInput, PressesShorterThanAFrameAreLatchedForOneFrame) {
     SDL_Event down, up;
   } cases[] = {
       {"key E", "Pick", key(SDL_SCANCODE_E, true), key(SDL_SCANCODE_E, false)},
-      {"right button", "Aim", mouse(true, 600, 300, SDL_BUTTON_RIGHT),
+      {"right button", "Shoulder", mouse(true, 600, 300, SDL_BUTTON_RIGHT),
        mouse(false, 600, 300, SDL_BUTTON_RIGHT)},
-      {"left button", "Fire1", mouse(true, 600, 300), mouse(false, 600, 300)},
+      {"left button", "Aim", mouse(true, 600, 300), mouse(false, 600, 300)},
       {"pad A", "Pick", pad(SDL_CONTROLLER_BUTTON_A, true), pad(SDL_CONTROLLER_BUTTON_A, false)},
-      {"touch PICK", "Pick", finger(SDL_FINGERDOWN, 1, l.pick.x, l.pick.y),
-       finger(SDL_FINGERUP, 1, l.pick.x, l.pick.y)},
+      {"touch FIRE", "Fire1", finger(SDL_FINGERDOWN, 1, l.fire.x, l.fire.y),
+       finger(SDL_FINGERUP, 1, l.fire.x, l.fire.y)},
   };
   for (auto& c : cases) {
     Frames f;
@@ -99,7 +99,7 @@ TEST(DesktopInput, PressesShorterThanAFrameAreLatchedForOneFrame) {
   // A left press on the UI is not a shot, however short.
   Frames f;
   f.frame({mouse(true, 600, 300), mouse(false, 600, 300)}, /*overUi=*/true);
-  EXPECT_FLOAT_EQ(f.in.axis("Fire1"), 0);
+  EXPECT_FLOAT_EQ(f.in.axis("Aim"), 0);
 }
 
 TEST(DesktopInput, BackKeyIsDownForOneFrameAndIgnoresRepeats) {
@@ -114,17 +114,43 @@ TEST(DesktopInput, BackKeyIsDownForOneFrameAndIgnoresRepeats) {
   }
 }
 
-TEST(DesktopInput, MouseFiresOnlyAwayFromUiAndAimsWithRightButton) {
+// Aiming fires: the left button aims, away from the UI only; the fire control is not on
+// the mouse (held, it would block the next shot). The right button swaps the shoulder.
+TEST(DesktopInput, LeftButtonAimsAwayFromUiAndRightButtonSwapsTheShoulder) {
   Frames f;
   f.frame({mouse(true, 600, 300)}, /*overUi=*/true);
-  EXPECT_FLOAT_EQ(f.in.axis("Fire1"), 0) << "a press on a button does not shoot";
+  EXPECT_FLOAT_EQ(f.in.axis("Aim"), 0) << "a press on a button does not shoot";
   f.frame({mouse(false, 600, 300)});
   f.frame({mouse(true, 600, 300), mouse(true, 600, 300, SDL_BUTTON_RIGHT)});
-  EXPECT_FLOAT_EQ(f.in.axis("Fire1"), 1);
   EXPECT_FLOAT_EQ(f.in.axis("Aim"), 1);
-  f.frame({mouse(false, 600, 300), mouse(false, 600, 300, SDL_BUTTON_RIGHT)});
+  EXPECT_FLOAT_EQ(f.in.axis("Shoulder"), 1);
   EXPECT_FLOAT_EQ(f.in.axis("Fire1"), 0);
+  f.frame({mouse(false, 600, 300), mouse(false, 600, 300, SDL_BUTTON_RIGHT)});
   EXPECT_FLOAT_EQ(f.in.axis("Aim"), 0);
+  EXPECT_FLOAT_EQ(f.in.axis("Shoulder"), 0);
+}
+
+SDL_Event motion(int dx, int dy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.xrel = dx;
+  e.motion.yrel = dy;
+  return e;
+}
+
+// Captured in play, any motion turns the view, no button needed; free, it only points.
+TEST(DesktopInput, MouseLooksWhileCapturedOnly) {
+  Frames f;
+  f.frame({motion(30, -10)});
+  EXPECT_FLOAT_EQ(f.in.lookX(), 0);
+  EXPECT_FLOAT_EQ(f.in.lookY(), 0);
+  f.in.setCaptured(true);
+  f.frame({motion(30, -10), motion(10, 0)});
+  EXPECT_GT(f.in.lookX(), 0);
+  EXPECT_GT(f.in.lookY(), 0) << "moving the mouse up looks up";
+  EXPECT_FLOAT_EQ(f.in.lookX() / f.in.lookY(), 4);
+  f.frame();
+  EXPECT_FLOAT_EQ(f.in.lookX(), 0) << "a frame without motion turns nothing";
 }
 
 TEST(DesktopInput, TouchControlsDriveTheSameAxesOnlyWhenShown) {
@@ -141,11 +167,10 @@ TEST(DesktopInput, TouchControlsDriveTheSameAxesOnlyWhenShown) {
   EXPECT_FLOAT_EQ(f.in.axis("Horizontal"), 1) << "analog input is not smoothed";
   EXPECT_FLOAT_EQ(f.in.axis("Fire1"), 1);
   EXPECT_FLOAT_EQ(f.in.axis("Aim"), 0);
-  f.frame({finger(SDL_FINGERUP, 2, l.fire.x, l.fire.y), finger(SDL_FINGERDOWN, 3, l.aim.x, l.aim.y),
-           finger(SDL_FINGERDOWN, 4, l.pick.x, l.pick.y)});
+  f.frame({finger(SDL_FINGERUP, 2, l.fire.x, l.fire.y), finger(SDL_FINGERDOWN, 3, l.aim.x, l.aim.y)});
   EXPECT_FLOAT_EQ(f.in.axis("Fire1"), 0);
   EXPECT_FLOAT_EQ(f.in.axis("Aim"), 1);
-  EXPECT_FLOAT_EQ(f.in.axis("Pick"), 1);
+  EXPECT_TRUE(f.in.touchUsed());
   // The mouse works the controls too.
   f.frame({finger(SDL_FINGERUP, 3, 0, 0), mouse(true, int(l.fire.x), int(l.fire.y))});
   EXPECT_FLOAT_EQ(f.in.axis("Fire1"), 1);

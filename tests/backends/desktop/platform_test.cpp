@@ -52,13 +52,12 @@ TEST(DesktopInputLogic, TouchStickIsClampedToUnitCircleWithYUp) {
   // The controls stay on screen and apart at phone-like and tiny sizes.
   for (auto [w, h] : {std::pair{1280.f, 720.f}, {160.f, 90.f}, {2400.f, 1080.f}}) {
     auto t = TouchLayout::forScreen(w, h);
-    for (const Circle* c : {&t.stick, &t.fire, &t.aim, &t.pick}) {
+    for (const Circle* c : {&t.stick, &t.fire, &t.aim}) {
       EXPECT_GE(c->x - c->r, 0);
       EXPECT_LE(c->x + c->r, w);
       EXPECT_LE(c->y + c->r, h);
     }
     EXPECT_FALSE(t.fire.contains(t.aim.x, t.aim.y));
-    EXPECT_FALSE(t.fire.contains(t.pick.x, t.pick.y));
   }
 }
 

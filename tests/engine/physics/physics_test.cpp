@@ -125,6 +125,8 @@ TEST_F(PhysicsRays, MasksTriggersAndIgnoreLists) {
   RayFilter tags;
   tags.ignore = {shooter};
   tags.ignoreTags = {"Finish"};
+  RayFilter many;  // past the list's in-place room, the shooter last
+  for (GameObject* o : {trigger, mid, trigger, near, shooter}) many.ignore.push_back(o);
   RayFilter custom;
   custom.accept = [&](const GameObject& o) { return &o == far; };
   struct Case {
@@ -142,6 +144,7 @@ TEST_F(PhysicsRays, MasksTriggersAndIgnoreLists) {
       {"only layer 2", 1u << 2, false, nullptr, far},
       {"tag ignored", 1u << 2, false, &tags, nullptr},
       {"callback", ~0u, false, &custom, far},
+      {"five ignored", ~0u, false, &many, far},
   };
   for (const Case& c : cases) EXPECT_EQ(shoot(c.mask, c.triggers, c.filter), c.expected) << c.what;
 }

@@ -1,4 +1,6 @@
 // The player's shooter: aiming fires, the store flags, the receiver order, pick-up.
+#include "frameworks/shooter/shoot_behaviour.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/animator.h"
@@ -8,7 +10,6 @@
 #include "frameworks/shooter/interactive_weapon.h"
 #include "frameworks/shooter/orbit_camera.h"
 #include "frameworks/shooter/player_motor.h"
-#include "frameworks/shooter/shoot_behaviour.h"
 #include "level/enemy_health.h"
 #include "support/test_world.h"
 
@@ -230,6 +231,47 @@ TEST(ShooterHooks, ShotsIntoNothingOrOwnColliderChangeNothing) {
   a.target->setActive(false);
   a.shoot->ShootWeapon(1);
   EXPECT_FLOAT_EQ(a.prefs.getFloat("curHealthenemy"), 100);
+}
+
+TEST(ShooterShotLooks, AimedBarrelPointsAtTheCrosshairTargetAndTheShotIsDrawnFromItsMuzzle) {
+  Arena a;
+  a.arm();
+  a.motor->camera->setAngles(8, -4);  // off the player's own facing: the barrel must follow
+  a.hold("Aim", 1);
+  a.frames(40);
+  ASSERT_TRUE(a.aim->aim);
+  ASSERT_GE(a.shoot->shotsFired(), 1);
+  GameObject& gun = a.rifle->gameObject();
+  const vec3 target = a.shoot->aimTarget();
+  EXPECT_NEAR(target.z, 9.5f, 0.05f) << "the crosshair lies on the target's face";
+  EXPECT_GT(glm::dot(gun.forward(), glm::normalize(target - gun.position())), 0.9995f);
+
+  // The shot just fired: a tracer from the muzzle to the face, a flash at the muzzle.
+  a.shoot->ShootWeapon(1);
+  const ShotFx& fx = a.shoot->effects();
+  const vec3 muzzle = a.rifle->muzzlePoint();
+  int tracers = 0;
+  for (const auto& t : fx.tracers()) {
+    if (!t.o->activeSelf()) continue;
+    const vec3 half = t.o->forward() * (t.o->localScale.z * 0.5f);
+    const vec3 ends[2] = {t.o->position() - half, t.o->position() + half};
+    if (glm::distance(ends[0], muzzle) < 0.01f && std::abs(ends[1].z - 9.5f) < 0.05f) ++tracers;
+  }
+  EXPECT_GE(tracers, 1);
+  bool flashAtMuzzle = false;
+  for (const auto& f : fx.flashes())
+    flashAtMuzzle |= f.o->activeSelf() && glm::distance(f.o->position(), muzzle) < 0.1f;
+  EXPECT_TRUE(flashAtMuzzle);
+
+  // The casing: a 9 mm one is about 2 cm long and flies out of the right side.
+  const auto& c = fx.casings()[size_t(a.shoot->shotsFired() - 1) % fx.casings().size()];
+  ASSERT_TRUE(c.o->activeSelf());
+  const vec3 from = c.o->position();
+  EXPECT_NEAR(c.o->localScale.y * 2, 0.02f, 0.002f);
+  EXPECT_NEAR(c.o->localScale.x, 0.01f, 0.001f);
+  a.hold("Aim", 0);
+  a.frames(10);
+  EXPECT_GT(glm::dot(c.o->position() - from, gun.right()), 0.1f);
 }
 
 TEST(ShooterHooks, PickButtonFollowsThePickupDisplay) {

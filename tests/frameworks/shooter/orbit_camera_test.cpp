@@ -1,0 +1,292 @@
+// The over-the-shoulder view: the player's own figure never covers the crosshair or the
+// region around it, played by the bot through standing, crouching, cover and aiming.
+#include "frameworks/shooter/orbit_camera.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/autoplay.h"
+#include "app/game.h"
+#include "engine/animator.h"
+#include "engine/model/model_animator.h"
+#include "engine/model/pose.h"
+#include "engine/op_arg.h"
+#include "engine/physics/physics.h"
+#include "engine/registry.h"
+#include "engine/render.h"
+#include "engine/run_static.h"
+#include "engine/scene_service.h"
+#include "frameworks/shooter/aim_behaviour.h"
+#include "frameworks/shooter/cover_behaviour.h"
+#include "support/test_world.h"
+
+namespace {
+
+using namespace tz;
+
+// What the player's figure draws this frame, in world space: the triangles of its
+// models (skinned as the renderer skins them) and its primitive meshes.
+struct Figure {
+  struct Triangle {
+    vec3 a, b, c;
+  };
+  struct Part {
+    const GameObject* object;
+    std::vector<Triangle> triangles;  // a model's
+    const MeshRenderer* primitive = nullptr;
+    vec3 lo{1e9f}, hi{-1e9f};  // bounds of the triangles
+  };
+  std::vector<Part> parts;
+};
+
+void addModel(const MeshRenderer& r, Figure& fig) {
+  const Model& m = *r.model();
+  const GameObject& o = r.gameObject();
+  ModelAnimator* animator = nullptr;
+  for (auto& c : o.components())
+    if (auto* a = dynamic_cast<ModelAnimator*>(c.get());
+        a && a->loaded() == &m && !a->palette().empty())
+      animator = a;
+  std::vector<glm::mat4> rest;
+  nodeMatrices(m, restPose(m), rest);
+  const glm::mat4 world = o.localToWorld();
+  Figure::Part part{&o, {}};
+  for (size_t n = 0; n < m.nodes.size(); ++n) {
+    const ModelNode& node = m.nodes[n];
+    if (node.mesh < 0) continue;
+    const bool skinned = node.skin >= 0 && animator;
+    for (const ModelPrimitive& p : m.meshes[size_t(node.mesh)].primitives) {
+      std::vector<vec3> v(p.positions.size());
+      for (size_t i = 0; i < v.size(); ++i) {
+        glm::mat4 place = world * rest[n];
+        if (skinned && i < p.joints.size()) {
+          glm::mat4 skin(0);
+          for (int k = 0; k < 4; ++k) skin += animator->palette()[p.joints[i][size_t(k)]] * p.weights[i][k];
+          place = world * skin;
+        }
+        v[i] = vec3(place * glm::vec4(p.positions[i], 1));
+        part.lo = glm::min(part.lo, v[i]);
+        part.hi = glm::max(part.hi, v[i]);
+      }
+      for (size_t i = 0; i + 2 < p.indices.size(); i += 3)
+        part.triangles.push_back({v[p.indices[i]], v[p.indices[i + 1]], v[p.indices[i + 2]]});
+    }
+  }
+  fig.parts.push_back(std::move(part));
+}
+
+void collect(const GameObject& o, Figure& fig) {
+  if (!o.activeSelf()) return;
+  if (auto* r = o.getComponent<MeshRenderer>(); r && r->visible && r->enabled) {
+    if (r->model())
+      addModel(*r, fig);
+    else
+      fig.parts.push_back({&o, {}, r});
+  }
+  for (const GameObject* c : o.children()) collect(*c, fig);
+}
+
+bool rayBox(vec3 o, vec3 d, vec3 lo, vec3 hi) {
+  float t0 = 0, t1 = 1e9f;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-9f) {
+      if (o[i] < lo[i] || o[i] > hi[i]) return false;
+      continue;
+    }
+    float a = (lo[i] - o[i]) / d[i], b = (hi[i] - o[i]) / d[i];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+bool rayTriangle(vec3 o, vec3 d, const Figure::Triangle& t) {
+  const vec3 e1 = t.b - t.a, e2 = t.c - t.a, p = glm::cross(d, e2);
+  const float det = glm::dot(e1, p);
+  if (std::abs(det) < 1e-12f) return false;
+  const vec3 s = o - t.a;
+  const float u = glm::dot(s, p) / det;
+  if (u < 0 || u > 1) return false;
+  const vec3 q = glm::cross(s, e1);
+  const float v = glm::dot(d, q) / det;
+  return v >= 0 && u + v <= 1 && glm::dot(e2, q) / det >= 0;
+}
+
+// Primitives: spheres exact, every other mesh as its box (capsules and cylinders are
+// two units high), which can only make the test stricter.
+bool rayPrimitive(const MeshRenderer& r, vec3 origin, vec3 dir) {
+  const glm::mat4 inv = glm::inverse(r.gameObject().localToWorld());
+  const vec3 o = vec3(inv * glm::vec4(origin, 1));
+  const vec3 d = vec3(inv * glm::vec4(dir, 0));
+  if (r.mesh == "sphere") {
+    const float a = glm::dot(d, d), b = glm::dot(o, d), c = glm::dot(o, o) - 0.25f;
+    const float disc = b * b - a * c;
+    return disc >= 0 && ((-b + std::sqrt(disc)) / a >= 0);
+  }
+  const vec3 half = r.mesh == "capsule" || r.mesh == "cylinder" ? vec3(0.5f, 1, 0.5f) : vec3(0.5f);
+  return rayBox(o, d, -half, half);
+}
+
+bool rayMeets(const Figure::Part& part, vec3 o, vec3 d) {
+  if (part.primitive) return rayPrimitive(*part.primitive, o, d);
+  if (!rayBox(o, d, part.lo, part.hi)) return false;
+  for (const auto& t : part.triangles)
+    if (rayTriangle(o, d, t)) return true;
+  return false;
+}
+
+struct BotRun {
+  int frames = 0, aimFrames = 0, crouchFrames = 0, coverFrames = 0, chestSeen = 0;
+  std::vector<std::string> faults;
+};
+
+// The first part of the figure that a ray through the centre or the ring meets, or null.
+const GameObject* figureInView(GameObject& player, const Camera& cam, bool* chestSeen = nullptr) {
+  Figure fig;
+  collect(player, fig);
+  // The check is only worth something if it does see the figure where it is.
+  if (chestSeen) {
+    const vec3 o = cam.gameObject().position(), to = player.position() + vec3(0, 1.2f, 0) - o;
+    *chestSeen = false;
+    for (const auto& part : fig.parts) *chestSeen = *chestSeen || rayMeets(part, o, glm::normalize(to));
+  }
+  const GameObject& co = cam.gameObject();
+  const float t = std::tan(glm::radians(cam.fieldOfView) * 0.5f) * 0.1f;
+  for (int k = -1; k < 12; ++k) {
+    vec3 dir = co.forward();
+    if (k >= 0) {
+      const float a = float(k) * 6.2831853f / 12;
+      dir += co.right() * (std::cos(a) * t) + co.up() * (std::sin(a) * t);
+    }
+    for (const auto& part : fig.parts)
+      if (rayMeets(part, co.position(), glm::normalize(dir))) return part.object;
+  }
+  return nullptr;
+}
+
+// Rays through the screen centre and a ring of radius 5 % of the screen's height.
+void checkFrame(World& w, BotRun& run) {
+  GameObject* player = w.findWithTag("Player");
+  Camera* cam = Camera::main(w);
+  if (!player || !cam) return;
+  ++run.frames;
+  if (auto* aim = player->getComponent<shooter::AimBehaviour>(); aim && aim->aim) ++run.aimFrames;
+  if (auto* c = player->getComponent<shooter::CoverBehaviour>(); c && c->crouching()) ++run.crouchFrames;
+  if (auto* c = player->getComponent<shooter::CoverBehaviour>(); c && c->inCover()) ++run.coverFrames;
+
+  bool chest = false;
+  const GameObject* part = figureInView(*player, *cam, &chest);
+  run.chestSeen += chest;
+  if (part && run.faults.size() < 10) {
+    std::ostringstream s;
+    s << "frame " << w.frameNumber() << ": the view meets " << part->name << " (of " << part->parent()->name
+      << ")";
+    run.faults.push_back(s.str());
+  }
+}
+
+BotRun play(int level, double seconds) {
+  auto dir = std::filesystem::temp_directory_path() / ("tz-camera-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  RunStatics::resetAll();
+  Options o;
+  o.headless = true;
+  o.dataDir = dir.string();
+  o.assets = TZ_BUILD_ASSETS;
+  BotRun run;
+  {
+    Game game(o);
+    World& w = game.world();
+    for (int i = 0; i < 1800 && w.scenes().currentName() != "MainMenuFinal"; ++i) game.step();
+    Component* menu = nullptr;
+    for (int i = 0; i < 10 && !menu; ++i, game.step()) menu = w.findComponentByClass("GuiManagers");
+    EXPECT_TRUE(menu && callOperation(*menu, "lvlSelection", OpArg(level)));
+    for (int i = 0; i < 1800 && w.scenes().currentName() != "GamePlay"; ++i) game.step();
+    EXPECT_EQ(w.scenes().currentName(), "GamePlay");
+    game.bot().resetLevel();
+    game.bot().setEnabled(true);
+    for (int i = 0; i < int(seconds * 60) && w.scenes().currentName() == "GamePlay"; ++i) {
+      game.step();
+      checkFrame(w, run);
+    }
+    game.bot().setEnabled(false);
+  }
+  RunStatics::resetAll();
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
+TEST(OrbitCamera, FigureNeverCoversTheCrosshairRegionInABotRun) {
+  int aim = 0, crouch = 0, cover = 0;
+  for (int level : {1, 8, 16}) {
+    BotRun r = play(level, 20);
+    EXPECT_GT(r.frames, 300) << "level " << level;
+    EXPECT_GT(r.chestSeen, r.frames * 9 / 10)
+        << "level " << level << ": the figure is not where the check looks";
+    for (const auto& f : r.faults) ADD_FAILURE() << "level " << level << ": " << f;
+    aim += r.aimFrames;
+    crouch += r.crouchFrames;
+    cover += r.coverFrames;
+  }
+  // The run must have passed through the views the framing has to hold in.
+  EXPECT_GT(aim, 100);
+  EXPECT_GT(crouch, 10);
+  EXPECT_GT(cover, 10);
+}
+
+// A box figure like the level's, a wall at one shoulder or the other, normal and aim views.
+TEST(OrbitCamera, AWallAtTheShoulderMovesTheViewToTheOtherOne) {
+  for (float wallX : {0.55f, -0.55f}) {
+    for (bool aimView : {false, true}) {
+      SCOPED_TRACE(std::string(aimView ? "aim view" : "normal view") +
+                   (wallX > 0 ? ", wall right" : ", wall left"));
+      test::TestWorld t;
+      World& w = t.w();
+      GameObject* floor = w.createObject("Floor");
+      floor->localPosition = {0, -0.5f, 0};
+      floor->addComponent<BoxCollider>()->size = {40, 1, 40};
+      GameObject* wall = w.createObject("Wall");
+      wall->localPosition = {wallX + (wallX > 0 ? 0.1f : -0.1f), 1.5f, 0};
+      wall->addComponent<BoxCollider>()->size = {0.2f, 3, 8};
+      GameObject* player = w.createObject("Player");
+      player->tag = "Player";
+      auto part = [&](const char* name, const char* mesh, vec3 pos, vec3 scale) {
+        GameObject* o = w.createObject(name, player);
+        o->localPosition = pos;
+        o->localScale = scale;
+        o->addComponent<MeshRenderer>()->mesh = mesh;
+      };
+      part("Body", "box", {0, 1.25f, 0}, {0.52f, 0.62f, 0.3f});
+      part("Head", "sphere", {0, 1.76f, 0}, vec3(0.3f));
+      part("RightArm", "box", {0.34f, 1.17f, 0}, {0.13f, 0.62f, 0.13f});
+      part("LeftArm", "box", {-0.34f, 1.17f, 0}, {0.13f, 0.62f, 0.13f});
+      GameObject* camObj = w.createObject("Main Camera");
+      camObj->tag = "MainCamera";
+      auto* cam = camObj->addComponent<Camera>();
+      cam->fieldOfView = aimView ? 42 : 55;
+      auto* orbit = camObj->addComponent<shooter::OrbitCamera>();
+      orbit->player = player;
+      t.frames(2);
+      if (aimView)
+        orbit->SetTargetOffsets(shooter::AimBehaviour().aimPivotOffset, shooter::AimBehaviour().aimCamOffset);
+      for (float pitch : {-40.0f, 0.0f, 25.0f}) {
+        orbit->setAngles(0, pitch);
+        t.frames(90);  // the offsets ease in
+        const GameObject* seen = figureInView(*player, *cam);
+        EXPECT_EQ(seen, nullptr) << "pitch " << pitch << ": " << (seen ? seen->name : "");
+        EXPECT_LT((camObj->position().x - wallX) * (wallX > 0 ? 1 : -1), -0.1f)
+            << "the camera keeps to the player's side of the wall";
+      }
+    }
+  }
+}
+
+}  // namespace

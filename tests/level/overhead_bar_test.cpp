@@ -1,0 +1,51 @@
+// An enemy's bar stays over it, and goes while a wall hides the enemy from the camera.
+#include "level/overhead_bar.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/physics.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+#include "support/test_world.h"
+
+namespace tz {
+namespace {
+
+TEST(OverheadBar, HiddenBehindAWallNotBehindAnotherFigure) {
+  test::TestWorld t;
+  World& w = t.w();
+  GameObject* cam = w.createObject("Main Camera");
+  cam->tag = "MainCamera";
+  cam->addComponent<Camera>();
+  cam->localPosition = {0, 1.6f, -10};
+  GameObject* enemy = w.createObject("Enemy");
+  GameObject* bar = w.createObject("Bar", enemy);
+  auto* el = bar->addComponent<Image>();
+  bar->addComponent<OverheadBar>();
+  GameObject* wall = w.createObject("Wall");
+  wall->localPosition = {0, 1.5f, -5};
+  wall->addComponent<BoxCollider>()->size = {4, 3, 0.3f};
+  GameObject* figure = w.createObject("OtherEnemy");
+  figure->localPosition = {0, 1, -3};
+  figure->addComponent<BoxCollider>()->size = {1, 2, 1};
+  figure->addComponent<Rigidbody>()->isKinematic = true;
+  figure->setActive(false);
+
+  struct Step {
+    const char* what;
+    bool wallUp, figureUp, shown;
+  } steps[] = {
+      {"a wall between", true, false, false},
+      {"nothing between", false, false, true},
+      {"another figure between", false, true, true},
+  };
+  for (const Step& s : steps) {
+    wall->setActive(s.wallUp);
+    figure->setActive(s.figureUp);
+    t.frames(2);
+    EXPECT_EQ(el->enabled, s.shown) << s.what;
+  }
+}
+
+}  // namespace
+}  // namespace tz
