@@ -76,6 +76,7 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
     headlessApp_ = std::make_unique<HeadlessApp>();
     headlessGui_ = std::make_unique<RecordingGui>(o.width, o.height);
     recordingRenderer_ = std::make_unique<RecordingRenderer>(o.width, o.height);
+    recordingRenderer_->recordScene = false;
     recordingGui_ = headlessGui_.get();
     s.audio = headlessAudio_.get();
     s.input = seat_.get();

@@ -5,7 +5,14 @@
 namespace tz {
 
 void FrameSnapshots::submit(AdOverlay* ads) {
-  sceneBuilder_.build(world_, scene_);
+  if (renderer_.drawsScene()) {
+    sceneBuilder_.build(world_, scene_);
+  } else {
+    scene_.hasCamera = false;
+    scene_.items.clear();
+    scene_.lights.clear();
+    scene_.skinPalette.clear();
+  }
   ui_.build(world_, renderer_.screenWidth(), renderer_.screenHeight(), uiList_);
   renderer_.drawFrame(scene_, uiList_, ads);
 }

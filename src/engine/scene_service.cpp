@@ -10,12 +10,21 @@ namespace tz {
 
 SceneService::SceneService(World& w) : world_(w) {}
 
+static bool known(const std::vector<std::string>& build, const std::string& name) {
+  for (auto& b : build)
+    if (b == name) return true;
+  return false;
+}
+
 std::string SceneService::readBuildList() {
   auto file = world_.assets().file("scenes/build.json");
   try {
     auto j = readDataFile(file);
     build_.clear();
+    checkAtLoad_.clear();
     for (auto& s : j.at("scenes")) build_.push_back(s.get<std::string>());
+    if (j.contains("checkAtFirstLoad"))
+      for (auto& s : j.at("checkAtFirstLoad")) checkAtLoad_.push_back(s.get<std::string>());
   } catch (const SceneError& e) {
     return e.what();
   } catch (const std::exception& e) {
@@ -26,7 +35,8 @@ std::string SceneService::readBuildList() {
 }
 
 void SceneService::checkAll() {
-  for (auto& name : build_) prepared(name);
+  for (auto& name : build_)
+    if (!known(checkAtLoad_, name)) prepared(name);
 }
 
 const PreparedScene& SceneService::prepared(const std::string& name) {
@@ -41,12 +51,6 @@ int SceneService::currentIndex() const {
   for (size_t i = 0; i < build_.size(); ++i)
     if (build_[i] == current_) return static_cast<int>(i);
   return -1;
-}
-
-static bool known(const std::vector<std::string>& build, const std::string& name) {
-  for (auto& b : build)
-    if (b == name) return true;
-  return false;
 }
 
 void SceneService::load(const std::string& name) {

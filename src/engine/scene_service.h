@@ -17,9 +17,12 @@ class SceneService {
   // Reads the build list; returns an error text, empty on success.
   std::string readBuildList();
   const std::vector<std::string>& buildList() const { return build_; }
+  const std::vector<std::string>& checkedAtFirstLoad() const { return checkAtLoad_; }
   // Checks every scene of the build list in full (program start, so a bad file stops
   // the run before play); throws SceneError. Loads reuse the result: each scene is
-  // read and checked once per run.
+  // read and checked once per run. Scenes that build.json lists under
+  // "checkAtFirstLoad" (the bench and showcase scenes no player reaches) are checked
+  // when first loaded instead, which keeps them out of the start-up time.
   void checkAll();
 
   // Replaced before the next frame.
@@ -49,6 +52,7 @@ class SceneService {
   World& world_;
   std::map<std::string, PreparedScene> prepared_;
   std::vector<std::string> build_;
+  std::vector<std::string> checkAtLoad_;
   std::string current_;
   std::string pendingName_;
   int64_t dueFrame_ = 0;

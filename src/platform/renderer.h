@@ -15,6 +15,9 @@ class Renderer {
   virtual int screenHeight() const = 0;
   // ads: null when the run has no ad networks.
   virtual void drawFrame(const RenderList& scene, const UiList& ui, AdOverlay* ads) = 0;
+  // False when nothing shows the 3D view: its list is then not built (an empty one is
+  // passed), which spares posing every skinned character each frame.
+  virtual bool drawsScene() const { return true; }
 };
 
 }  // namespace tz

@@ -9,6 +9,23 @@
 namespace tz {
 namespace {
 
+// A scene listed to be checked at first load stays out of the start-up check, and a bad
+// one still fails when it is loaded, with nothing of it created.
+TEST(EngineSceneService, ScenesCheckedAtFirstLoadStayOutOfTheStartUpCheck) {
+  test::TempAssets assets(
+      {{"scenes/build.json", R"({"scenes": ["First", "Bench"], "checkAtFirstLoad": ["Bench"]})"},
+       {"scenes/First.json", R"({"objects": [{"name": "One"}]})"},
+       {"scenes/Bench.json", R"({"objects": [{"name": 3}]})"}});
+  test::TestWorld tw;
+  World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+  ASSERT_EQ(w.scenes().readBuildList(), "");
+  EXPECT_NO_THROW(w.scenes().checkAll());
+  w.scenes().loadFirst();
+  w.scenes().load("Bench");
+  EXPECT_THROW(w.frame(1.0 / 60), SceneError);
+  EXPECT_NE(w.findAny("One"), nullptr);
+}
+
 TEST(EngineSceneService, EachSceneIsReadAndCheckedOncePerRun) {
   test::TempAssets assets({{"scenes/build.json", R"({"scenes": ["First", "Second"]})"},
                            {"scenes/First.json", R"({"objects": [{"name": "One"}]})"},

@@ -14,11 +14,14 @@ class RecordingRenderer : public Renderer {
   int screenHeight() const override { return h_; }
   void setScreenSize(int w, int h) { w_ = w, h_ = h; }
   void drawFrame(const RenderList& scene, const UiList& ui, AdOverlay* ads) override {
-    scene_ = scene;
+    if (recordScene) scene_ = scene;
     ui_ = ui;
     ads_ = ads ? ads->overlay() : std::vector<AdOverlayItem>{};
     ++frames_;
   }
+  bool drawsScene() const override { return recordScene; }
+  // A headless game run has no one to look at its 3D view; tests that check it keep this on.
+  bool recordScene = true;
   const RenderList& lastScene() const { return scene_; }
   const UiList& lastUi() const { return ui_; }
   const std::vector<AdOverlayItem>& lastAds() const { return ads_; }
