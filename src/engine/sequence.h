@@ -44,7 +44,7 @@ class Sequence {
     void unhandled_exception() { TZ_ASSERT(false, "a timed sequence let an exception escape"); }
     // Small frames on cache lines of their own: a resume then touches one line.
     static void* operator new(std::size_t n) { return ::operator new (n, std::align_val_t{64}); }
-    static void operator delete(void* p, std::size_t n) { ::operator delete (p, n, std::align_val_t{64}); }
+    static void operator delete(void* p) { ::operator delete (p, std::align_val_t{64}); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
