@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "engine/hook_set.h"
 #include "engine/math.h"
 #include "engine/world.h"
 #include "frameworks/enemy_ai/damage.h"
@@ -20,19 +21,15 @@ struct ProjectileContact {
 // Where the game plugs its rules into the enemy AI: one set per world, made on first
 // use, filled by the binder the game installs once (docs/frameworks.md). Unset members
 // do nothing.
-class Hooks : public System {
+class Hooks : public HookSet<Hooks> {
  public:
-  explicit Hooks(World& w);
-  static Hooks& of(World& w) { return w.system<Hooks>(); }
+  explicit Hooks(World& w) { bind(w, *this); }
 
   // After the contact's damage and outcome, once per contact of a projectile that is
   // destroyed on contact and carries bullet life, whatever it hit.
   std::function<void(const ProjectileContact&)> projectileContact;
   // After a ragdoll accepted a damage and passed it on to its character.
   std::function<void(AIRagdoll&, const Damage&)> ragdollDamageAccepted;
-
-  using Binder = void (*)(World&, Hooks&);
-  static void setBinder(Binder b);
 };
 
 }  // namespace tz::ai

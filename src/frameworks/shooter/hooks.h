@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/hook_set.h"
 #include "engine/math.h"
 #include "engine/pref_key.h"
 #include "engine/world.h"
@@ -23,10 +24,9 @@ inline constexpr int32_t kWeaponInHand = 10, kNoWeapon = 0, kAimSwitchingOff = 1
 // Where the game plugs its rules into the shooter: one set per world, made on first use.
 // A new set is filled by the binder the game installs once (docs/frameworks.md); tests
 // may replace any member of a world's set.
-class Hooks : public System {
+class Hooks : public HookSet<Hooks> {
  public:
-  explicit Hooks(World& w);
-  static Hooks& of(World& w) { return w.system<Hooks>(); }
+  explicit Hooks(World& w) { bind(w, *this); }
 
   // Hands a shot hit to whatever on the hit object takes damage; true when something
   // did. Unbound, shots only leave marks.
@@ -39,9 +39,6 @@ class Hooks : public System {
   // vertical look. Missing keys mean 1 and not inverted.
   Key<float> lookSensitivity{"shooter.lookSensitivity"};
   Key<int32_t> invertLook{"shooter.invertLook"};
-
-  using Binder = void (*)(World&, Hooks&);
-  static void setBinder(Binder b);
 };
 
 }  // namespace tz::shooter
