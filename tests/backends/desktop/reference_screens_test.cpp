@@ -3,6 +3,8 @@
 // After a change meant to alter the look, write new references with
 //   TZ_UPDATE_REFERENCES=1 build/tz_tests --gtest_filter='ReferenceScreens*'
 // and look at them (tests/data/screens/) before committing.
+// Window builds only: the screens need the desktop backend.
+#ifdef TZ_TEST_WINDOW
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -99,3 +101,5 @@ TEST(ReferenceScreens, EachScreenLooksLikeItsReference) {
 
 }  // namespace
 }  // namespace tz
+
+#endif  // TZ_TEST_WINDOW
