@@ -14,7 +14,7 @@ namespace {
 
 namespace pk = platform_keys;
 
-const SettingSpec& spec(std::string_view key) {
+const SettingSpec& setting(std::string_view key) {
   const SettingSpec* s = findSetting(key);
   EXPECT_NE(s, nullptr) << key;
   return *s;
@@ -42,7 +42,7 @@ TEST(PlatformSettings, StepsClampFlipAndCycle) {
   };
   for (const Case& c : cases) {
     Prefs p;
-    const SettingSpec& s = spec(c.key);
+    const SettingSpec& s = setting(c.key);
     if (!std::isnan(c.stored)) setSetting(p, s, c.stored);
     stepSetting(p, s, c.dir);
     // Stored in the key's own kind, where other readers look for it.
@@ -70,12 +70,12 @@ TEST(PlatformSettings, MissingOrDamagedValuesReadAsDefaultsOrInRange) {
 }
 
 TEST(PlatformSettings, TextsShowWhatTheRowsMean) {
-  EXPECT_EQ(settingText(spec("musicVolume"), 0.8f), "80%");
-  EXPECT_EQ(settingText(spec("lookSensitivity"), 1.5f), "1.5x");
-  EXPECT_EQ(settingText(spec("fieldOfView"), 65), "65\xC2\xB0");
-  EXPECT_EQ(settingText(spec("fullscreen"), 1), "FULLSCREEN");
-  EXPECT_EQ(settingText(spec("touchControls"), 0), "AUTO");
-  EXPECT_EQ(settingText(spec("frameCap"), 0), "NONE");
+  EXPECT_EQ(settingText(setting("musicVolume"), 0.8f), "80%");
+  EXPECT_EQ(settingText(setting("lookSensitivity"), 1.5f), "1.5x");
+  EXPECT_EQ(settingText(setting("fieldOfView"), 65), "65\xC2\xB0");
+  EXPECT_EQ(settingText(setting("fullscreen"), 1), "FULLSCREEN");
+  EXPECT_EQ(settingText(setting("touchControls"), 0), "AUTO");
+  EXPECT_EQ(settingText(setting("frameCap"), 0), "NONE");
 }
 
 TEST(PlatformSettings, ValuesAndTheResetSurviveARestart) {
