@@ -63,9 +63,10 @@ void BM_RenderListBuildLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderListBuildLevel);
 
-void BM_UiListBuildLevel(benchmark::State& state) {
+// The retained UI of a scene at 1280x720: the main menu, and the level with its HUD.
+void uiListBuild(benchmark::State& state, const char* scene) {
   test::TestWorld tw;
-  loadScene(tw, "GamePlay");
+  loadScene(tw, scene);
   UiListBuilder builder;
   UiList list;
   for (auto _ : state) {
@@ -75,21 +76,9 @@ void BM_UiListBuildLevel(benchmark::State& state) {
   }
   state.counters["items"] = double(list.items.size());
 }
+void BM_UiListBuildLevel(benchmark::State& state) { uiListBuild(state, "GamePlay"); }
 BENCHMARK(BM_UiListBuildLevel);
-
-// The main menu's retained UI at 1280x720.
-void BM_UiListBuild(benchmark::State& state) {
-  test::TestWorld tw;
-  loadScene(tw, "MainMenuFinal");
-  UiListBuilder builder;
-  UiList list;
-  for (auto _ : state) {
-    builder.build(tw.w(), 1280, 720, list);
-    benchmark::DoNotOptimize(list.items.data());
-    benchmark::ClobberMemory();
-  }
-  state.counters["items"] = double(list.items.size());
-}
+void BM_UiListBuild(benchmark::State& state) { uiListBuild(state, "MainMenuFinal"); }
 BENCHMARK(BM_UiListBuild);
 
 void BM_UiListBuildBaseline(benchmark::State& state) {
