@@ -116,32 +116,46 @@ RbParams paramsOf(const Rigidbody& r) {
   return {r.mass, r.drag, r.angularDrag, r.isKinematic, r.useGravity, r.freezeRotation, r.enabled};
 }
 
-std::unique_ptr<btCollisionShape> makeShape(const Collider& c, const ColliderShape& s, vec3 scale,
-                                            std::unique_ptr<btTriangleMesh>* meshOut) {
+// A box, sphere or capsule of the collider's size at this scale. Given `at`, the old shape
+// of the same kind, it is built in that shape's place: a body resized by game code keeps
+// its shape object, and no allocation happens.
+template <class S, class... A>
+btCollisionShape* construct(btCollisionShape* at, A... a) {
+  if (!at) return new S(a...);
+  static_cast<S*>(at)->~S();
+  return new (at) S(a...);
+}
+btCollisionShape* primitiveShape(const ColliderShape& s, vec3 scale, btCollisionShape* at) {
   vec3 as = glm::abs(scale);
   switch (s.kind) {
     case ColliderShape::Box:
-      return std::make_unique<btBoxShape>(bt(glm::max(glm::abs(s.dims) * as * 0.5f, vec3(1e-3f))));
+      return construct<btBoxShape>(at, bt(glm::max(glm::abs(s.dims) * as * 0.5f, vec3(1e-3f))));
     case ColliderShape::Sphere:
-      return std::make_unique<btSphereShape>(std::max(s.dims.x * std::max({as.x, as.y, as.z}), 1e-3f));
+      return construct<btSphereShape>(at, std::max(s.dims.x * std::max({as.x, as.y, as.z}), 1e-3f));
     case ColliderShape::Capsule: {
       float r = std::max(s.dims.x * std::max(as.x, as.z), 1e-3f);
       float h = s.dims.y * as.y;
-      return std::make_unique<btCapsuleShape>(r, std::max(h - 2 * r, 0.0f));
+      return construct<btCapsuleShape>(at, r, std::max(h - 2 * r, 0.0f));
     }
-    case ColliderShape::Mesh: {
-      std::vector<vec3> tris;
-      c.localTriangles(tris);
-      if (tris.size() < 3 || !meshOut) return nullptr;
-      auto mesh = std::make_unique<btTriangleMesh>();
-      for (size_t i = 0; i + 2 < tris.size(); i += 3)
-        mesh->addTriangle(bt(tris[i] * scale), bt(tris[i + 1] * scale), bt(tris[i + 2] * scale), false);
-      auto shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
-      *meshOut = std::move(mesh);
-      return shape;
-    }
+    case ColliderShape::Mesh:
+      break;
   }
   return nullptr;
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const Collider& c, const ColliderShape& s, vec3 scale,
+                                            std::unique_ptr<btTriangleMesh>* meshOut) {
+  if (s.kind != ColliderShape::Mesh)
+    return std::unique_ptr<btCollisionShape>(primitiveShape(s, scale, nullptr));
+  std::vector<vec3> tris;
+  c.localTriangles(tris);
+  if (tris.size() < 3 || !meshOut) return nullptr;
+  auto mesh = std::make_unique<btTriangleMesh>();
+  for (size_t i = 0; i + 2 < tris.size(); i += 3)
+    mesh->addTriangle(bt(tris[i] * scale), bt(tris[i + 1] * scale), bt(tris[i + 2] * scale), false);
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+  *meshOut = std::move(mesh);
+  return shape;
 }
 
 // Skips what the caller filters out: layers, triggers, destroyed objects, ignore lists.
@@ -181,7 +195,8 @@ struct ClosestCallback : btCollisionWorld::ClosestRayResultCallback {
 };
 
 struct AllCallback : btCollisionWorld::AllHitsRayResultCallback {
-  AllCallback(const btVector3& from, const btVector3& to, Filtering f) : AllHitsRayResultCallback(from, to), f(f) {}
+  AllCallback(const btVector3& from, const btVector3& to, Filtering f)
+      : AllHitsRayResultCallback(from, to), f(f) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return f.pass(static_cast<const btCollisionObject*>(proxy->m_clientObject));
   }
@@ -200,7 +215,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   }
   btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
-    const btCollisionObject* other = a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
+    const btCollisionObject* other =
+        a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
     if (auto* body = static_cast<const Body*>(other->getUserPointer()))
       if (std::find(out.begin(), out.end(), body->object) == out.end()) out.push_back(body->object);
     return 0;
@@ -224,7 +240,8 @@ bool RayFilter::skips(const GameObject& o) const {
 struct LayerFilter : btOverlapFilterCallback {
   const uint32_t* matrix = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
       return false;
     auto* ba = static_cast<const Body*>(static_cast<btCollisionObject*>(a->m_clientObject)->getUserPointer());
     auto* bb = static_cast<const Body*>(static_cast<btCollisionObject*>(b->m_clientObject)->getUserPointer());
@@ -456,6 +473,19 @@ struct PhysicsWorld::Impl {
     return b.rb && !(paramsOf(*b.rb) == b.rbApplied);
   }
 
+  // A collider of its own (no simulated body) that game code scales, a stretching limb for
+  // one, takes its new size in place; anything else is rebuilt.
+  bool reshape(Body& b, vec3 scale) {
+    if (b.rb || !b.shape || b.parts.size() != 1 || b.applied[0].kind == ColliderShape::Mesh) return false;
+    primitiveShape(b.applied[0], scale, b.shape.get());
+    b.scale = scale;
+    b.offset = b.applied[0].center * scale;
+    // Contacts cached against the old size are dropped, as a rebuild would.
+    if (b.inWorld)
+      world.getPairCache()->cleanProxyFromPairs(b.co->getBroadphaseHandle(), world.getDispatcher());
+    return true;
+  }
+
   void sync() {
     for (size_t i = 0; i < bodies.size(); ++i) {
       Body& b = *bodies[i];
@@ -470,7 +500,7 @@ struct PhysicsWorld::Impl {
       vec3 pos, scale;
       quat rot;
       worldPose(*b.object, pos, rot, scale);
-      if (scale != b.scale) {
+      if (scale != b.scale && !reshape(b, scale)) {
         markDirty(*b.entry);
         continue;
       }
@@ -579,8 +609,8 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
   return (impl_->layerMatrix[layerIndex(a)] >> layerIndex(b)) & 1u;
 }
 
-bool PhysicsWorld::raycast(vec3 origin, vec3 dir, float maxDist, RayHit& hit, uint32_t layerMask, bool hitTriggers,
-                           const RayFilter* filter) {
+bool PhysicsWorld::raycast(vec3 origin, vec3 dir, float maxDist, RayHit& hit, uint32_t layerMask,
+                           bool hitTriggers, const RayFilter* filter) {
   float len = glm::length(dir);
   if (!(len > 1e-12f) || !(maxDist > 0)) return false;
   if (!impl_->dirty.empty()) impl_->flush();
@@ -621,8 +651,9 @@ std::vector<RayHit> PhysicsWorld::raycastAll(vec3 origin, vec3 dir, float maxDis
     h.collider = partOf(*b, cb.parts[size_t(i)]);
     h.rigidbody = b->rb;
     // A mesh reports every triangle it crosses; keep each collider's nearest.
-    auto same = std::find_if(out.begin(), out.end(),
-                             [&](const RayHit& o) { return o.object == h.object && o.collider == h.collider; });
+    auto same = std::find_if(out.begin(), out.end(), [&](const RayHit& o) {
+      return o.object == h.object && o.collider == h.collider;
+    });
     if (same == out.end())
       out.push_back(h);
     else if (h.distance < same->distance)
@@ -640,8 +671,8 @@ bool PhysicsWorld::linecast(vec3 from, vec3 to, RayHit& hit, uint32_t layerMask,
   return raycast(from, d / len, len, hit, layerMask, hitTriggers, filter);
 }
 
-std::vector<GameObject*> PhysicsWorld::overlapSphere(vec3 center, float radius, uint32_t layerMask, bool hitTriggers,
-                                                     const RayFilter* filter) {
+std::vector<GameObject*> PhysicsWorld::overlapSphere(vec3 center, float radius, uint32_t layerMask,
+                                                     bool hitTriggers, const RayFilter* filter) {
   if (!(radius > 0)) return {};
   if (!impl_->dirty.empty()) impl_->flush();
   btSphereShape shape(radius);

@@ -124,7 +124,8 @@ TEST_F(PhysicsRays, MasksTriggersAndIgnoreLists) {
   own.ignore = {shooter};  // the shooter and its parts
   RayFilter tags;
   tags.ignore = {shooter};
-  tags.ignoreTags = {"Finish"};
+  const std::vector<std::string> finish{"Finish"};
+  tags.ignoreTags = finish;
   RayFilter many;  // past the list's in-place room, the shooter last
   for (GameObject* o : {trigger, mid, trigger, near, shooter}) many.ignore.push_back(o);
   RayFilter custom;
@@ -240,6 +241,46 @@ TEST_F(PhysicsScene, TeleportsAndParentMovesKeepBodiesInStep) {
   steps(1);
   ASSERT_TRUE(physics().raycast({0, 1, 0}, {0, 0, 1}, 100, h));
   EXPECT_NEAR(h.point.z, 20 + 10 - 1, 1e-3f);
+}
+
+// A limb stretched by its animation, every step: each kind of collider answers at its new
+// size and centre, under a simulated body as on a character.
+TEST_F(PhysicsScene, CollidersScaledStepByStepAnswerAtTheirNewSize) {
+  GameObject* rig = world.createObject("rig");
+  body(rig)->isKinematic = true;
+  struct Case {
+    const char* kind;
+    float x;
+    float topAtScale1, topAtScale2;  // the top of the collider, centred 1 above its object
+  };
+  const Case cases[] = {{"box", -4, 1.5f, 3}, {"sphere", 0, 1.5f, 3}, {"capsule", 4, 2, 4}};
+  std::vector<GameObject*> limbs;
+  for (const Case& c : cases) {
+    GameObject* limb = world.createObject(c.kind);
+    limb->setParent(rig, false);
+    limb->localPosition = {c.x, 0, 0};
+    Collider* col = nullptr;
+    if (c.kind == std::string("box"))
+      col = limb->addComponent<BoxCollider>();
+    else if (c.kind == std::string("sphere"))
+      col = limb->addComponent<SphereCollider>();
+    else
+      col = limb->addComponent<CapsuleCollider>();
+    col->center = {0, 1, 0};
+    limbs.push_back(limb);
+  }
+  auto topOf = [&](const Case& c) {
+    RayHit h;
+    EXPECT_TRUE(physics().raycast({c.x, 10, 0}, {0, -1, 0}, 100, h)) << c.kind;
+    return 10 - h.distance;
+  };
+  steps(1);
+  for (float y : {2.0f, 1.0f, 2.0f}) {
+    for (GameObject* limb : limbs) limb->localScale = {1, y, 1};
+    steps(1);
+    for (const Case& c : cases)
+      EXPECT_NEAR(topOf(c), y == 1 ? c.topAtScale1 : c.topAtScale2, 1e-3f) << c.kind;
+  }
 }
 
 TEST_F(PhysicsScene, KinematicBodiesFollowTheirObjects) {
