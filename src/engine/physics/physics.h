@@ -3,6 +3,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -204,7 +205,9 @@ class IgnoreList {
 struct RayFilter {
   // These objects and everything below them (a shooter's own parts).
   IgnoreList ignore;
-  std::vector<std::string> ignoreTags;
+  // A view of the caller's tags, which outlive the filter's use: a copy per cast would
+  // allocate.
+  std::span<const std::string> ignoreTags;
   std::function<bool(const GameObject&)> accept;  // optional, false skips
   bool skips(const GameObject& o) const;
 };
