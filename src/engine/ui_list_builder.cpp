@@ -99,17 +99,18 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
   out.scale = UiElement::scaleFor(float(screenW), float(screenH));
   out.touchControls = false;
   out.hasWindowRequest = false;
-  for (auto* root : w.roots()) {
-    if (!root->destroyed())
-      for (auto& c : root->components())
-        if (auto* ws = windowSettings_.as(c.get()); ws && ws->enabled && !out.hasWindowRequest) {
-          if (windowReport_)
-            ws->report =
-                WindowSettings::Report{windowReport_->fullscreen, windowReport_->w, windowReport_->h};
-          windowReport_.reset();
-          out.hasWindowRequest = true;
-          out.window = ws->request;
-        }
+  // The roots straight from the object list: a roots() copy would allocate every frame.
+  for (auto& obj : w.objects()) {
+    GameObject* root = obj.get();
+    if (root->parent() || root->destroyed()) continue;
+    for (auto& c : root->components())
+      if (auto* ws = windowSettings_.as(c.get()); ws && ws->enabled && !out.hasWindowRequest) {
+        if (windowReport_)
+          ws->report = WindowSettings::Report{windowReport_->fullscreen, windowReport_->w, windowReport_->h};
+        windowReport_.reset();
+        out.hasWindowRequest = true;
+        out.window = ws->request;
+      }
     walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
   }
   out.items.resize(elements_.size());

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,14 @@ struct AdOverlayItem {
 class AdOverlay {
  public:
   virtual ~AdOverlay() = default;
-  // Visible, filled banners first, then the full-screen ads bottom to top.
-  virtual std::vector<AdOverlayItem> overlay() const = 0;
+  // Visible, filled banners first, then the full-screen ads bottom to top. The fill form
+  // reuses the caller's items (and their strings) from frame to frame.
+  virtual void fillOverlay(std::vector<AdOverlayItem>& out) const = 0;
+  std::vector<AdOverlayItem> overlay() const {
+    std::vector<AdOverlayItem> out;
+    fillOverlay(out);
+    return out;
+  }
   // While true the game below should get no input.
   virtual bool fullScreenShowing() const = 0;
   // "close" or "skip" on the topmost full-screen ad; anything else is ignored.
@@ -74,20 +81,29 @@ inline Rect bannerRect(const AdOverlayItem& item, int screenW, int screenH) {
 
 // A full-screen ad's buttons on screen: "close" top right, "skip" bottom right.
 struct AdOverlayButton {
-  std::string id;
+  const char* id;
   Rect rect;
 };
-inline std::vector<AdOverlayButton> fullScreenButtons(const AdOverlayItem& item, int screenW, int screenH) {
+// At most the two above; held in place, since the window asks for them every frame.
+struct AdOverlayButtons {
+  AdOverlayButton items[2];
+  size_t n = 0;
+  size_t size() const { return n; }
+  const AdOverlayButton& operator[](size_t i) const { return items[i]; }
+  const AdOverlayButton* begin() const { return items; }
+  const AdOverlayButton* end() const { return items + n; }
+};
+inline AdOverlayButtons fullScreenButtons(const AdOverlayItem& item, int screenW, int screenH) {
   float s = adUnitScale(screenW, screenH);
-  std::vector<AdOverlayButton> out;
+  AdOverlayButtons out;
   float margin = 12 * s;
   if (item.canClose) {
     float side = 32 * s;
-    out.push_back({"close", Rect{screenW - side - margin, margin, side, side}});
+    out.items[out.n++] = {"close", Rect{screenW - side - margin, margin, side, side}};
   }
   if (item.canSkip) {
     float w = 90 * s, h = 32 * s;
-    out.push_back({"skip", Rect{screenW - w - margin, screenH - h - margin, w, h}});
+    out.items[out.n++] = {"skip", Rect{screenW - w - margin, screenH - h - margin, w, h}};
   }
   return out;
 }

@@ -97,6 +97,7 @@ class SdlPlatform : public Platform {
   int windowedW_ = 0, windowedH_ = 0;  // opened at the default size: the remembered one may apply
   int frameCap_ = 0;
   Texture houseIcon_{"textures/logo.png"};  // the house ads' art
+  std::vector<AdOverlayItem> adItems_;      // refilled each frame, its strings reused
   int w_ = 0, h_ = 0, fbW_ = 0, fbH_ = 0;
   UiPointer pointer_;
   uint32_t focus_ = 0;  // the text field with the keyboard, while it is in the list
@@ -401,7 +402,8 @@ void SdlPlatform::drawFrame(const RenderList& scene, const UiList& ui, AdOverlay
   if (ads) {
     HouseAd house;
     house.icon = renderer_->texture(&houseIcon_);
-    drawAdOverlay(ImGui::GetForegroundDrawList(), fonts_, house, ads->overlay(), w_, h_);
+    ads->fillOverlay(adItems_);
+    drawAdOverlay(ImGui::GetForegroundDrawList(), fonts_, house, adItems_, w_, h_);
     adBlocks = ads->fullScreenShowing();
   }
   input_.setBlocked(adBlocks);

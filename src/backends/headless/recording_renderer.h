@@ -16,7 +16,10 @@ class RecordingRenderer : public Renderer {
   void drawFrame(const RenderList& scene, const UiList& ui, AdOverlay* ads) override {
     if (recordScene) scene_ = scene;
     ui_ = ui;
-    ads_ = ads ? ads->overlay() : std::vector<AdOverlayItem>{};
+    if (ads)
+      ads->fillOverlay(ads_);
+    else
+      ads_.clear();
     ++frames_;
   }
   bool drawsScene() const override { return recordScene; }

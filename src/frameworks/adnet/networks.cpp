@@ -415,11 +415,23 @@ bool AdNetworks::slotFromName(const std::string& name, AdPosition& position, AdS
   return false;
 }
 
-std::vector<AdOverlayItem> AdNetworks::overlay() const {
-  std::vector<AdOverlayItem> out;
+void AdNetworks::fillOverlay(std::vector<AdOverlayItem>& out) const {
+  // Items are assigned field by field into the caller's slots, so a steady overlay
+  // reuses their strings and allocates nothing.
+  size_t n = 0;
+  auto next = [&]() -> AdOverlayItem& {
+    if (n == out.size()) out.emplace_back();
+    AdOverlayItem& item = out[n++];
+    item.position = AdPosition::TopLeft;
+    item.size = AdSize::Banner;
+    item.width = item.height = 0;
+    item.secondsLeft = 0;
+    item.canClose = item.canSkip = item.rewardEarned = false;
+    return item;
+  };
   for (auto& b : core_->banners) {
     if (!b->visible || !b->loaded) continue;
-    AdOverlayItem item;
+    AdOverlayItem& item = next();
     item.kind = AdOverlayItem::Kind::Banner;
     item.network = "Kelmo";
     item.adUnitId = b->unit;
@@ -428,41 +440,48 @@ std::vector<AdOverlayItem> AdNetworks::overlay() const {
     AdDimensions d = dimensions(b->size);
     item.width = d.width;
     item.height = d.height;
-    out.push_back(std::move(item));
   }
-  std::vector<std::pair<uint64_t, AdOverlayItem>> full;
+  const size_t banners = n;
+  // The full-screen ads with their showing tokens, which order the stack.
+  std::vector<uint64_t>& tokens = overlayTokens_;
+  tokens.clear();
+  auto fullItem = [&](uint64_t token) -> AdOverlayItem& {
+    tokens.push_back(token);
+    return next();
+  };
   for (auto& st : core_->interstitials) {
     if (!st->showing.token) continue;
-    AdOverlayItem item;
+    AdOverlayItem& item = fullItem(st->showing.token);
     item.kind = AdOverlayItem::Kind::Interstitial;
     item.network = "Kelmo";
     item.adUnitId = st->unit;
     item.secondsLeft = secondsLeft(st->showing);
     item.canClose = true;
-    full.emplace_back(st->showing.token, std::move(item));
   }
   if (core_->rewarded.showing.token) {
-    AdOverlayItem item;
+    AdOverlayItem& item = fullItem(core_->rewarded.showing.token);
     item.kind = AdOverlayItem::Kind::RewardedVideo;
     item.network = "Kelmo";
     item.adUnitId = core_->rewarded.unit;
     item.secondsLeft = secondsLeft(core_->rewarded.showing);
     item.canClose = true;  // before the reward, closing forfeits it
     item.rewardEarned = core_->rewarded.rewardEarned;
-    full.emplace_back(core_->rewarded.showing.token, std::move(item));
   }
   if (core_->tarvo.showing.token) {
-    AdOverlayItem item;
+    AdOverlayItem& item = fullItem(core_->tarvo.showing.token);
     item.kind = AdOverlayItem::Kind::Video;
     item.network = "Tarvo";
     item.adUnitId = core_->tarvo.gameId;
     item.secondsLeft = secondsLeft(core_->tarvo.showing);
     item.canSkip = true;
-    full.emplace_back(core_->tarvo.showing.token, std::move(item));
   }
-  std::sort(full.begin(), full.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  for (auto& [token, item] : full) out.push_back(std::move(item));
-  return out;
+  // Bottom to top by token: a few items, sorted in place by insertion.
+  for (size_t i = 1; i < tokens.size(); ++i)
+    for (size_t j = i; j > 0 && tokens[j - 1] > tokens[j]; --j) {
+      std::swap(tokens[j - 1], tokens[j]);
+      std::swap(out[banners + j - 1], out[banners + j]);
+    }
+  out.resize(n);
 }
 
 bool AdNetworks::fullScreenShowing() const {

@@ -120,7 +120,7 @@ class AdNetworks : public System, public AdOverlay {
   bool tarvoInitialized() const;
 
   // AdOverlay.
-  std::vector<AdOverlayItem> overlay() const override;
+  void fillOverlay(std::vector<AdOverlayItem>& out) const override;
   bool fullScreenShowing() const override;
   void pressOverlayButton(std::string id) override;
 
@@ -129,6 +129,7 @@ class AdNetworks : public System, public AdOverlay {
 
  private:
   std::shared_ptr<detail::Core> core_;
+  mutable std::vector<uint64_t> overlayTokens_;  // fillOverlay's stack order, kept for reuse
 };
 
 }  // namespace tz::adnet
