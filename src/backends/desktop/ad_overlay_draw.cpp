@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "backends/desktop/ui_draw.h"
 
@@ -101,18 +103,22 @@ void drawAdOverlay(ImDrawList* dl, const Fonts& fonts, const HouseAd& ad,
     // The full-screen ad as a phone's portrait card in the middle of the screen.
     const float ch = full.h * 0.86f, cw = std::min(full.w * 0.9f, ch * 0.75f);
     poster(dl, fonts, ad, {(full.w - cw) / 2, (full.h - ch) / 2, cw, ch}, s);
-    std::string status;
-    if (item.kind == AdOverlayItem::Kind::RewardedVideo)
-      status = item.rewardEarned ? "Reward earned"
-                                 : "Reward in " + std::to_string(int(std::ceil(item.secondsLeft))) + " s";
+    // The countdown in a buffer of its own: a string built each frame would allocate.
+    char status[32] = "";
+    const int left = int(std::ceil(item.secondsLeft));
+    if (item.kind == AdOverlayItem::Kind::RewardedVideo && item.rewardEarned)
+      std::snprintf(status, sizeof status, "Reward earned");
+    else if (item.kind == AdOverlayItem::Kind::RewardedVideo)
+      std::snprintf(status, sizeof status, "Reward in %d s", left);
     else if (item.secondsLeft > 0)
-      status = "Ends in " + std::to_string(int(std::ceil(item.secondsLeft))) + " s";
-    if (!status.empty())
+      std::snprintf(status, sizeof status, "Ends in %d s", left);
+    if (status[0])
       drawTextIn(dl, fonts, std::round(14 * s), {12 * s, 12 * s, 200 * s, 24 * s}, kWhite, status, 0);
     for (auto& b : fullScreenButtons(item, screenW, screenH)) {
       const Rect& r = b.rect;
       dl->AddRectFilled({r.x, r.y}, {r.x + r.w, r.y + r.h}, IM_COL32(70, 75, 95, 255), 4 * s);
-      drawTextIn(dl, fonts, std::round(14 * s), r, kWhite, b.id == "close" ? "X" : "Skip", 1);
+      drawTextIn(dl, fonts, std::round(14 * s), r, kWhite, std::string_view(b.id) == "close" ? "X" : "Skip",
+                 1);
     }
   }
 }

@@ -89,7 +89,7 @@ bool Fonts::build(const std::filesystem::path& assetRoot, int h) {
   return ok;
 }
 
-ImFont* Fonts::pick(float px, const std::string& text) const {
+ImFont* Fonts::pick(float px, std::string_view text) const {
   if (!small_) return ImGui::GetFont();
   // UTF-8 lead bytes from 0xC4 start characters beyond the large face's range.
   bool wide =
@@ -98,7 +98,7 @@ ImFont* Fonts::pick(float px, const std::string& text) const {
 }
 
 void drawTextIn(ImDrawList* dl, const Fonts& fonts, float px, const Rect& r, unsigned colour,
-                const std::string& text, int align) {
+                std::string_view text, int align) {
   if (text.empty() || px <= 0.5f) return;
   ImFont* font = fonts.pick(px, text);
   const float scale = px / font->FontSize;
@@ -106,8 +106,11 @@ void drawTextIn(ImDrawList* dl, const Fonts& fonts, float px, const Rect& r, uns
     const char *b, *e;
     float w;
   };
-  std::vector<Line> lines;
-  const char* p = text.c_str();
+  // Kept from call to call (the UI draws on the main thread only): a fresh list for each
+  // label would allocate every frame.
+  static std::vector<Line> lines;
+  lines.clear();
+  const char* p = text.data();
   const char* end = p + text.size();
   const float wrapW = std::max(r.w, px);
   for (;;) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui.h"
@@ -23,7 +24,7 @@ class Fonts {
   bool build(const std::filesystem::path& assetRoot, int screenHeight);
   bool needsRebuild(int screenHeight) const;
   // The face to draw this text at `px` pixels with.
-  ImFont* pick(float px, const std::string& text) const;
+  ImFont* pick(float px, std::string_view text) const;
   const std::string& file() const { return file_; }
 
  private:
@@ -37,7 +38,7 @@ class Fonts {
 // Draws text inside a rectangle: wrapped at words, each line aligned (0 left,
 // 1 centre, 2 right), the block centred vertically.
 void drawTextIn(ImDrawList* dl, const Fonts& fonts, float px, const Rect& r, unsigned colour,
-                const std::string& text, int align);
+                std::string_view text, int align);
 
 // Pointer state of the retained UI for drawing hover and pressed looks (item ids, 0: none).
 struct UiPointer {
