@@ -96,7 +96,8 @@ GameObject* World::createObject(const std::string& name, GameObject* parent) {
 
 void World::destroy(GameObject* o) {
   if (!o || o->destroyed_) return;
-  std::vector<GameObject*> stack{o};
+  std::vector<GameObject*>& stack = queueWalk_;
+  stack.assign(1, o);
   while (!stack.empty()) {
     GameObject* x = stack.back();
     stack.pop_back();
@@ -183,7 +184,8 @@ void World::invoke(Component& owner, const std::string& op, double seconds, OpAr
 
 void World::queueCreation(GameObject* o) {
   if (!o || !o->activeInHierarchy()) return;
-  std::vector<GameObject*> stack{o};
+  std::vector<GameObject*>& stack = queueWalk_;
+  stack.assign(1, o);
   while (!stack.empty()) {
     GameObject* x = stack.back();
     stack.pop_back();
@@ -201,8 +203,9 @@ void World::queueCreation(GameObject* o) {
 void World::onActivated(GameObject* o) { queueCreation(o); }
 
 void World::runCreationSteps() {
+  // Two lists that trade places, so that both keep their storage from frame to frame.
+  std::vector<Component*>& batch = createBatch_;
   while (!createQueue_.empty()) {
-    std::vector<Component*> batch;
     batch.swap(createQueue_);
     for (Component* c : batch) {
       c->createQueued_ = false;
@@ -210,6 +213,7 @@ void World::runCreationSteps() {
       c->created_ = true;
       c->create();
     }
+    batch.clear();
   }
 }
 
@@ -262,7 +266,7 @@ void World::runPhysics() {
 void World::runDue() {
   // Delayed calls due by now, in due-time order, then the sequences whose wait is over.
   const double now = clock_.gameTime();
-  std::vector<DelayedCall> due;
+  std::vector<DelayedCall>& due = dueCalls_;
   for (auto it = delayed_.begin(); it != delayed_.end();) {
     if (it->due <= now + kEps) {
       due.push_back(std::move(*it));
@@ -276,6 +280,7 @@ void World::runDue() {
   });
   for (auto& d : due)
     if (!d.owner->object_->destroyed_) callOperation(*d.owner, d.op, d.arg);
+  due.clear();
 
   const size_t n = sequences_.size();
   const int64_t frame = clock_.frame();

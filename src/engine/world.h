@@ -240,7 +240,8 @@ class World {
   std::unique_ptr<Settings> settings_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed at scene replacement
-  std::vector<Component*> createQueue_;
+  std::vector<Component*> createQueue_, createBatch_;
+  std::vector<GameObject*> queueWalk_;  // queueCreation's stack, kept: effects activate objects per shot
   // Per step, the components whose class has that step, in object order then component
   // order (docs/frame.md). Kept sorted as components join; those that join during a pass
   // wait in newlyAttached_ until the next pass starts.
@@ -277,6 +278,7 @@ class World {
     uint64_t order;
   };
   std::vector<DelayedCall> delayed_;
+  std::vector<DelayedCall> dueCalls_;  // runDue's list, kept for its storage
   uint64_t delayedOrder_ = 0;
 };
 
