@@ -277,7 +277,8 @@ void AIShooter::moveTo(vec3 p, float speed) {
     unreachable_ = true;
     return;
   }
-  NavPath path;
+  // Only asks whether the goal is reachable: one path kept for its storage, not one per call.
+  static thread_local NavPath path;
   const vec3 from = nav_->crowd().position(agent_);
   // A goal the navmesh cannot reach: keep this place and fight from here.
   if (!nav_->mesh().findPath(from, p, path) || !path.complete) {

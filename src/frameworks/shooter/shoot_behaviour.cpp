@@ -256,7 +256,10 @@ void ShootBehaviour::showAmmo() {
   if (ammoLabel->activeSelf() != (wp != nullptr)) ammoLabel->setActive(wp != nullptr);
   if (!wp) return;
   if (auto* l = ammoLabel->getComponent<Label>()) {
-    std::string t = wp->label + "  " + std::to_string(wp->mag) + " / " + std::to_string(wp->totalBullets);
+    // Built in one kept buffer: the label is refreshed every frame while a weapon is held.
+    static thread_local std::string t;
+    t.assign(wp->label).append("  ").append(std::to_string(wp->mag)).append(" / ");
+    t.append(std::to_string(wp->totalBullets));
     if (reloading_) t += "  RELOADING";
     if (l->text != t) l->text = t;
   }
