@@ -34,6 +34,8 @@ World::World(Services services, std::filesystem::path assetRoot, uint64_t seed)
 World::~World() {
   for (auto& s : sequences_) s.handle.destroy();
   sequences_.clear();
+  for (auto& s : startedWhileResuming_) s.handle.destroy();
+  startedWhileResuming_.clear();
   delayed_.clear();
   for (auto& o : objects_)
     for (auto& c : o->components()) c->onDestroy();
@@ -174,7 +176,7 @@ void World::startSequence(Component& owner, Sequence seq) {
     h.destroy();
     return;
   }
-  sequences_.push_back({&owner, &owner.gameObject(), h});
+  (resumingSequences_ ? startedWhileResuming_ : sequences_).push_back({&owner, &owner.gameObject(), h});
 }
 
 void World::invoke(Component& owner, const std::string& op, double seconds, OpArg arg) {
@@ -282,15 +284,16 @@ void World::runDue() {
     if (!d.owner->object_->destroyed_) callOperation(*d.owner, d.op, d.arg);
   due.clear();
 
+  // Sequences started by a resume join after the pass, so it walks a list that stays put.
+  resumingSequences_ = true;
+  RunningSequence* const seq = sequences_.data();
   const size_t n = sequences_.size();
   const int64_t frame = clock_.frame();
   bool anyDone = false;
   for (size_t i = 0; i < n; ++i) {
-    // A resume may start sequences and so move this vector: no reference is held across it.
-    // Each sequence's state is its own coroutine frame: ask for a later one early.
-    if (i + 4 < n) __builtin_prefetch(sequences_[i + 4].handle.address());
-    const Sequence::Handle h = sequences_[i].handle;
-    if (!h || sequences_[i].object->destroyed_) continue;
+    RunningSequence& s = seq[i];
+    if (s.object->destroyed_) continue;
+    const Sequence::Handle h = s.handle;
     const WakeCondition& wake = h.promise().wake;
     const bool ready = wake.kind == WakeCondition::Kind::Frame      ? frame > wake.afterFrame
                        : wake.kind == WakeCondition::Kind::GameTime ? now + kEps >= wake.atTime
@@ -299,14 +302,19 @@ void World::runDue() {
     h.resume();
     if (h.done()) {
       h.destroy();
-      sequences_[i].handle = {};
+      s.handle = {};
       anyDone = true;
     }
   }
+  resumingSequences_ = false;
   if (anyDone)
     sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
                                     [](const RunningSequence& s) { return !s.handle; }),
                      sequences_.end());
+  if (!startedWhileResuming_.empty()) {
+    sequences_.insert(sequences_.end(), startedWhileResuming_.begin(), startedWhileResuming_.end());
+    startedWhileResuming_.clear();
+  }
 }
 
 void World::forget(Component* c) {

@@ -156,7 +156,7 @@ class World {
   // Timed sequences and delayed calls (used through Component).
   void startSequence(Component& owner, Sequence seq);
   void invoke(Component& owner, const std::string& op, double seconds, OpArg arg = {});
-  size_t runningSequences() const { return sequences_.size(); }
+  size_t runningSequences() const { return sequences_.size() + startedWhileResuming_.size(); }
 
   // Scene replacement: destroys every object that does not survive loads.
   void clearSceneObjects();
@@ -270,6 +270,8 @@ class World {
     Sequence::Handle handle;
   };
   std::vector<RunningSequence> sequences_;
+  std::vector<RunningSequence> startedWhileResuming_;
+  bool resumingSequences_ = false;
   struct DelayedCall {
     Component* owner;
     std::string op;

@@ -38,6 +38,12 @@ class Probe : public Component {
     co_await until;
     gTrace.push_back(tagName + ":flagged");
   }
+  // Ends after one frame, starting a second run of countFrames as it ends.
+  Sequence startThenEnd(int n, int* counter) {
+    co_await nextFrame();
+    startSequence(countFrames(n, counter));
+    gTrace.push_back(tagName + ":starterdone");
+  }
   Sequence waitThen(double s) {
     co_await waitSeconds(s);
     gTrace.push_back(tagName + ":waited");
@@ -167,6 +173,24 @@ TEST_F(EngineFrame, ZeroWaitsResumeEveryFrameEvenWhenPaused) {
   EXPECT_EQ(count("a:seqdone"), 1);
   tw.frames(1);
   EXPECT_EQ(count("a:seqdone"), 2);
+}
+
+TEST_F(EngineFrame, ASequenceStartedByAResumeWaitsForTheNextFrame) {
+  Probe* a = make("a");
+  tw.frames(1);
+  int counted = 0;
+  a->startSequence(a->startThenEnd(2, &counted));
+  EXPECT_EQ(tw.w().runningSequences(), 1u);
+  tw.frames(1);  // the starter ends; the new run is at its first wait, not resumed yet
+  EXPECT_EQ(count("a:starterdone"), 1);
+  EXPECT_EQ(counted, 0);
+  EXPECT_EQ(tw.w().runningSequences(), 1u);
+  tw.frames(1);
+  EXPECT_EQ(counted, 1);
+  tw.frames(1);
+  EXPECT_EQ(counted, 2);
+  EXPECT_EQ(count("a:seqdone"), 1);
+  EXPECT_EQ(tw.w().runningSequences(), 0u);
 }
 
 TEST_F(EngineFrame, ConditionWaitsAskEachFrameAndKeepWhatTheyCapture) {
