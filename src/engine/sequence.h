@@ -19,12 +19,35 @@ struct PredicateWait {
 };
 
 struct WakeCondition {
+  enum class Kind : uint8_t { Frame, GameTime, Predicate };
+  static constexpr int64_t kNotAFrameWait = INT64_MAX;
+  // A frame wait, the one a resume pass sees most, is decided by one compare.
+  int64_t afterFrame = 0;  // Frame: resume in the first frame numbered above this
   union {
-    int64_t afterFrame = 0;    // Frame: resume in the first frame numbered above this
-    double atTime;             // GameTime: resume once game time reaches this
+    double atTime = 0;         // GameTime: resume once game time reaches this
     PredicateWait* predicate;  // Predicate
   };
-  enum class Kind : uint8_t { Frame, GameTime, Predicate } kind = Kind::Frame;
+  Kind kind = Kind::Frame;
+
+  bool ready(int64_t frame, double now) const {
+    if (frame > afterFrame) return true;
+    if (kind == Kind::Frame) return false;
+    return kind == Kind::GameTime ? now >= atTime : predicate->test(*predicate);
+  }
+  void untilAfterFrame(int64_t f) {
+    afterFrame = f;
+    kind = Kind::Frame;
+  }
+  void untilTime(double t) {
+    afterFrame = kNotAFrameWait;
+    atTime = t;
+    kind = Kind::GameTime;
+  }
+  void untilTrue(PredicateWait* p) {
+    afterFrame = kNotAFrameWait;
+    predicate = p;
+    kind = Kind::Predicate;
+  }
 };
 
 // A timed sequence: a C++20 coroutine owned by a component. It runs up to its first
@@ -69,22 +92,13 @@ class Sequence {
   Handle h_{};
 };
 
-namespace detail {
-inline const Clock& clockOf(Sequence::Handle h) {
-  TZ_ASSERT(h.promise().clock,
-            "a timed sequence must be started through its owner (Component::startSequence)");
-  return *h.promise().clock;
-}
-}  // namespace detail
-
-// Awaitables. Their suspension records the wake condition against the owner's clock.
+// Awaitables. Their suspension records the wake condition against the owner's clock, which
+// startSequence sets before the first resume (nothing else resumes a sequence).
 struct WaitFrames {
   // A wait of 0 game seconds: ends in the next frame, whatever the time scale.
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const {
-    WakeCondition& w = h.promise().wake;
-    w.kind = WakeCondition::Kind::Frame;
-    w.afterFrame = detail::clockOf(h).frame();
+  void await_suspend(Sequence::Handle h) const noexcept {
+    h.promise().wake.untilAfterFrame(h.promise().clock->frame());
   }
   void await_resume() const noexcept {}
 };
@@ -92,16 +106,13 @@ struct WaitFrames {
 struct WaitSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const {
+  void await_suspend(Sequence::Handle h) const noexcept {
     WakeCondition& w = h.promise().wake;
-    const Clock& c = detail::clockOf(h);
-    if (seconds <= 0) {
-      w.kind = WakeCondition::Kind::Frame;
-      w.afterFrame = c.frame();
-    } else {
-      w.kind = WakeCondition::Kind::GameTime;
-      w.atTime = c.gameTime() + seconds;
-    }
+    const Clock& c = *h.promise().clock;
+    if (seconds <= 0)
+      w.untilAfterFrame(c.frame());
+    else
+      w.untilTime(c.gameTime() + seconds);
   }
   void await_resume() const noexcept {}
 };
@@ -115,10 +126,8 @@ struct WaitUntil : PredicateWait {
   F predicate;
   bool await_ready() { return predicate(); }
   void await_suspend(Sequence::Handle h) {
-    WakeCondition& w = h.promise().wake;
-    w.kind = WakeCondition::Kind::Predicate;
     test = [](PredicateWait& self) { return static_cast<bool>(static_cast<WaitUntil&>(self).predicate()); };
-    w.predicate = this;
+    h.promise().wake.untilTrue(this);
   }
   void await_resume() const noexcept {}
 };

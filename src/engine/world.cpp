@@ -294,11 +294,7 @@ void World::runDue() {
     RunningSequence& s = seq[i];
     if (s.object->destroyed_) continue;
     const Sequence::Handle h = s.handle;
-    const WakeCondition& wake = h.promise().wake;
-    const bool ready = wake.kind == WakeCondition::Kind::Frame      ? frame > wake.afterFrame
-                       : wake.kind == WakeCondition::Kind::GameTime ? now + kEps >= wake.atTime
-                                                                    : wake.predicate->test(*wake.predicate);
-    if (!ready) continue;
+    if (!h.promise().wake.ready(frame, now + kEps)) continue;
     h.resume();
     if (h.done()) {
       h.destroy();
