@@ -349,9 +349,15 @@ void World::removeDestroyed() {
   for (auto* list : {&updates_, &lates_, &fixeds_, &guis_, &newlyAttached_}) std::erase_if(*list, gone);
   for (ComponentIndex& index : indexes_)
     std::erase_if(index.entries, [](const IndexEntry& e) { return e.object->destroyed_; });
-  auto keep = std::stable_partition(objects_.begin(), objects_.end(), [](auto& o) { return !o->destroyed_; });
-  for (auto it = keep; it != objects_.end(); ++it) graveyard_.push_back(std::move(*it));
-  objects_.erase(keep, objects_.end());
+  // Compacted in place, both sides in order (a stable partition would take a buffer).
+  size_t kept = 0;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    if (objects_[i]->destroyed_)
+      graveyard_.push_back(std::move(objects_[i]));
+    else if (kept++ != i)
+      objects_[kept - 1] = std::move(objects_[i]);
+  }
+  objects_.resize(kept);
 }
 
 void World::clearSceneObjects() {
