@@ -733,6 +733,14 @@ Tile burlap() {
   });
 }
 
+// Corrugated steel: ribs every 25 cm, lit on one flank, in shadow on the other.
+Tile corrugated() {
+  return tile(32, [](int x, int y) {
+    const float rib[8] = {1.0f, 0.97f, 0.9f, 0.8f, 0.74f, 0.8f, 0.9f, 0.97f};
+    return vec3(rib[x % 8] * (0.95f + 0.05f * grain(x, y, 8)));
+  });
+}
+
 // A prop with textured materials. Paints name their tile by index into `tiles`.
 void writeProp(const fs::path& out, const std::string& file, const std::vector<Paint>& paints,
                const std::vector<Tile>& tiles, const std::function<void(MeshBuilder&)>& shape,
@@ -757,11 +765,12 @@ void writeProp(const fs::path& out, const std::string& file, const std::vector<P
   if (!f.write(out / file)) throw std::runtime_error("cannot write " + file);
 }
 
-enum YardTile { kBrickTile, kConcreteTile, kHazardTile, kBurlapTile };
+enum YardTile { kBrickTile, kConcreteTile, kHazardTile, kBurlapTile, kCorrugatedTile };
 const Paint kBrick{"Brick", {1, 1, 1}, 0.9f, 0, {0, 0, 0}, kBrickTile};
 const Paint kConcrete{"Concrete", {0.66f, 0.65f, 0.62f}, 0.95f, 0, {0, 0, 0}, kConcreteTile};
 const Paint kHazard{"Hazard", {1, 1, 1}, 0.7f, 0, {0, 0, 0}, kHazardTile};
 const Paint kSandbag{"Sandbag", {0.66f, 0.58f, 0.42f}, 0.95f, 0, {0, 0, 0}, kBurlapTile};
+const Paint kContainerSteel{"ContainerSteel", {0.9f, 0.9f, 0.9f}, 0.6f, 0.5f, {0, 0, 0}, kCorrugatedTile};
 const Paint kSteel{"Steel", {0.2f, 0.21f, 0.22f}, 0.5f, 0.7f};
 const Paint kRoofRed{"RoofRed", {0.6f, 0.2f, 0.15f}, 0.6f, 0.5f};
 
@@ -858,8 +867,27 @@ void lowCover(MeshBuilder& b) {
   }
 }
 
+// A shipping container, 7 × 2.6 × 2.6 m along x, its doors at +x; plain light steel so
+// the scene's colour paints it.
+constexpr vec3 kContainer{7.0f, 2.6f, 2.6f};
+void container(MeshBuilder& b) {
+  enum { kBodyPaint, kFramePaint };
+  const vec3 h = kContainer / 2.0f;
+  b.box(kBodyPaint, 0, at({0, 0, 0}), kContainer - vec3(0.1f));
+  const vec3 in = h - vec3(0.08f);
+  for (int e = 0; e < 4; ++e) {  // corner posts and the rails along the top and the foot
+    const float a = e & 1 ? 1.0f : -1.0f, c = e & 2 ? 1.0f : -1.0f;
+    b.box(kFramePaint, 0, at({a * in.x, 0, c * in.z}), {0.16f, kContainer.y, 0.16f});
+    b.box(kFramePaint, 0, at({0, a * in.y, c * in.z}), {kContainer.x, 0.16f, 0.16f});
+    b.box(kFramePaint, 0, at({a * in.x, c * in.y, 0}), {0.16f, 0.16f, kContainer.z});
+  }
+  for (float z : {-0.9f, -0.35f, 0.35f, 0.9f})  // locking bars on the doors
+    b.box(kFramePaint, 0, at({h.x - 0.02f, 0, z}), {0.06f, kContainer.y - 0.3f, 0.05f});
+  b.box(kFramePaint, 0, at({h.x - 0.03f, 0, 0}), {0.04f, kContainer.y - 0.3f, 0.03f});  // door seam
+}
+
 void buildYardProps(const fs::path& out) {
-  const std::vector<Tile> tiles = {brick(), concrete(), hazard(), burlap()};
+  const std::vector<Tile> tiles = {brick(), concrete(), hazard(), burlap(), corrugated()};
   writeProp(out, "wall.glb", {kConcrete}, tiles, wall);
   writeProp(out, "wall_run.glb", {kConcrete, kBrick, kHazard}, tiles, yardWall);
   writeProp(out, "tower.glb", {kConcrete, kSteel, kRoofRed, kHazard}, tiles, tower);
@@ -867,6 +895,8 @@ void buildYardProps(const fs::path& out) {
   writeProp(out, "cover_high.glb", {kConcrete, kSteel, kHazard}, tiles,
             [](MeshBuilder& b) { unitFit(b, kHighCover, highCover); });
   writeProp(out, "cover_low.glb", {kSandbag}, tiles, [](MeshBuilder& b) { unitFit(b, kLowCover, lowCover); });
+  writeProp(out, "container.glb", {kContainerSteel, kSteel}, tiles,
+            [](MeshBuilder& b) { unitFit(b, kContainer, container); });
 }
 
 // A small hatchback; paint 0 takes the chosen skin texture (one tile over the body).
