@@ -886,6 +886,24 @@ void container(MeshBuilder& b) {
   b.box(kFramePaint, 0, at({h.x - 0.03f, 0, 0}), {0.04f, kContainer.y - 0.3f, 0.03f});  // door seam
 }
 
+// The supply drone: a quad-rotor 1.1 m across with a box slung under it, origin at its
+// body's centre, a red and a green light at the front arms.
+void drone(MeshBuilder& b) {
+  enum { kBodyPaint, kRotorPaint, kCargoPaint, kRedPaint, kGreenPaint };
+  b.box(kBodyPaint, 0, at({0, 0, 0}), {0.34f, 0.12f, 0.42f}, {0.8f, 0.8f});
+  for (int a = 0; a < 4; ++a) {
+    const float yaw = 45.0f + 90.0f * float(a);
+    const mat4 arm = at({0, 0.02f, 0}, {0, yaw, 0});
+    b.box(kBodyPaint, 0, arm * at({0, 0, 0.32f}), {0.05f, 0.04f, 0.5f});
+    b.cylinder(kBodyPaint, 0, arm * at({0, 0.06f, 0.55f}), 0.04f, 0.1f, 8);     // motor
+    b.cylinder(kRotorPaint, 0, arm * at({0, 0.12f, 0.55f}), 0.2f, 0.015f, 12);  // rotor disc
+    if (a == 0 || a == 3)
+      b.box(a == 0 ? kGreenPaint : kRedPaint, 0, arm * at({0, -0.02f, 0.55f}), vec3(0.05f));
+  }
+  for (float x : {-0.12f, 0.12f}) b.box(kBodyPaint, 0, at({x, -0.14f, 0}), {0.02f, 0.16f, 0.02f});  // slings
+  b.box(kCargoPaint, 0, at({0, -0.3f, 0}), {0.3f, 0.2f, 0.3f});
+}
+
 void buildYardProps(const fs::path& out) {
   const std::vector<Tile> tiles = {brick(), concrete(), hazard(), burlap(), corrugated()};
   writeProp(out, "wall.glb", {kConcrete}, tiles, wall);
@@ -895,6 +913,13 @@ void buildYardProps(const fs::path& out) {
   writeProp(out, "cover_high.glb", {kConcrete, kSteel, kHazard}, tiles,
             [](MeshBuilder& b) { unitFit(b, kHighCover, highCover); });
   writeProp(out, "cover_low.glb", {kSandbag}, tiles, [](MeshBuilder& b) { unitFit(b, kLowCover, lowCover); });
+  writeProp(out, "drone.glb",
+            {{"DroneBody", {0.85f, 0.6f, 0.15f}, 0.5f, 0.3f},
+             {"Rotor", {0.12f, 0.12f, 0.13f}, 0.6f},
+             {"Cargo", {0.4f, 0.45f, 0.3f}, 0.9f},
+             {"NavRed", {0.9f, 0.1f, 0.05f}, 0.4f, 0, {2.0f, 0.2f, 0.1f}},
+             {"NavGreen", {0.1f, 0.9f, 0.2f}, 0.4f, 0, {0.2f, 2.0f, 0.3f}}},
+            tiles, drone);
   writeProp(out, "container.glb", {kContainerSteel, kSteel}, tiles,
             [](MeshBuilder& b) { unitFit(b, kContainer, container); });
 }
