@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene_service.h"
+#include "frameworks/shooter/shoot_behaviour.h"
 #include "frameworks/enemy_ai/ai_shooter.h"
 #include "frameworks/enemy_ai/projectiles.h"
 #include "support/test_world.h"
@@ -41,6 +42,52 @@ TEST(LevelArena, TenMinutesOfFightingStayInsideTheArena) {
   EXPECT_GT(maxInFlight, 0);
   EXPECT_LT(closest, 15.0f);  // they came for the player
   EXPECT_EQ(t.prefs.getInt("deadzone"), 0);
+}
+
+// The level's ground speaks: steps on the steel deck ring, on the lawn they swish, on the
+// yard's stone they keep the plain clips.
+TEST(LevelArena, StepsSoundTheGroundThePlayerWalksOn) {
+  test::TestWorld t(5);
+  ASSERT_EQ(t.w().scenes().readBuildList(), "");
+  t.prefs.setInt("enemycounterzs", 0);
+  t.prefs.setInt("enemycounterz", 1);
+  t.w().scenes().load("GamePlay");
+  t.frames(2);
+  GameObject* player = t.w().find("Player");
+  ASSERT_NE(player, nullptr);
+  auto family = [&](const AudioClip* c) -> std::string {
+    for (const char* f : {"footstep_metal_", "footstep_grass_", "footstep_"})
+      for (int k = 1; k <= 4; ++k)
+        if (c == t.w().assets().clip(std::string("sounds/") + f + std::to_string(k) + ".wav")) return f;
+    return "";
+  };
+  struct Case {
+    const char* ground;
+    vec3 at;
+    const char* family;
+  } cases[] = {
+      {"SteelDeck", {0, 0.06f, -21}, "footstep_metal_"},
+      {"Lawn", {-19, 0.03f, -21}, "footstep_grass_"},
+      {"stone", {-8, 0, -21}, "footstep_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ground);
+    std::map<std::string, int> steps;
+    for (int run = 0; run < 6; ++run) {
+      player->setPosition(c.at);  // back to the middle: the patches are a few strides across
+      t.input.setAxis("Vertical", 1);
+      const size_t before = t.audio.plays().size();
+      t.frames(20);
+      t.input.setAxis("Vertical", 0);
+      t.frames(10);
+      for (size_t i = before; i < t.audio.plays().size(); ++i) {
+        std::string f = family(t.audio.plays()[i].clip);
+        if (!f.empty()) ++steps[f];
+      }
+    }
+    EXPECT_GE(steps[c.family], 4);
+    EXPECT_EQ(steps.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -337,10 +337,16 @@ std::vector<Sound> sounds() {
                     addNoise(s, 0, 0.15, 1.0, 2000, 0.001, 40, 40);
                     return s;
                   }});
+  // A death, the same for friend and foe: a choked groan sinking away, then the body
+  // and its gear hitting the ground. The lost level has its own sting (defeat).
   list.push_back({"death", 0.8, [] {
-                    Samples s = blank(0.9);
-                    addTone(s, 0, 0.9, 420, 95, 0.5, 0.02, 2.2, 0.45, 0.3);
-                    addNoise(s, 0, 0.9, 0.5, 800, 0.02, 3, 50);
+                    Samples s = blank(0.95);
+                    addTone(s, 0, 0.42, 190, 105, 0.45, 0.015, 4, 0.6, 0.45);
+                    addNoise(s, 0, 0.4, 0.35, 700, 0.02, 6, 50);   // breath
+                    addTone(s, 0.4, 0.3, 85, 40, 0.9, 0.002, 14);  // the body lands
+                    addNoise(s, 0.4, 0.25, 1.0, 500, 0.002, 22, 51);
+                    addCrack(s, 0.46, 0.08, 0.35, 2500, 70, 52);      // gear rattles
+                    addTone(s, 0.58, 0.25, 70, 45, 0.35, 0.002, 18);  // and settles
                     return s;
                   }});
   list.push_back({"ambient_wind", 0.25, [] {
