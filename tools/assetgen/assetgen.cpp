@@ -325,6 +325,19 @@ std::vector<Sound> sounds() {
                     addTone(s, 0.35, 0.08, 1900, 1850, 0.35, 0.0005, 60);
                     return s;
                   }});
+  // The pistol's is quicker and lighter: the magazine drops, the new one clicks home,
+  // the slide snaps forward.
+  list.push_back({"reload_pistol", 0.7, [] {
+                    Samples s = blank(0.5);
+                    addCrack(s, 0.0, 0.03, 0.7, 3500, 180, 90);
+                    addTone(s, 0.0, 0.04, 3100, 3000, 0.2, 0.0005, 90);
+                    addCrack(s, 0.2, 0.04, 1.0, 3000, 160, 91);
+                    addTone(s, 0.2, 0.06, 2300, 2250, 0.3, 0.0005, 70);
+                    addNoise(s, 0.31, 0.06, 0.3, 4000, 0.005, 30, 92);  // the slide drawn back
+                    addCrack(s, 0.38, 0.05, 1.3, 2800, 140, 93);
+                    addTone(s, 0.38, 0.07, 1700, 1650, 0.35, 0.0005, 60);
+                    return s;
+                  }});
   list.push_back({"pickup", 0.7, [] {
                     Samples s = blank(0.22);
                     addTone(s, 0, 0.09, 880, 880, 0.5, 0.003, 12, 0.2);
