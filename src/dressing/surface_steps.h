@@ -7,10 +7,10 @@
 
 namespace tz {
 
-// What a character's steps sound like on one kind of ground: the surface is named by the
-// tag of the object whose collider the character stands on, and slot k of stepClips stands in for slot k of
-// the character's Footsteps clips. A character carries one of these per surface; ground without one keeps the
-// plain footsteps.
+// What a character's steps sound like on one kind of ground. The ground is named by the
+// tag of the object whose collider the character stands on; slot k of stepClips stands in
+// for slot k of the character's Footsteps clips. A character carries one of these per
+// surface; ground without one keeps the plain footsteps.
 class SurfaceSteps : public Component {
  public:
   static void describe(auto& b) {
