@@ -2,10 +2,18 @@
 // nobody falls through the floor or leaves the arena, everyone keeps fighting.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "audio/bgsoundscript.h"
+#include "audio/show_sound.h"
+#include "dressing/footsteps.h"
+#include "dressing/surface_steps.h"
 #include "engine/scene_service.h"
-#include "frameworks/shooter/shoot_behaviour.h"
 #include "frameworks/enemy_ai/ai_shooter.h"
 #include "frameworks/enemy_ai/projectiles.h"
+#include "frameworks/shooter/interactive_weapon.h"
+#include "frameworks/shooter/shoot_behaviour.h"
+#include "level/hit_feedback.h"
 #include "support/test_world.h"
 
 namespace tz {
@@ -88,6 +96,68 @@ TEST(LevelArena, StepsSoundTheGroundThePlayerWalksOn) {
     EXPECT_GE(steps[c.family], 4);
     EXPECT_EQ(steps.size(), 1u);
   }
+}
+
+// Every event of a fight is heard as itself: no two events share a clip, and none is
+// silent. (Surfaces of one material may share theirs: a car rings like a container.)
+TEST(LevelArena, EveryEventHasASoundOfItsOwn) {
+  test::TestWorld t(5);
+  ASSERT_EQ(t.w().scenes().readBuildList(), "");
+  t.w().scenes().load("GamePlay");
+  t.frames(2);
+  std::map<std::string, std::vector<const AudioClip*>> events;
+  auto weapon = [&](const char* name) -> shooter::InteractiveWeapon& {
+    GameObject* o = t.w().find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return *o->getComponent<shooter::InteractiveWeapon>();
+  };
+  for (const char* w : {"Rifle0", "Pistol0"}) {
+    auto& iw = weapon(w);
+    events[std::string(w) + " shot"] = {iw.shotSound};
+    events[std::string(w) + " reload"] = {iw.reloadSound};
+  }
+  events["empty click"] = {weapon("Rifle0").emptySound};
+  EXPECT_EQ(weapon("Pistol0").emptySound, weapon("Rifle0").emptySound);
+  EXPECT_EQ(weapon("Pistol0").pickSound, weapon("Rifle0").pickSound);
+  events["pick up"] = {weapon("Rifle0").pickSound};
+
+  GameObject* player = t.w().find("Player");
+  auto* shoot = player->getComponent<shooter::ShootBehaviour>();
+  events["impact default"] = {shoot->impactSound};
+  events["impact body"] = {shoot->bodyImpactSound};
+  std::map<std::string, const AudioClip*> byTag;
+  for (size_t i = 0; i < shoot->impactTags.size(); ++i)
+    byTag[shoot->impactTags[i]] = shoot->impactSounds.at(i);
+  EXPECT_EQ(byTag["Vehicle"], byTag["Metal"]);
+  events["impact metal"] = {byTag["Metal"]};
+  events["impact wood"] = {byTag["Crate"]};
+
+  events["steps"] = player->getComponent<Footsteps>()->stepClips;
+  for (const auto& c : player->components())
+    if (auto* s = dynamic_cast<SurfaceSteps*>(c.get())) events["steps on " + s->surfaceTag] = s->stepClips;
+  EXPECT_TRUE(events.count("steps on Metal") && events.count("steps on Grass"));
+
+  auto* fb = t.w().findComponent<HitFeedback>();
+  events["hit confirm"] = {fb->hitSound};
+  events["kill confirm"] = {fb->killSound};
+  events["hurt"] = {fb->hurtSound};
+  auto* service = Bgsoundscript::Instance();
+  ASSERT_NE(service, nullptr);
+  events["death"] = {service->failedsound};
+  events["victory"] = {service->completedsound};
+  events["ui click"] = {service->impact};
+  GameObject* failed = t.w().findAny("FailedPanel");
+  ASSERT_NE(failed, nullptr);
+  events["defeat"] = {failed->getComponent<ShowSound>()->clip};
+
+  std::map<std::string, std::string> owner;  // clip path -> the event that uses it
+  for (const auto& [event, clips] : events)
+    for (const AudioClip* c : clips) {
+      ASSERT_NE(c, nullptr) << event << " is silent";
+      auto [it, fresh] = owner.emplace(c->path(), event);
+      EXPECT_TRUE(fresh || it->second == event)
+          << event << " sounds like " << it->second << ": " << c->path();
+    }
 }
 
 }  // namespace
