@@ -84,7 +84,7 @@ inline float ripstop(float u, float v) {
 }
 // Twill: fine diagonal ribs over creases.
 inline float twill(float u, float v) {
-  return 0.25f * (0.5f + 0.5f * std::sin(2 * kPi * (u + v) * 32)) + 0.75f * noise(u, v, 5, 7, 52);
+  return 0.15f * (0.5f + 0.5f * std::sin(2 * kPi * (u + v) * 32)) + 0.85f * noise(u, v, 5, 7, 52);
 }
 // Plain weave, nearly smooth, over creases.
 inline float weave(float u, float v) {
