@@ -12,9 +12,10 @@
 
 namespace tz::desktop {
 
-// The one small renderer: primitive meshes with a colour and a main texture, one
-// directional light with half-lambert shading and a shadow map, exponential fog
-// towards the camera's background and a gradient sky behind everything.
+// The one small renderer: primitive meshes and model primitives (GPU-skinned) with a
+// colour, a main texture and a tangent-space normal map, one directional light with
+// half-lambert shading and a shadow map, exponential fog towards the camera's background
+// and a gradient sky behind everything.
 class SceneRenderer {
  public:
   // gles: the context is OpenGL ES 3.0 (shaders get the ES version line).
