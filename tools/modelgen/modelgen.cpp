@@ -675,8 +675,8 @@ void writeStatic(const fs::path& out, const std::string& file, const std::vector
 }
 
 const Paint kGunMetal{"GunMetal", {0.16f, 0.17f, 0.18f}, 0.4f, 0.8f};
-const Paint kPolymer{"Polymer", {0.1f, 0.1f, 0.1f}, 0.7f, 0, {0, 0, 0}, -1, {surfaces::stipple, 0.002f}};
-const Paint kWoodStock{"Wood", {0.45f, 0.28f, 0.15f}, 0.6f, 0, {0, 0, 0}, -1, {surfaces::grain, 0.003f}};
+const Paint kPolymer{"Polymer", {0.13f, 0.13f, 0.13f}, 0.7f, 0, {0, 0, 0}, -1, {surfaces::stipple, 0.006f}};
+const Paint kWoodStock{"Wood", {0.45f, 0.28f, 0.15f}, 0.6f, 0, {0, 0, 0}, -1, {surfaces::grain, 0.006f}};
 
 // Origin at the grip, muzzle along +z.
 void pistol(MeshBuilder& b) {
