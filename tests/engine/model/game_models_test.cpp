@@ -32,6 +32,8 @@ TEST(GameModels, EveryModelLoadsAndCarriesWhatTheGameReads) {
     if (name.rfind("soldier", 0) == 0) {
       ++characters;
       ASSERT_EQ(m.skins.size(), 1u);
+      // A skin chosen for the object paints the first material: it must be the uniform.
+      EXPECT_EQ(m.materials.at(0).name, "Uniform");
       for (auto bone : humanoid::kBones) EXPECT_GE(m.findNode(std::string(bone)), 0) << bone;
       for (auto clip : humanoid::kClips) {
         const ModelClip* c = m.findClip(std::string(clip));
