@@ -975,6 +975,18 @@ void drone(MeshBuilder& b) {
   b.box(kCargoPaint, 0, at({0, -0.3f, 0}), {0.3f, 0.2f, 0.3f});
 }
 
+// A watch camera, its lens along +z (the way the camera faces), origin at its middle:
+// a housing under a sun shield, dark glass and a red tally light.
+void watchCamera(MeshBuilder& b) {
+  enum { kHousingPaint, kTrimPaint, kGlassPaint, kTallyPaint };
+  b.box(kHousingPaint, 0, at({0, 0, 0}), {0.26f, 0.24f, 0.5f});
+  b.box(kHousingPaint, 0, at({0, 0.15f, 0.04f}), {0.32f, 0.03f, 0.6f});  // sun shield
+  b.box(kTrimPaint, 0, at({0, 0, 0.27f}), {0.22f, 0.2f, 0.05f});         // bezel
+  b.cylinder(kGlassPaint, 0, at({0, 0, 0.3f}, {90, 0, 0}), 0.07f, 0.02f, 10);
+  b.box(kTallyPaint, 0, at({0.08f, 0.07f, 0.3f}), vec3(0.025f));
+  b.box(kTrimPaint, 0, at({0, -0.16f, -0.1f}), {0.08f, 0.1f, 0.08f});  // swivel
+}
+
 void buildYardProps(const fs::path& out) {
   const std::vector<Tile> tiles = {brick(), concrete(), hazard(), burlap(), corrugated()};
   writeProp(out, "wall.glb", {kBlockwork}, tiles, wall);
@@ -991,6 +1003,12 @@ void buildYardProps(const fs::path& out) {
              {"NavRed", {0.9f, 0.1f, 0.05f}, 0.4f, 0, {2.0f, 0.2f, 0.1f}},
              {"NavGreen", {0.1f, 0.9f, 0.2f}, 0.4f, 0, {0.2f, 2.0f, 0.3f}}},
             tiles, drone);
+  writeProp(out, "cctv.glb",
+            {{"Housing", {0.86f, 0.87f, 0.85f}, 0.5f, 0.2f},
+             {"Trim", {0.15f, 0.15f, 0.16f}, 0.5f, 0.6f},
+             {"Lens", {0.05f, 0.07f, 0.1f}, 0.1f, 0.2f},
+             {"Tally", {0.9f, 0.1f, 0.05f}, 0.4f, 0, {2.5f, 0.2f, 0.1f}}},
+            tiles, watchCamera);
   writeProp(out, "container.glb", {kContainerSteel, kSteel}, tiles,
             [](MeshBuilder& b) { unitFit(b, kContainer, container); });
 }
