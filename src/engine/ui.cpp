@@ -27,8 +27,9 @@ Rect laidOut(const UiElement& e, float w, float h, float& scale) {
       parent = laidOut(*pe, w, h, scale);
       break;
     }
+  const float outer = scale;
   scale = layoutScale(e, parent, scale, h);
-  return layoutIn(e, parent, scale);
+  return layoutIn(e, parent, scale, outer);
 }
 }  // namespace
 

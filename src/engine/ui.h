@@ -30,8 +30,9 @@ class UiElement : public Component {
   vec2 offset{0, 0};   // from the anchor point, y down
   vec2 size{100, 40};  // added to the anchors' span
   // A card that grows on narrow (portrait) screens: it and its children lay out at the
-  // largest scale at which it still fits its parent, up to the screen height's scale, and
-  // it is kept inside its parent. Where the common scale is the height's it changes nothing.
+  // largest scale at which it still fits its parent, up to the screen height's scale; it
+  // grows about its pivot and is kept inside its parent. Where the common scale is the
+  // height's it changes nothing.
   bool fit = false;
   // Screen rectangle in pixels, top-left origin, for a screen of w × h pixels.
   Rect screenRect(float w, float h) const;

@@ -14,12 +14,13 @@ namespace {
 constexpr float kFitSides = 0.025f, kFitEnds = 0.035f;
 }  // namespace
 
-Rect layoutIn(const UiElement& e, Rect parent, float s) {
+Rect layoutIn(const UiElement& e, Rect parent, float s, float offsetScale) {
   float x0 = parent.x + parent.w * e.anchorMin.x, x1 = parent.x + parent.w * e.anchorMax.x;
   float y0 = parent.y + parent.h * e.anchorMin.y, y1 = parent.y + parent.h * e.anchorMax.y;
   float rw = (x1 - x0) + e.size.x * s, rh = (y1 - y0) + e.size.y * s;
   float ax = x0 + (x1 - x0) * e.pivot.x, ay = y0 + (y1 - y0) * e.pivot.y;
-  Rect r{ax + e.offset.x * s - rw * e.pivot.x, ay + e.offset.y * s - rh * e.pivot.y, rw, rh};
+  const float os = offsetScale;
+  Rect r{ax + e.offset.x * os - rw * e.pivot.x, ay + e.offset.y * os - rh * e.pivot.y, rw, rh};
   if (e.fit) {
     // An offset meant for a wide screen must not push a card out of its parent's room.
     const float x0 = parent.x + parent.w * kFitSides, y0 = parent.y + parent.h * kFitEnds;
@@ -97,7 +98,7 @@ void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
     UiElement* e = uiElements_.as(c.get());
     if (!e) continue;
     const float es = layoutScale(*e, parent, s, screenH_);
-    Rect r = layoutIn(*e, parent, es);
+    Rect r = layoutIn(*e, parent, es, s);
     // Children lay out in the first element, enabled or not, as screenRect does.
     if (first) childParent = r, childScale = es;
     first = false;
