@@ -21,6 +21,9 @@ struct PredicateWait {
 struct WakeCondition {
   enum class Kind : uint8_t { Frame, GameTime, Predicate };
   static constexpr int64_t kNotAFrameWait = INT64_MAX;
+  // A wait for the next frame as the awaiter leaves it; the world, which knows the frame,
+  // stamps it as soon as the resume returns (so the awaiter need not look at the clock).
+  static constexpr int64_t kUnstamped = INT64_MIN;
   // A frame wait, the one a resume pass sees most, is decided by one compare.
   int64_t afterFrame = 0;  // Frame: resume in the first frame numbered above this
   union {
@@ -34,9 +37,12 @@ struct WakeCondition {
     if (kind == Kind::Frame) return false;
     return kind == Kind::GameTime ? now >= atTime : predicate->test(*predicate);
   }
-  void untilAfterFrame(int64_t f) {
-    afterFrame = f;
+  void untilNextFrame() {
+    afterFrame = kUnstamped;
     kind = Kind::Frame;
+  }
+  void stamp(int64_t frame) {
+    if (afterFrame == kUnstamped) afterFrame = frame;
   }
   void untilTime(double t) {
     afterFrame = kNotAFrameWait;
@@ -92,14 +98,12 @@ class Sequence {
   Handle h_{};
 };
 
-// Awaitables. Their suspension records the wake condition against the owner's clock, which
-// startSequence sets before the first resume (nothing else resumes a sequence).
+// Awaitables. Their suspension records the wake condition; a timed wait reads the owner's
+// clock, which startSequence sets before the first resume (nothing else resumes a sequence).
 struct WaitFrames {
   // A wait of 0 game seconds: ends in the next frame, whatever the time scale.
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const noexcept {
-    h.promise().wake.untilAfterFrame(h.promise().clock->frame());
-  }
+  void await_suspend(Sequence::Handle h) const noexcept { h.promise().wake.untilNextFrame(); }
   void await_resume() const noexcept {}
 };
 
@@ -108,11 +112,10 @@ struct WaitSeconds {
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) const noexcept {
     WakeCondition& w = h.promise().wake;
-    const Clock& c = *h.promise().clock;
     if (seconds <= 0)
-      w.untilAfterFrame(c.frame());
+      w.untilNextFrame();
     else
-      w.untilTime(c.gameTime() + seconds);
+      w.untilTime(h.promise().clock->gameTime() + seconds);
   }
   void await_resume() const noexcept {}
 };

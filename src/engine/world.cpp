@@ -176,6 +176,7 @@ void World::startSequence(Component& owner, Sequence seq) {
     h.destroy();
     return;
   }
+  h.promise().wake.stamp(clock_.frame());
   (resumingSequences_ ? startedWhileResuming_ : sequences_).push_back({&owner, &owner.gameObject(), h});
 }
 
@@ -300,6 +301,8 @@ void World::runDue() {
       h.destroy();
       s.handle = {};
       anyDone = true;
+    } else {
+      h.promise().wake.stamp(frame);
     }
   }
   resumingSequences_ = false;
