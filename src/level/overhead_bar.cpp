@@ -16,9 +16,23 @@ static Registrar<OverheadBar> reg("OverheadBar");
 
 namespace {
 const int kIsDead = Animator::stringToHash("isDead");
-}
+
+// The bars of one world, for the round of wall tests.
+struct BarRound : System {
+  explicit BarRound(World&) {}
+  int bars = 0;
+  int nextTurn = 0;
+  // Frames between two tests of one bar.
+  int period() const {
+    return std::max(1, (bars + OverheadBar::kWallTestsPerFrame - 1) / OverheadBar::kWallTestsPerFrame);
+  }
+};
+}  // namespace
 
 void OverheadBar::create() {
+  BarRound& round = world().system<BarRound>();
+  ++round.bars;
+  turn_ = round.nextTurn++;
   if (!anchor) anchor = gameObject().parent();
   element_ = gameObject().getComponent<UiElement>();
   if (element_) baseSize_ = element_->size;
@@ -47,7 +61,15 @@ void OverheadBar::lateUpdate() {
     el->enabled = false;
     return;
   }
-  if (behindWall()) {
+  // A bar that missed its turn (it could not show then) tests at once.
+  const BarRound& round = world().system<BarRound>();
+  const int period = round.period();
+  const int64_t frame = world().frameNumber();
+  if ((frame + turn_) % period == 0 || frame - lastTest_ >= period) {
+    hidden_ = behindWall();
+    lastTest_ = frame;
+  }
+  if (hidden_) {
     el->enabled = false;
     return;
   }
@@ -61,6 +83,12 @@ void OverheadBar::lateUpdate() {
   el->enabled = true;
 }
 
+void OverheadBar::onDestroy() {
+  if (turn_ >= 0)
+    if (BarRound* round = world().findSystem<BarRound>()) --round->bars;
+  turn_ = -1;
+}
+
 bool OverheadBar::behindWall() const {
   constexpr float kHeadHeight = 1.6f;
   Camera* cam = Camera::main(const_cast<World&>(world()));
@@ -72,7 +100,7 @@ bool OverheadBar::behindWall() const {
   RayFilter f;
   f.ignore.push_back(anchor);
   // Figures (the player, other enemies) and flying things do not count as walls.
-  f.accept = [](const GameObject& o) { return !o.getComponentInParent<Rigidbody>(); };
+  f.skipMoving = true;
   RayHit hit;
   return const_cast<World&>(world()).system<PhysicsWorld>().raycast(from, to / len, len, hit,
                                                                     uint32_t(wallMask), false, &f);

@@ -84,9 +84,14 @@ struct NavAgentSettings {
 // initialAgents and grows as agents are added, up to kMaxAgents. Agent handles stay valid
 // until the agent is removed (also across growth); a handle from before clear() or a
 // rebuild is refused. Agents without a move target skip the avoidance work.
+//
+// In a crowd of more than kSmallCrowd agents, the agents marked far (and those standing)
+// are stepped every other update, in two alternating halves, covering both updates'
+// time at once; in between, their position runs on along their velocity.
 class NavCrowd {
  public:
   static constexpr int kMaxAgents = 1024;
+  static constexpr int kSmallCrowd = 64;
   explicit NavCrowd(int initialAgents = 32, float maxAgentRadius = 0.8f);
   ~NavCrowd();
   NavCrowd(const NavCrowd&) = delete;
@@ -110,6 +115,8 @@ class NavCrowd {
   bool setTarget(int id, vec3 target);
   void stop(int id);
   void setSpeed(int id, float speed);
+  // Far from where the player looks: it may be stepped at half rate.
+  void setFar(int id, bool far);
   void update(float dt);
 
   vec3 position(int id) const;
@@ -126,15 +133,26 @@ class NavCrowd {
   dtCrowd* makeCrowd(int capacity) const;
   bool grow();
   void setMoving(int index, bool moving);
+  // Agent parameters and motion in the units of its rate: a half-rate agent covers two
+  // updates' time in one, so its speeds are doubled and its acceleration quadrupled.
+  void setRate(size_t slot, int rate);
+  struct Slot {
+    int index = -1;  // in the detour crowd; -1: free. Changes when the crowd grows
+    bool far = false;
+    int rate = 1;          // 1: every update; 2: every other one
+    bool skipped = false;  // left out of the last update
+  };
   dtCrowd* crowd_ = nullptr;
   const NavMesh* mesh_ = nullptr;
   int initialAgents_;
   int capacity_ = 0;
   float maxRadius_;
   uint32_t epoch_ = 1;
-  // Handle slot -> index in the detour crowd (-1: free); indices change when it grows.
-  std::vector<int> slots_;
+  std::vector<Slot> slots_;  // by handle slot
   std::vector<int> freeSlots_;
+  std::vector<int> skipped_;  // detour indices left out of the update under way
+  uint64_t updates_ = 0;
+  float lastDt_ = 0;
 };
 
 }  // namespace tz

@@ -31,6 +31,7 @@ struct Body {
   std::vector<ColliderShape> applied;
   RbParams rbApplied{};
   bool compound = false, trigger = false, dynamic = false, inWorld = false;
+  bool moves = false;  // simulated, or riding on a simulated object
   std::unique_ptr<btTriangleMesh> mesh;
   std::vector<std::unique_ptr<btCollisionShape>> children;
   std::unique_ptr<btCollisionShape> shape;
@@ -156,6 +157,7 @@ struct Filtering {
     if (!(mask & layerBit(o->layer))) return false;
     if (b->trigger && !triggers) return false;
     if (o->destroyed()) return false;
+    if (filter && filter->skipMoving && b->moves) return false;
     return !filter || !filter->skips(*o);
   }
 };
@@ -181,7 +183,8 @@ struct ClosestCallback : btCollisionWorld::ClosestRayResultCallback {
 };
 
 struct AllCallback : btCollisionWorld::AllHitsRayResultCallback {
-  AllCallback(const btVector3& from, const btVector3& to, Filtering f) : AllHitsRayResultCallback(from, to), f(f) {}
+  AllCallback(const btVector3& from, const btVector3& to, Filtering f)
+      : AllHitsRayResultCallback(from, to), f(f) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return f.pass(static_cast<const btCollisionObject*>(proxy->m_clientObject));
   }
@@ -200,7 +203,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   }
   btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
-    const btCollisionObject* other = a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
+    const btCollisionObject* other =
+        a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
     if (auto* body = static_cast<const Body*>(other->getUserPointer()))
       if (std::find(out.begin(), out.end(), body->object) == out.end()) out.push_back(body->object);
     return 0;
@@ -224,7 +228,8 @@ bool RayFilter::skips(const GameObject& o) const {
 struct LayerFilter : btOverlapFilterCallback {
   const uint32_t* matrix = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
       return false;
     auto* ba = static_cast<const Body*>(static_cast<btCollisionObject*>(a->m_clientObject)->getUserPointer());
     auto* bb = static_cast<const Body*>(static_cast<btCollisionObject*>(b->m_clientObject)->getUserPointer());
@@ -340,6 +345,7 @@ struct PhysicsWorld::Impl {
       auto b = std::make_unique<Body>();
       b->object = &o;
       b->rb = e.rb;
+      b->moves = true;
       b->scale = scale;
       for (Collider* c : e.colliders) {
         ColliderShape s = c->shape();
@@ -360,6 +366,7 @@ struct PhysicsWorld::Impl {
     for (Collider* c : rest) {
       auto b = std::make_unique<Body>();
       b->object = &o;
+      b->moves = follower;
       b->scale = scale;
       b->parts = {c};
       b->applied = {c->shape()};
@@ -579,8 +586,8 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
   return (impl_->layerMatrix[layerIndex(a)] >> layerIndex(b)) & 1u;
 }
 
-bool PhysicsWorld::raycast(vec3 origin, vec3 dir, float maxDist, RayHit& hit, uint32_t layerMask, bool hitTriggers,
-                           const RayFilter* filter) {
+bool PhysicsWorld::raycast(vec3 origin, vec3 dir, float maxDist, RayHit& hit, uint32_t layerMask,
+                           bool hitTriggers, const RayFilter* filter) {
   float len = glm::length(dir);
   if (!(len > 1e-12f) || !(maxDist > 0)) return false;
   if (!impl_->dirty.empty()) impl_->flush();
@@ -621,8 +628,9 @@ std::vector<RayHit> PhysicsWorld::raycastAll(vec3 origin, vec3 dir, float maxDis
     h.collider = partOf(*b, cb.parts[size_t(i)]);
     h.rigidbody = b->rb;
     // A mesh reports every triangle it crosses; keep each collider's nearest.
-    auto same = std::find_if(out.begin(), out.end(),
-                             [&](const RayHit& o) { return o.object == h.object && o.collider == h.collider; });
+    auto same = std::find_if(out.begin(), out.end(), [&](const RayHit& o) {
+      return o.object == h.object && o.collider == h.collider;
+    });
     if (same == out.end())
       out.push_back(h);
     else if (h.distance < same->distance)
@@ -640,8 +648,8 @@ bool PhysicsWorld::linecast(vec3 from, vec3 to, RayHit& hit, uint32_t layerMask,
   return raycast(from, d / len, len, hit, layerMask, hitTriggers, filter);
 }
 
-std::vector<GameObject*> PhysicsWorld::overlapSphere(vec3 center, float radius, uint32_t layerMask, bool hitTriggers,
-                                                     const RayFilter* filter) {
+std::vector<GameObject*> PhysicsWorld::overlapSphere(vec3 center, float radius, uint32_t layerMask,
+                                                     bool hitTriggers, const RayFilter* filter) {
   if (!(radius > 0)) return {};
   if (!impl_->dirty.empty()) impl_->flush();
   btSphereShape shape(radius);

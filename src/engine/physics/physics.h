@@ -206,6 +206,8 @@ struct RayFilter {
   IgnoreList ignore;
   std::vector<std::string> ignoreTags;
   std::function<bool(const GameObject&)> accept;  // optional, false skips
+  // Skips what moves: simulated bodies and the colliders riding on them.
+  bool skipMoving = false;
   bool skips(const GameObject& o) const;
 };
 
