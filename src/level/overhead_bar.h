@@ -27,7 +27,7 @@ class OverheadBar : public Component {
   float maxDistance = 60;
   int wallMask = ~0;  // layers that hide the bar; bodies that move never do
   // Wall tests per frame shared by all bars of a world.
-  static constexpr int kWallTestsPerFrame = 32;
+  static constexpr int kWallTestsPerFrame = 16;
 
   void create() override;
   void lateUpdate() override;
