@@ -250,6 +250,8 @@ constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTI
 // Standing agents still make room for the others; path upkeep and velocity sampling
 // have nothing to do for them.
 constexpr unsigned char kIdleFlags = DT_CROWD_SEPARATION;
+// Viewer distances (metres) beyond which a big crowd steps an agent in one update of 2, of 4.
+constexpr float kNearView = 10, kFarView = 20;
 // Above kSmallCrowd agents the crowd trades some avoidance quality for time: fewer sample
 // rings and a shorter neighbour range (a dense crowd has its nearest neighbours close).
 float queryRange(float radius, int capacity) {
@@ -427,8 +429,8 @@ void NavCrowd::setSpeed(int id, float speed) {
   crowd_->updateAgentParameters(i, &p);
 }
 
-void NavCrowd::setFar(int id, bool far) {
-  if (index(id) >= 0) slots_[size_t(id % kHandleSlots)].far = far;
+void NavCrowd::setViewDistance(int id, float metres) {
+  if (index(id) >= 0) slots_[size_t(id % kHandleSlots)].viewDistance = metres;
 }
 
 void NavCrowd::setRate(size_t slot, int rate) {
@@ -458,10 +460,12 @@ void NavCrowd::update(float dt) {
     if (sl.index < 0) continue;
     dtCrowdAgent* a = crowd_->getEditableAgent(sl.index);
     const bool standing = a->params.updateFlags != kMovingFlags;
-    setRate(s, big && (sl.far || standing) ? 2 : 1);
+    int rate = 1;
+    if (big) rate = sl.viewDistance > kFarView ? 4 : sl.viewDistance > kNearView || standing ? 2 : 1;
+    setRate(s, rate);
     // Detour leaves agents in no walking state out of everything but the others'
     // neighbour lists: skipped agents still make room and are avoided.
-    if (sl.rate == 2 && ((updates_ + s) & 1) && a->state == DT_CROWDAGENT_STATE_WALKING) {
+    if (sl.rate > 1 && (updates_ + s) % uint64_t(sl.rate) != 0 && a->state == DT_CROWDAGENT_STATE_WALKING) {
       a->state = DT_CROWDAGENT_STATE_INVALID;
       skipped_.push_back(sl.index);
       sl.skipped = true;

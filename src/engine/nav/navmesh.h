@@ -85,9 +85,9 @@ struct NavAgentSettings {
 // until the agent is removed (also across growth); a handle from before clear() or a
 // rebuild is refused. Agents without a move target skip the avoidance work.
 //
-// In a crowd of more than kSmallCrowd agents, the agents marked far (and those standing)
-// are stepped every other update, in two alternating halves, covering both updates'
-// time at once; in between, their position runs on along their velocity.
+// In a crowd of more than kSmallCrowd agents, agents standing or far from the viewer are
+// stepped in one update of 2 (or of 4, farther off), in turns, covering the updates
+// between at once; in between, their position runs on along their velocity.
 class NavCrowd {
  public:
   static constexpr int kMaxAgents = 1024;
@@ -115,8 +115,9 @@ class NavCrowd {
   bool setTarget(int id, vec3 target);
   void stop(int id);
   void setSpeed(int id, float speed);
-  // Far from where the player looks: it may be stepped at half rate.
-  void setFar(int id, bool far);
+  // How far the agent is from the one who watches (the player): in a big crowd, agents
+  // far off are stepped at a lower rate.
+  void setViewDistance(int id, float metres);
   void update(float dt);
 
   vec3 position(int id) const;
@@ -133,13 +134,14 @@ class NavCrowd {
   dtCrowd* makeCrowd(int capacity) const;
   bool grow();
   void setMoving(int index, bool moving);
-  // Agent parameters and motion in the units of its rate: a half-rate agent covers two
-  // updates' time in one, so its speeds are doubled and its acceleration quadrupled.
+  // Agent parameters and motion in the units of its rate: an agent stepped in one update
+  // of n covers n updates' time at once, so its speeds are n times and its acceleration
+  // n² times the real ones.
   void setRate(size_t slot, int rate);
   struct Slot {
     int index = -1;  // in the detour crowd; -1: free. Changes when the crowd grows
-    bool far = false;
-    int rate = 1;          // 1: every update; 2: every other one
+    float viewDistance = 0;
+    int rate = 1;          // stepped in one update of this many
     bool skipped = false;  // left out of the last update
   };
   dtCrowd* crowd_ = nullptr;

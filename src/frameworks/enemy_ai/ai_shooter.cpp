@@ -36,9 +36,6 @@ const char* stateName(AIState s) {
 namespace {
 constexpr float kPerceiveEvery = 0.15f;
 constexpr float kRepathEvery = 0.75f;
-// Beyond this from its target the enemy is out of the player's close view, and its
-// crowd agent may be stepped at a lower rate.
-constexpr float kNearRange = 18;
 
 const int kIsDead = Animator::stringToHash("isDead");
 const int kAim = Animator::stringToHash("Aim");
@@ -130,10 +127,9 @@ void AIShooter::update() {
   if (!target && !targetTag.empty()) target = world().findWithTag(targetTag);
   // A target that is gone from the scene (dead, hidden) is no longer hunted.
   GameObject* hunted = target && target->activeInHierarchy() ? target : nullptr;
-  if (agent_ >= 0) {
-    const vec3 d = hunted ? hunted->position() - gameObject().position() : vec3(1e9f);
-    nav_->crowd().setFar(agent_, glm::dot(d, d) > kNearRange * kNearRange);
-  }
+  if (agent_ >= 0)
+    nav_->crowd().setViewDistance(agent_,
+                                  hunted ? glm::length(hunted->position() - gameObject().position()) : 1e9f);
 
   syncFromAgent(dt);
   stateTime_ += dt;
