@@ -255,7 +255,7 @@ constexpr float kNearView = 10, kFarView = 20;
 // Above kSmallCrowd agents the crowd trades some avoidance quality for time: fewer sample
 // rings and a shorter neighbour range (a dense crowd has its nearest neighbours close).
 float queryRange(float radius, int capacity) {
-  return radius * (capacity > NavCrowd::kSmallCrowd ? 8.f : 12.f);
+  return radius * (capacity > NavCrowd::kSmallCrowd ? 6.f : 12.f);
 }
 }  // namespace
 
