@@ -66,7 +66,7 @@ void OverheadBar::lateUpdate() {
   const int period = round.period();
   const int64_t frame = world().frameNumber();
   if ((frame + turn_) % period == 0 || frame - lastTest_ >= period) {
-    hidden_ = behindWall();
+    hidden_ = behindWall(*cam);
     lastTest_ = frame;
   }
   if (hidden_) {
@@ -89,11 +89,9 @@ void OverheadBar::onDestroy() {
   turn_ = -1;
 }
 
-bool OverheadBar::behindWall() const {
+bool OverheadBar::behindWall(const Camera& cam) const {
   constexpr float kHeadHeight = 1.6f;
-  Camera* cam = Camera::main(const_cast<World&>(world()));
-  if (!cam) return false;
-  const vec3 from = cam->gameObject().position();
+  const vec3 from = cam.gameObject().position();
   const vec3 to = anchor->position() + vec3(0, kHeadHeight, 0) - from;
   const float len = glm::length(to);
   if (len < 1e-3f) return false;

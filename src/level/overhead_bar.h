@@ -7,6 +7,7 @@
 namespace tz {
 
 class Animator;
+class Camera;
 class UiElement;
 
 // Keeps a screen element (an enemy's health slider) over a point of the world: its
@@ -41,7 +42,7 @@ class OverheadBar : public Component {
   int turn_ = -1;  // this bar's place in the round of wall tests; -1 before its creation step
   int64_t lastTest_ = INT64_MIN / 2;  // frame of the last wall test
   bool hidden_ = false;               // its answer
-  bool behindWall() const;
+  bool behindWall(const Camera& cam) const;
 };
 
 }  // namespace tz

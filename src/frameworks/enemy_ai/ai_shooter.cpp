@@ -226,7 +226,11 @@ void AIShooter::think(float dt, bool hasTarget) {
       repathTimer_ -= dt;
       if (repathTimer_ <= 0) {
         repathTimer_ = unreachable_ ? 2.0f : kRepathEvery;
-        moveTo(hunt || sees_ ? target->position() : lastKnown_, runSpeed);
+        const vec3 want = hunt || sees_ ? target->position() : lastKnown_;
+        // On its way to about the same place already: the path it has still serves.
+        vec3 goal;
+        if (unreachable_ || agent_ < 0 || !nav_->crowd().target(agent_, goal) || glm::length(goal - want) > 1)
+          moveTo(want, runSpeed);
       }
       break;
     }
