@@ -252,6 +252,7 @@ constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTI
 constexpr unsigned char kIdleFlags = DT_CROWD_SEPARATION;
 // Viewer distances (metres) beyond which a big crowd steps an agent in one update of 2, of 4.
 constexpr float kNearView = 10, kFarView = 20;
+constexpr int kSlowestRate = 4;
 // Above kSmallCrowd agents the crowd trades some avoidance quality for time: fewer sample
 // rings and a shorter neighbour range (a dense crowd has its nearest neighbours close).
 float queryRange(float radius, int capacity) {
@@ -451,24 +452,30 @@ void NavCrowd::setRate(size_t slot, int rate) {
 void NavCrowd::update(float dt) {
   if (!crowd_ || !(dt > 0)) return;
   ++updates_;
-  lastDt_ = dt;
   const bool big = agentCount() > kSmallCrowd;
   skipped_.clear();
   for (size_t s = 0; s < slots_.size(); ++s) {
     Slot& sl = slots_[s];
-    sl.skipped = false;
     if (sl.index < 0) continue;
     dtCrowdAgent* a = crowd_->getEditableAgent(sl.index);
     const bool standing = a->params.updateFlags != kMovingFlags;
-    int rate = 1;
-    if (big) rate = sl.viewDistance > kFarView ? 4 : sl.viewDistance > kNearView || standing ? 2 : 1;
-    setRate(s, rate);
+    // A rate changes where a round of the slowest one starts: there the steps of every
+    // rate have covered all the updates before.
+    const uint64_t turn = updates_ + s;
+    if (turn % kSlowestRate == 1) {
+      int rate = 1;
+      if (big)
+        rate = sl.viewDistance > kFarView ? kSlowestRate : sl.viewDistance > kNearView || standing ? 2 : 1;
+      setRate(s, rate);
+    }
     // Detour leaves agents in no walking state out of everything but the others'
     // neighbour lists: skipped agents still make room and are avoided.
-    if (sl.rate > 1 && (updates_ + s) % uint64_t(sl.rate) != 0 && a->state == DT_CROWDAGENT_STATE_WALKING) {
+    if (sl.rate > 1 && turn % uint64_t(sl.rate) != 0 && a->state == DT_CROWDAGENT_STATE_WALKING) {
       a->state = DT_CROWDAGENT_STATE_INVALID;
       skipped_.push_back(sl.index);
-      sl.skipped = true;
+      sl.unstepped += dt;
+    } else {
+      sl.unstepped = 0;
     }
   }
   crowd_->update(dt, nullptr);
@@ -480,7 +487,7 @@ vec3 NavCrowd::position(int id) const {
   if (i < 0) return vec3(0);
   const float* p = crowd_->getAgent(i)->npos;
   const vec3 at(p[0], p[1], p[2]);
-  return slots_[size_t(id % kHandleSlots)].skipped ? at + velocity(id) * lastDt_ : at;
+  return at + velocity(id) * slots_[size_t(id % kHandleSlots)].unstepped;
 }
 
 vec3 NavCrowd::velocity(int id) const {

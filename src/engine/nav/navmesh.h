@@ -142,7 +142,7 @@ class NavCrowd {
     int index = -1;  // in the detour crowd; -1: free. Changes when the crowd grows
     float viewDistance = 0;
     int rate = 1;          // stepped in one update of this many
-    bool skipped = false;  // left out of the last update
+    float unstepped = 0;   // seconds of updates it was left out of since its last step
   };
   dtCrowd* crowd_ = nullptr;
   const NavMesh* mesh_ = nullptr;
@@ -154,7 +154,6 @@ class NavCrowd {
   std::vector<int> freeSlots_;
   std::vector<int> skipped_;  // detour indices left out of the update under way
   uint64_t updates_ = 0;
-  float lastDt_ = 0;
 };
 
 }  // namespace tz
