@@ -66,6 +66,8 @@ void AIShooter::create() {
   anim_ = gameObject().getComponent<Animator>();
   home_ = gameObject().position();
   perceiveTimer_ = rng_.rangef(0, kPerceiveEvery);
+  sight_.ignore.push_back(&gameObject());
+  sight_.ignoreTags = ignoreTags;
 
   auto prof = std::make_shared<ProjectileProfile>();
   prof->speed = bulletSpeed;
@@ -172,12 +174,9 @@ bool AIShooter::canSee() const {
   const float dist = glm::length(d);
   if (dist > sightRange) return false;
   if (flatAngleDeg(gameObject().forward(), d) > fieldOfView * 0.5f) return false;
-  RayFilter filter;
-  filter.ignore.push_back(&gameObject());
-  filter.ignoreTags = ignoreTags;
   RayHit hit;
   auto& physics = world().system<PhysicsWorld>();
-  if (!physics.linecast(eye, to, hit, kShotMask, false, &filter)) return true;
+  if (!physics.linecast(eye, to, hit, kShotMask, false, &sight_)) return true;
   return isPartOf(hit.object, target);
 }
 
