@@ -24,7 +24,7 @@ const int kShoot = Animator::stringToHash("Shoot");
 // Past this many figures in a world, those far from the camera are posed every other
 // frame, over both frames' time: nobody makes out their limbs at that distance.
 constexpr int kManyFigures = 64;
-constexpr float kFarFromCamera = 15;
+constexpr float kFarFromCamera = 12;
 
 // The figures of one world.
 struct FigureCount : System {

@@ -19,9 +19,20 @@ const int kIsDead = Animator::stringToHash("isDead");
 
 // The bars of one world, for the round of wall tests.
 struct BarRound : System {
-  explicit BarRound(World&) {}
+  explicit BarRound(World& w) : world(w) {}
+  World& world;
   int bars = 0;
   int nextTurn = 0;
+  // The camera, looked up once a frame for all bars.
+  Camera* camera() {
+    if (cameraFrame != world.frameNumber()) {
+      cameraFrame = world.frameNumber();
+      cam = Camera::main(world);
+    }
+    return cam;
+  }
+  Camera* cam = nullptr;
+  int64_t cameraFrame = -1;
   // Frames between two tests of one bar.
   int period() const {
     return std::max(1, (bars + OverheadBar::kWallTestsPerFrame - 1) / OverheadBar::kWallTestsPerFrame);
@@ -42,7 +53,8 @@ void OverheadBar::create() {
 void OverheadBar::lateUpdate() {
   UiElement* el = element_;
   if (!el) return;
-  Camera* cam = Camera::main(world());
+  BarRound& round = world().system<BarRound>();
+  Camera* cam = round.camera();
   // The anchor's controller, looked up again only when the anchor changes.
   if (anchor != animatorOf_) {
     animatorOf_ = anchor;
@@ -62,7 +74,6 @@ void OverheadBar::lateUpdate() {
     return;
   }
   // A bar that missed its turn (it could not show then) tests at once.
-  const BarRound& round = world().system<BarRound>();
   const int period = round.period();
   const int64_t frame = world().frameNumber();
   if ((frame + turn_) % period == 0 || frame - lastTest_ >= period) {
