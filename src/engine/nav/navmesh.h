@@ -141,8 +141,8 @@ class NavCrowd {
   struct Slot {
     int index = -1;  // in the detour crowd; -1: free. Changes when the crowd grows
     float viewDistance = 0;
-    int rate = 1;          // stepped in one update of this many
-    float unstepped = 0;   // seconds of updates it was left out of since its last step
+    int rate = 1;         // stepped in one update of this many
+    float unstepped = 0;  // seconds of updates it was left out of since its last step
   };
   dtCrowd* crowd_ = nullptr;
   const NavMesh* mesh_ = nullptr;
