@@ -1,14 +1,14 @@
-#include "engine/model/gltf_loader.h"
-#include "engine/model/model_cache.h"
-#include "engine/render.h"
 #include "engine/scene_loader.h"
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
 #include "engine/component.h"
+#include "engine/model/gltf_loader.h"
+#include "engine/model/model_cache.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/scene_nodes.h"
@@ -30,8 +30,11 @@ namespace {
 
 using Data = PreparedScene::Data;
 
+// Scenes are checked side by side at start-up (SceneService::checkAll).
 const Component& prototypeOf(const ClassInfo& info) {
+  static std::mutex mutex;
   static std::map<const ClassInfo*, std::unique_ptr<Component>> protos;
+  std::lock_guard<std::mutex> lock(mutex);
   auto& p = protos[&info];
   if (!p) p = Registry::instance().create(info);
   return *p;
@@ -109,13 +112,28 @@ class NodeResolver : public RefResolver {
              "\": not a primitive (box, plane, sphere, capsule, cylinder) "
              "nor a .gltf or .glb file under the assets";
     if (!isModelPath(name)) return "";
-    // A model must also read: the message names the file and what is wrong with it.
-    try {
-      cachedModel(world_.assets().file(name).string());
-    } catch (const ModelError& e) {
-      return e.what();
-    }
+    // A model must also read. The cache reads it on its own threads while the check goes
+    // on; checkModels() then fails at this field with the file and what is wrong with it.
+    models_.push_back({self, component_, field_, prefetchModel(world_.assets().file(name).string())});
     return "";
+  }
+
+  // The field being checked, for the models it names.
+  void atField(std::string_view component, std::string_view field) {
+    component_ = component;
+    field_ = field;
+  }
+  // Waits for the models named so far and throws for the first that does not read,
+  // the error a check that read each model at its field would have stopped at.
+  void checkModels() {
+    for (auto& m : models_) {
+      try {
+        m.model.get();
+      } catch (const ModelError& e) {
+        d_.fail(m.node, e.what(), m.component, m.field);
+      }
+    }
+    models_.clear();
   }
   std::string checkMaterial(const std::string& name) override {
     return d_.materials->contains(name) || world_.hasMaterial(name) ? "" : "no material \"" + name + "\"";
@@ -212,9 +230,17 @@ class NodeResolver : public RefResolver {
     return it->second;
   }
 
+  struct PendingModel {
+    int node;
+    std::string_view component, field;
+    ModelFuture model;
+  };
+
   World& world_;
   const Data& d_;
   std::unordered_map<std::string, bool> exists_;
+  std::string_view component_, field_;  // point into the scene's data
+  std::vector<PendingModel> models_;
 };
 
 // Checking ---------------------------------------------------------------------------
@@ -280,6 +306,7 @@ void checkFields(Data& d, NodeResolver& r) {
         const FieldInfo* f = c.info->field(k);
         if (!f) d.fail(i, "component \"" + cls + "\" has no field \"" + k + "\"");
         const json* v = expandChildGlobs(*item.value, r, d);
+        r.atField(cls, k);
         std::string e = f->check(*v, r);
         if (!e.empty()) d.fail(i, e, cls, k);
         c.fields.push_back({f, v});
@@ -311,7 +338,14 @@ PreparedScene prepare(World& w, const json& doc, const std::string& label, std::
 
   NodeResolver r(w, *d);
   checkMaterials(*d, r);
-  checkFields(*d, r);
+  try {
+    checkFields(*d, r);
+  } catch (const SceneError&) {
+    // A model named before the failing field that does not read was the first error.
+    r.checkModels();
+    throw;
+  }
+  r.checkModels();
   d->ownedDoc = std::move(owned);
   return PreparedScene(std::move(d));
 }

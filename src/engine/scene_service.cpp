@@ -1,6 +1,10 @@
 #include "engine/scene_service.h"
 
+#include <exception>
 #include <iostream>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "engine/prefs.h"
 #include "engine/scene_loader.h"
@@ -35,8 +39,36 @@ std::string SceneService::readBuildList() {
 }
 
 void SceneService::checkAll() {
+  std::vector<std::string> names;
   for (auto& name : build_)
-    if (!known(checkAtLoad_, name)) prepared(name);
+    if (!known(checkAtLoad_, name) && !prepared_.count(name) && !known(names, name)) names.push_back(name);
+  // Each scene is read and checked on a thread of its own, the first here, so start-up
+  // waits for the longest scene instead of all of them. Nothing else runs meanwhile: the
+  // check only reads the world. The error reported is the first in build order, as when
+  // the scenes are checked one after another.
+  std::vector<std::optional<PreparedScene>> done(names.size());
+  std::vector<std::exception_ptr> failed(names.size());
+  auto check = [&](size_t i) {
+    try {
+      done[i].emplace(prepareSceneFile(world_, world_.assets().file("scenes/" + names[i] + ".json")));
+    } catch (...) {
+      failed[i] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < names.size(); ++i) {
+    try {
+      threads.emplace_back(check, i);
+    } catch (const std::system_error&) {
+      check(i);  // no thread to be had: here, then
+    }
+  }
+  if (!names.empty()) check(0);
+  for (auto& t : threads) t.join();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (failed[i]) std::rethrow_exception(failed[i]);
+    prepared_.emplace(names[i], std::move(*done[i]));
+  }
 }
 
 const PreparedScene& SceneService::prepared(const std::string& name) {

@@ -19,8 +19,9 @@ class SceneService {
   const std::vector<std::string>& buildList() const { return build_; }
   const std::vector<std::string>& checkedAtFirstLoad() const { return checkAtLoad_; }
   // Checks every scene of the build list in full (program start, so a bad file stops
-  // the run before play); throws SceneError. Loads reuse the result: each scene is
-  // read and checked once per run. Scenes that build.json lists under
+  // the run before play), side by side on threads; throws SceneError for the first bad
+  // scene in build order. Loads reuse the result: each scene is read and checked once
+  // per run. Scenes that build.json lists under
   // "checkAtFirstLoad" (the bench and showcase scenes no player reaches) are checked
   // when first loaded instead, which keeps them out of the start-up time.
   void checkAll();

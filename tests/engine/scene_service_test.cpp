@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/temp_assets.h"
 #include "support/test_world.h"
 
@@ -57,6 +60,45 @@ TEST(EngineSceneService, EachSceneIsReadAndCheckedOncePerRun) {
               std::string::npos)
         << e.what();
   }
+}
+
+// The start-up check runs the scenes side by side: the scenes share models, and of two
+// bad scenes the first in build order is the one reported.
+TEST(EngineSceneServiceThreads, StartUpCheckReportsTheFirstBadSceneInBuildOrder) {
+  const std::string models = R"({"objects": [{"name": "Crate", "components": [{"class": "MeshRenderer",
+      "mesh": "models/crate.glb"}]}, {"name": "Barrel", "components": [{"class": "MeshRenderer",
+      "mesh": "models/barrel.glb"}]}]})";
+  test::TempAssets assets({{"scenes/build.json", R"({"scenes": ["A", "B", "C", "D", "E"]})"},
+                           {"scenes/A.json", models},
+                           {"scenes/B.json", models},
+                           {"scenes/C.json", R"({"objects": [{"name": "One"}]})"},
+                           {"scenes/D.json", models}});
+  std::filesystem::create_directories(assets.root / "models");
+  for (const char* m : {"crate.glb", "barrel.glb"})
+    std::filesystem::copy_file(std::filesystem::path(TZ_BUILD_ASSETS) / "models" / m,
+                               assets.root / "models" / m);
+  test::TestWorld tw;
+  auto checkAll = [&] {
+    World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+    EXPECT_EQ(w.scenes().readBuildList(), "");
+    try {
+      w.scenes().checkAll();
+    } catch (const SceneError& e) {
+      return std::string(e.what());
+    }
+    w.scenes().loadFirst();
+    EXPECT_NE(w.findAny("Barrel"), nullptr);
+    return std::string();
+  };
+  std::string e = checkAll();
+  EXPECT_NE(e.find("E.json"), std::string::npos) << e;  // missing
+  std::ofstream(assets.root / "scenes" / "E.json") << models;
+  EXPECT_EQ(checkAll(), "");
+  std::ofstream(assets.root / "scenes" / "B.json") << R"({"objects": [{"name": 3}]})";
+  std::ofstream(assets.root / "scenes" / "D.json") << R"({"objects": 3})";
+  e = checkAll();
+  EXPECT_NE(e.find("B.json"), std::string::npos) << e;
+  EXPECT_EQ(e.find("D.json"), std::string::npos) << e;
 }
 
 TEST(EngineSceneService, BackgroundLoadReportsProgress) {
