@@ -101,6 +101,54 @@ TEST(EngineSceneServiceThreads, StartUpCheckReportsTheFirstBadSceneInBuildOrder)
   EXPECT_EQ(e.find("D.json"), std::string::npos) << e;
 }
 
+// The start-up check reads only the models' containers; the rest of a model is read
+// before its scene is first created, and a model that fails then stops that load.
+TEST(EngineSceneService, ModelsReadInFullBeforeTheirSceneIsFirstCreated) {
+  auto scene = [](const char* mesh) {
+    return std::string(
+               R"({"objects": [{"name": "Thing", "components": [{"class": "MeshRenderer", "mesh": ")") +
+           mesh + R"("}]}]})";
+  };
+  test::TempAssets assets({{"scenes/build.json", R"({"scenes": ["First", "Tree"]})"},
+                           {"scenes/First.json", scene("models/crate.glb")},
+                           {"scenes/Tree.json", scene("models/tree.gltf")},
+                           {"models/tree.gltf", "{}"}});
+  const auto crate = assets.root / "models" / "crate.glb";
+  std::filesystem::copy_file(std::filesystem::path(TZ_BUILD_ASSETS) / "models/crate.glb", crate);
+  test::TestWorld tw;
+  World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+  ASSERT_EQ(w.scenes().readBuildList(), "");
+  w.scenes().checkAll();  // "{}" is well-formed JSON: it passes here
+  w.scenes().loadFirst();
+  ASSERT_NE(w.findAny("Thing"), nullptr);
+  w.scenes().load("Tree");
+  try {
+    w.frame(1.0 / 60);
+    ADD_FAILURE() << "a model that does not read was loaded";
+  } catch (const SceneError& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find("Tree.json: object \"Thing\": component \"MeshRenderer\", field \"mesh\": " +
+                       (assets.root / "models/tree.gltf").string() + ": "),
+              std::string::npos)
+        << msg;
+  }
+  EXPECT_EQ(w.scenes().currentName(), "First");
+
+  // A file cut short fails the start-up check itself.
+  const auto size = std::filesystem::file_size(crate);
+  std::filesystem::resize_file(crate, size / 2);
+  World fresh(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+  ASSERT_EQ(fresh.scenes().readBuildList(), "");
+  try {
+    fresh.scenes().checkAll();
+    ADD_FAILURE() << "a truncated model passed the start-up check";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("First.json: object \"Thing\""), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(crate.string() + ": the header gives"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(EngineSceneService, BackgroundLoadReportsProgress) {
   test::TempAssets assets({{"scenes/build.json", R"({"scenes": ["First", "Second"]})"},
                            {"scenes/First.json", R"({"objects": [{"name": "One"}]})"},

@@ -2,8 +2,11 @@
 
 #include <tiny_gltf.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <glm/gtc/type_ptr.hpp>
+#include <nlohmann/json.hpp>
 
 namespace tz {
 
@@ -350,6 +353,35 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
 }
 
 }  // namespace
+
+std::string checkGltfContainer(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  if (!in || !std::filesystem::is_regular_file(path, ec)) return path + ": no such file";
+  const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec) return path + ": cannot read the file";
+  std::string json;
+  if (binary) {
+    // Header: magic, version, length; then the first chunk: length, type "JSON".
+    uint32_t head[5] = {};
+    if (size < sizeof head || !in.read(reinterpret_cast<char*>(head), sizeof head))
+      return path + ": too short for a glTF binary";
+    if (head[0] != 0x46546C67u) return path + ": not a glTF binary (no glTF magic)";
+    if (head[1] != 2) return path + ": glTF binary version " + std::to_string(head[1]) + ", expected 2";
+    if (head[2] != size)
+      return path + ": the header gives " + std::to_string(head[2]) + " bytes, the file has " +
+             std::to_string(size);
+    if (head[4] != 0x4E4F534Au || head[3] > size - sizeof head)
+      return path + ": the first chunk is not a JSON chunk within the file";
+    json.resize(head[3]);
+  } else {
+    json.resize(size);
+  }
+  if (!in.read(json.data(), std::streamsize(json.size()))) return path + ": cannot read the file";
+  if (!nlohmann::json::accept(json)) return path + ": malformed JSON";
+  return "";
+}
 
 Model loadGltf(const std::string& path) {
   tinygltf::TinyGLTF loader;

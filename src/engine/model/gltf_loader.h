@@ -17,5 +17,9 @@ class ModelError : public std::runtime_error {
 // materials, the node hierarchy, skins and animation clips (translation, rotation, scale;
 // linear and step). Throws ModelError for a missing, malformed or inconsistent file.
 Model loadGltf(const std::string& path);
+// A quick look for the scene check at start-up: the file is there, its container reads
+// (a .glb's header and JSON chunk, a .gltf's text) and the JSON is well-formed. Returns
+// "FILE: reason" when not, else empty; what it does not look at, loadGltf still finds.
+std::string checkGltfContainer(const std::string& path);
 
 }  // namespace tz
