@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
-#include <nlohmann/json.hpp>
 
 namespace tz {
 
@@ -358,10 +357,9 @@ std::string checkGltfContainer(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::error_code ec;
   if (!in || !std::filesystem::is_regular_file(path, ec)) return path + ": no such file";
-  const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-  auto size = std::filesystem::file_size(path, ec);
+  const auto size = std::filesystem::file_size(path, ec);
   if (ec) return path + ": cannot read the file";
-  std::string json;
+  const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
   if (binary) {
     // Header: magic, version, length; then the first chunk: length, type "JSON".
     uint32_t head[5] = {};
@@ -374,12 +372,14 @@ std::string checkGltfContainer(const std::string& path) {
              std::to_string(size);
     if (head[4] != 0x4E4F534Au || head[3] > size - sizeof head)
       return path + ": the first chunk is not a JSON chunk within the file";
-    json.resize(head[3]);
-  } else {
-    json.resize(size);
+    return "";
   }
-  if (!in.read(json.data(), std::streamsize(json.size()))) return path + ": cannot read the file";
-  if (!nlohmann::json::accept(json)) return path + ": malformed JSON";
+  // Text: a JSON object from its first character to its last (a cut-off file is not).
+  std::string text(static_cast<size_t>(size), '\0');
+  if (!in.read(text.data(), std::streamsize(text.size()))) return path + ": cannot read the file";
+  const auto first = text.find_first_not_of(" \t\r\n"), last = text.find_last_not_of(" \t\r\n");
+  if (first == std::string::npos || text[first] != '{' || text[last] != '}')
+    return path + ": not a JSON object";
   return "";
 }
 

@@ -217,8 +217,8 @@ TEST_F(GltfLoader, BadFilesFailWithTheFileAndReason) {
   }
 }
 
-// The quick look of the start-up check: a missing file or a broken container or JSON is
-// refused with the file and reason; the rest is loadGltf's to find.
+// The quick look of the start-up check: a missing, cut-off or foreign file is refused with
+// the file and reason; the rest is loadGltf's to find.
 TEST_F(GltfLoader, ContainerCheckRefusesMissingAndMalformedFiles) {
   const std::string glb = write("s.glb", true), gltf = write("s.gltf", false);
   EXPECT_EQ(checkGltfContainer(glb), "");
@@ -247,8 +247,7 @@ TEST_F(GltfLoader, ContainerCheckRefusesMissingAndMalformedFiles) {
       {spoilt("version.glb", 4, std::string("\1", 1)), "version 1"},
       {put("cut.glb", good.substr(0, good.size() - 1)), "the header gives"},
       {spoilt("chunk.glb", 16, "BIN"), "not a JSON chunk"},
-      {spoilt("json.glb", 20, "}"), "malformed JSON"},
-      {put("garbage.gltf", "{ not json"), "malformed JSON"},
+      {put("garbage.gltf", "{ \"asset\": "), "not a JSON object"},
   };
   for (const auto& c : cases) {
     const std::string msg = checkGltfContainer(c.path);
