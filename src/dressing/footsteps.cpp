@@ -1,5 +1,6 @@
 #include "dressing/footsteps.h"
 
+#include "dressing/surface_steps.h"
 #include "engine/audio_source.h"
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -66,7 +67,9 @@ void Footsteps::PlayFootStep() {
     n = world().random().range(0, count - 1);
   } while (n == index);
   index = n;
-  playClipAtPoint(world(), stepClips[index], gameObject().position(), kVolume);
+  // The ground picks its own variant of the drawn slot; plain ground keeps the clip.
+  const AudioClip* clip = SurfaceSteps::under(gameObject(), size_t(index));
+  playClipAtPoint(world(), clip ? clip : stepClips[index], gameObject().position(), kVolume);
 }
 
 }  // namespace tz

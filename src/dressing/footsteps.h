@@ -8,7 +8,9 @@
 namespace tz {
 
 // A footstep sound each time the awaited foot comes down while the character moves,
-// and one on landing. Reads the controller's parameters and the rig's foot bones.
+// and one on landing. Reads the controller's parameters and the rig's foot bones. On
+// ground that one of the character's SurfaceSteps names, the drawn slot sounds in that
+// ground's clip.
 class Footsteps : public Component {
  public:
   enum class Foot { LEFT = 0, RIGHT = 1 };

@@ -45,6 +45,8 @@ struct RenderLight {
 // the other maps stay null until models bring them.
 struct RenderMaterial {
   Color baseColor{};
+  // On a model primitive, a map "NAME.png" with "NAME_normal.png" beside it is a texture
+  // set: the renderer shades with that normal map in place of the model's own.
   const Texture* baseColorMap = nullptr;
   const Texture* normalMap = nullptr;
   const Texture* metalRoughMap = nullptr;

@@ -2,9 +2,18 @@
 // nobody falls through the floor or leaves the arena, everyone keeps fighting.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "audio/bgsoundscript.h"
+#include "audio/show_sound.h"
+#include "dressing/footsteps.h"
+#include "dressing/surface_steps.h"
 #include "engine/scene_service.h"
 #include "frameworks/enemy_ai/ai_shooter.h"
 #include "frameworks/enemy_ai/projectiles.h"
+#include "frameworks/shooter/interactive_weapon.h"
+#include "frameworks/shooter/shoot_behaviour.h"
+#include "level/hit_feedback.h"
 #include "support/test_world.h"
 
 namespace tz {
@@ -41,6 +50,114 @@ TEST(LevelArena, TenMinutesOfFightingStayInsideTheArena) {
   EXPECT_GT(maxInFlight, 0);
   EXPECT_LT(closest, 15.0f);  // they came for the player
   EXPECT_EQ(t.prefs.getInt("deadzone"), 0);
+}
+
+// The level's ground speaks: steps on the steel deck ring, on the lawn they swish, on the
+// yard's stone they keep the plain clips.
+TEST(LevelArena, StepsSoundTheGroundThePlayerWalksOn) {
+  test::TestWorld t(5);
+  ASSERT_EQ(t.w().scenes().readBuildList(), "");
+  t.prefs.setInt("enemycounterzs", 0);
+  t.prefs.setInt("enemycounterz", 1);
+  t.w().scenes().load("GamePlay");
+  t.frames(2);
+  GameObject* player = t.w().find("Player");
+  ASSERT_NE(player, nullptr);
+  auto family = [&](const AudioClip* c) -> std::string {
+    for (const char* f : {"footstep_metal_", "footstep_grass_", "footstep_"})
+      for (int k = 1; k <= 4; ++k)
+        if (c == t.w().assets().clip(std::string("sounds/") + f + std::to_string(k) + ".wav")) return f;
+    return "";
+  };
+  struct Case {
+    const char* ground;
+    vec3 at;
+    const char* family;
+  } cases[] = {
+      {"SteelDeck", {0, 0.06f, -21}, "footstep_metal_"},
+      {"Lawn", {-19, 0.03f, -21}, "footstep_grass_"},
+      {"stone", {-8, 0, -21}, "footstep_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ground);
+    std::map<std::string, int> steps;
+    for (int run = 0; run < 6; ++run) {
+      player->setPosition(c.at);  // back to the middle: the patches are a few strides across
+      t.input.setAxis("Vertical", 1);
+      const size_t before = t.audio.plays().size();
+      t.frames(20);
+      t.input.setAxis("Vertical", 0);
+      t.frames(10);
+      for (size_t i = before; i < t.audio.plays().size(); ++i) {
+        std::string f = family(t.audio.plays()[i].clip);
+        if (!f.empty()) ++steps[f];
+      }
+    }
+    EXPECT_GE(steps[c.family], 4);
+    EXPECT_EQ(steps.size(), 1u);
+  }
+}
+
+// Every event of a fight is heard as itself: no two events share a clip, and none is
+// silent. (Surfaces of one material may share theirs: a car rings like a container.)
+TEST(LevelArena, EveryEventHasASoundOfItsOwn) {
+  test::TestWorld t(5);
+  ASSERT_EQ(t.w().scenes().readBuildList(), "");
+  t.w().scenes().load("GamePlay");
+  t.frames(2);
+  std::map<std::string, std::vector<const AudioClip*>> events;
+  auto weapon = [&](const char* name) -> shooter::InteractiveWeapon& {
+    GameObject* o = t.w().find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return *o->getComponent<shooter::InteractiveWeapon>();
+  };
+  for (const char* w : {"Rifle0", "Pistol0"}) {
+    auto& iw = weapon(w);
+    events[std::string(w) + " shot"] = {iw.shotSound};
+    events[std::string(w) + " reload"] = {iw.reloadSound};
+  }
+  events["empty click"] = {weapon("Rifle0").emptySound};
+  EXPECT_EQ(weapon("Pistol0").emptySound, weapon("Rifle0").emptySound);
+  EXPECT_EQ(weapon("Pistol0").pickSound, weapon("Rifle0").pickSound);
+  events["pick up"] = {weapon("Rifle0").pickSound};
+
+  GameObject* player = t.w().find("Player");
+  auto* shoot = player->getComponent<shooter::ShootBehaviour>();
+  events["impact default"] = {shoot->impactSound};
+  events["impact body"] = {shoot->bodyImpactSound};
+  std::map<std::string, const AudioClip*> byTag;
+  for (size_t i = 0; i < shoot->impactTags.size(); ++i)
+    byTag[shoot->impactTags[i]] = shoot->impactSounds.at(i);
+  EXPECT_EQ(byTag["Vehicle"], byTag["Metal"]);
+  events["impact metal"] = {byTag["Metal"]};
+  events["impact wood"] = {byTag["Crate"]};
+
+  events["steps"] = player->getComponent<Footsteps>()->stepClips;
+  for (const auto& c : player->components())
+    if (auto* s = dynamic_cast<SurfaceSteps*>(c.get())) events["steps on " + s->surfaceTag] = s->stepClips;
+  EXPECT_TRUE(events.count("steps on Metal") && events.count("steps on Grass"));
+
+  auto* fb = t.w().findComponent<HitFeedback>();
+  events["hit confirm"] = {fb->hitSound};
+  events["kill confirm"] = {fb->killSound};
+  events["hurt"] = {fb->hurtSound};
+  auto* service = Bgsoundscript::Instance();
+  ASSERT_NE(service, nullptr);
+  events["death"] = {service->failedsound};
+  events["victory"] = {service->completedsound};
+  events["ui click"] = {service->impact};
+  GameObject* failed = t.w().findAny("FailedPanel");
+  ASSERT_NE(failed, nullptr);
+  events["defeat"] = {failed->getComponent<ShowSound>()->clip};
+
+  std::map<std::string, std::string> owner;  // clip path -> the event that uses it
+  for (const auto& [event, clips] : events)
+    for (const AudioClip* c : clips) {
+      ASSERT_NE(c, nullptr) << event << " is silent";
+      auto [it, fresh] = owner.emplace(c->path(), event);
+      EXPECT_TRUE(fresh || it->second == event)
+          << event << " sounds like " << it->second << ": " << c->path();
+    }
 }
 
 }  // namespace

@@ -325,6 +325,19 @@ std::vector<Sound> sounds() {
                     addTone(s, 0.35, 0.08, 1900, 1850, 0.35, 0.0005, 60);
                     return s;
                   }});
+  // The pistol's is quicker and lighter: the magazine drops, the new one clicks home,
+  // the slide snaps forward.
+  list.push_back({"reload_pistol", 0.7, [] {
+                    Samples s = blank(0.5);
+                    addCrack(s, 0.0, 0.03, 0.7, 3500, 180, 90);
+                    addTone(s, 0.0, 0.04, 3100, 3000, 0.2, 0.0005, 90);
+                    addCrack(s, 0.2, 0.04, 1.0, 3000, 160, 91);
+                    addTone(s, 0.2, 0.06, 2300, 2250, 0.3, 0.0005, 70);
+                    addNoise(s, 0.31, 0.06, 0.3, 4000, 0.005, 30, 92);  // the slide drawn back
+                    addCrack(s, 0.38, 0.05, 1.3, 2800, 140, 93);
+                    addTone(s, 0.38, 0.07, 1700, 1650, 0.35, 0.0005, 60);
+                    return s;
+                  }});
   list.push_back({"pickup", 0.7, [] {
                     Samples s = blank(0.22);
                     addTone(s, 0, 0.09, 880, 880, 0.5, 0.003, 12, 0.2);
@@ -337,10 +350,16 @@ std::vector<Sound> sounds() {
                     addNoise(s, 0, 0.15, 1.0, 2000, 0.001, 40, 40);
                     return s;
                   }});
+  // A death, the same for friend and foe: a choked groan sinking away, then the body
+  // and its gear hitting the ground. The lost level has its own sting (defeat).
   list.push_back({"death", 0.8, [] {
-                    Samples s = blank(0.9);
-                    addTone(s, 0, 0.9, 420, 95, 0.5, 0.02, 2.2, 0.45, 0.3);
-                    addNoise(s, 0, 0.9, 0.5, 800, 0.02, 3, 50);
+                    Samples s = blank(0.95);
+                    addTone(s, 0, 0.42, 190, 105, 0.45, 0.015, 4, 0.6, 0.45);
+                    addNoise(s, 0, 0.4, 0.35, 700, 0.02, 6, 50);   // breath
+                    addTone(s, 0.4, 0.3, 85, 40, 0.9, 0.002, 14);  // the body lands
+                    addNoise(s, 0.4, 0.25, 1.0, 500, 0.002, 22, 51);
+                    addCrack(s, 0.46, 0.08, 0.35, 2500, 70, 52);      // gear rattles
+                    addTone(s, 0.58, 0.25, 70, 45, 0.35, 0.002, 18);  // and settles
                     return s;
                   }});
   list.push_back({"ambient_wind", 0.25, [] {

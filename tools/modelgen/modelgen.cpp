@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/model/humanoid.h"
+#include "surfaces.h"
 
 namespace fs = std::filesystem;
 using glm::mat4;
@@ -36,12 +37,20 @@ constexpr float kPi = 3.14159265f;
 
 // ---------------------------------------------------------------- palette
 
+// Relief of a surface: a height field over the one-metre tile and how deep it goes.
+struct Relief {
+  float (*height)(float u, float v) = nullptr;
+  float depth = 0;  // metres
+};
+
 struct Paint {
   const char* name;
   vec3 color;
   float roughness = 0.85f, metallic = 0;
   vec3 emissive{0};
   int texture = -1;  // an index into the file's textures, or none
+  Relief relief{};   // baked into the material's normal map when it has a height field
+  int normal = -1;   // the normal map's texture, set when the file is written
 };
 
 // ---------------------------------------------------------------- geometry
@@ -146,7 +155,8 @@ class GltfFile {
     return id;
   }
 
-  int addTexture(const std::vector<uint8_t>& rgb, int w, int h) {
+  // smooth: filtered magnification (normal maps); else crisp texels.
+  int addTexture(const std::vector<uint8_t>& rgb, int w, int h, bool smooth = false) {
     std::vector<uint8_t> png;
     stbi_write_png_to_func(
         [](void* ctx, void* data, int size) {
@@ -160,7 +170,7 @@ class GltfFile {
     g_.images.push_back(img);
     tinygltf::Texture t;
     t.source = int(g_.images.size()) - 1;
-    t.sampler = sampler();
+    t.sampler = sampler(smooth);
     g_.textures.push_back(t);
     return int(g_.textures.size()) - 1;
   }
@@ -173,6 +183,9 @@ class GltfFile {
     m.pbrMetallicRoughness.roughnessFactor = p.roughness;
     if (p.emissive != vec3(0)) m.emissiveFactor = {p.emissive.r, p.emissive.g, p.emissive.b};
     if (p.texture >= 0) m.pbrMetallicRoughness.baseColorTexture.index = p.texture;
+    Paint with = p;
+    if (with.relief.height && with.normal < 0) with.normal = addReliefMap(with.relief);
+    if (with.normal >= 0) m.normalTexture.index = with.normal;
     g_.materials.push_back(m);
     return int(g_.materials.size()) - 1;
   }
@@ -300,42 +313,31 @@ class GltfFile {
     g_.accessors[id].maxValues = std::move(hi);
     return id;
   }
-  int sampler() {
+  // Sampler 0 keeps pixels crisp (the flat low-poly look), sampler 1 filters (relief).
+  int sampler(bool smooth) {
     if (g_.samplers.empty()) {
-      tinygltf::Sampler s;
-      s.wrapS = s.wrapT = TINYGLTF_TEXTURE_WRAP_REPEAT;
-      s.magFilter = TINYGLTF_TEXTURE_FILTER_NEAREST;  // crisp pixels suit the flat low-poly look
-      s.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR;
-      g_.samplers.push_back(s);
+      for (int filter : {TINYGLTF_TEXTURE_FILTER_NEAREST, TINYGLTF_TEXTURE_FILTER_LINEAR}) {
+        tinygltf::Sampler s;
+        s.wrapS = s.wrapT = TINYGLTF_TEXTURE_WRAP_REPEAT;
+        s.magFilter = filter;
+        s.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR;
+        g_.samplers.push_back(s);
+      }
     }
-    return 0;
+    return smooth ? 1 : 0;
   }
+  // One normal map per relief in a file, shared by the paints that use it.
+  int addReliefMap(const Relief& r) {
+    for (const auto& [have, tex] : reliefMaps_)
+      if (have.height == r.height && have.depth == r.depth) return tex;
+    const int tex = addTexture(surfaces::normalMap(r.height, r.depth), surfaces::kReliefSize,
+                               surfaces::kReliefSize, true);
+    reliefMaps_.push_back({r, tex});
+    return tex;
+  }
+  std::vector<std::pair<Relief, int>> reliefMaps_;
   tinygltf::Model g_;
 };
-
-// A small seamless camouflage of three tones, for uniforms.
-std::vector<uint8_t> camo(vec3 a, vec3 b, vec3 c, int size, uint32_t seed) {
-  std::vector<uint8_t> out(size * size * 3);
-  auto blob = [&](int x, int y, uint32_t s) {
-    float v = 0;
-    for (int k = 0; k < 6; ++k) {
-      s = s * 1664525u + 1013904223u;
-      float cx = float(s % size), cy = float((s >> 12) % size), r = 4.0f + float((s >> 20) % 6);
-      float dx = std::min(std::abs(x - cx), size - std::abs(x - cx)),
-            dy = std::min(std::abs(y - cy), size - std::abs(y - cy));
-      v = std::max(v, 1 - (dx * dx + dy * dy) / (r * r));
-    }
-    return v;
-  };
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      vec3 col = blob(x, y, seed) > 0 ? b : a;
-      if (blob(x, y, seed * 7 + 3) > 0.2f) col = c;
-      for (int k = 0; k < 3; ++k)
-        out[(y * size + x) * 3 + k] = uint8_t(std::lround(std::clamp(col[k], 0.0f, 1.0f) * 255));
-    }
-  return out;
-}
 
 // ---------------------------------------------------------------- the soldier
 
@@ -505,17 +507,76 @@ std::vector<ClipDef> clips() {
   };
 }
 
-void buildSoldier(const fs::path& out, const char* file, vec3 uniformA, vec3 uniformB, vec3 uniformC,
-                  vec3 vest, vec3 helmet, vec3 band) {
+// ---------------------------------------------------------------- uniform texture sets
+
+// The twenty skins: five prints in four palettes (skin = palette × 5 + print), each a
+// colour print and the normal map of its cloth, on the soldier's one-metre tile.
+const surfaces::Palette kPalettes[4] = {
+    {{0.36f, 0.40f, 0.24f}, {0.50f, 0.47f, 0.32f}, {0.22f, 0.25f, 0.16f}, {0.13f, 0.12f, 0.10f}},  // forest
+    {{0.70f, 0.60f, 0.43f}, {0.57f, 0.46f, 0.31f}, {0.42f, 0.33f, 0.22f}, {0.84f, 0.77f, 0.60f}},  // desert
+    {{0.45f, 0.45f, 0.47f}, {0.30f, 0.31f, 0.33f}, {0.18f, 0.18f, 0.20f}, {0.64f, 0.64f, 0.65f}},  // urban
+    {{0.21f, 0.25f, 0.34f}, {0.15f, 0.18f, 0.25f}, {0.09f, 0.11f, 0.15f}, {0.33f, 0.37f, 0.46f}},  // night
+};
+constexpr surfaces::Print kPrints[5] = {surfaces::Print::Woodland, surfaces::Print::Digital,
+                                        surfaces::Print::Tiger, surfaces::Print::Splinter,
+                                        surfaces::Print::Plain};
+constexpr int kSkins = 20;
+
+struct UniformSet {
+  std::vector<uint8_t> print, normal;
+};
+// Woodland and digital are ripstop, tiger and splinter twill, the plain one a fine weave.
+Relief clothOf(surfaces::Print p) {
+  switch (p) {
+    case surfaces::Print::Woodland:
+    case surfaces::Print::Digital:
+      return {surfaces::ripstop, 0.006f};
+    case surfaces::Print::Tiger:
+    case surfaces::Print::Splinter:
+      return {surfaces::twill, 0.006f};
+    case surfaces::Print::Plain:
+      break;
+  }
+  return {surfaces::weave, 0.005f};
+}
+UniformSet uniformSet(int skin) {
+  const surfaces::Print p = kPrints[skin % 5];
+  const Relief cloth = clothOf(p);
+  return {surfaces::print(p, kPalettes[skin / 5], 100 + uint32_t(skin)),
+          surfaces::normalMap(cloth.height, cloth.depth)};
+}
+
+bool writePng(const fs::path& path, const std::vector<uint8_t>& rgb, int size) {
+  return stbi_write_png(path.string().c_str(), size, size, 3, rgb.data(), size * 3) != 0;
+}
+
+// The sets as files, for the skin screen: skins/soldier_NN.png and its normal map
+// skins/soldier_NN_normal.png (the renderer pairs them by name).
+void writeSkins(const fs::path& out) {
+  fs::create_directories(out / "skins");
+  for (int i = 0; i < kSkins; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "soldier_%02d", i);
+    const UniformSet set = uniformSet(i);
+    if (!writePng(out / "skins" / (std::string(name) + ".png"), set.print, surfaces::kPrintSize) ||
+        !writePng(out / "skins" / (std::string(name) + "_normal.png"), set.normal, surfaces::kReliefSize))
+      throw std::runtime_error(std::string("cannot write skin ") + name);
+  }
+}
+
+// The uniform is the first material, so that a skin chosen for the object replaces it.
+void buildSoldier(const fs::path& out, const char* file, int skin, vec3 vest, vec3 helmet, vec3 band) {
   GltfFile f;
-  int tex = f.addTexture(camo(uniformA, uniformB, uniformC, 32, 17), 32, 32);
-  enum { kSkin, kUniform, kVest, kHelmet, kBoots, kGear, kBand };
+  const UniformSet set = uniformSet(skin);
+  const int print = f.addTexture(set.print, surfaces::kPrintSize, surfaces::kPrintSize);
+  const int cloth = f.addTexture(set.normal, surfaces::kReliefSize, surfaces::kReliefSize, true);
+  enum { kUniform, kSkin, kVest, kHelmet, kBoots, kGear, kBand };
+  f.addMaterial({"Uniform", {1, 1, 1}, 0.9f, 0, {0, 0, 0}, print, {}, cloth});
   f.addMaterial({"Skin", {0.80f, 0.60f, 0.46f}, 0.7f});
-  f.addMaterial({"Uniform", {1, 1, 1}, 0.9f, 0, {0, 0, 0}, tex});
-  f.addMaterial({"Vest", vest, 0.8f});
+  f.addMaterial({"Vest", vest, 0.8f, 0, {0, 0, 0}, -1, {surfaces::webbing, 0.008f}});
   f.addMaterial({"Helmet", helmet, 0.6f});
-  f.addMaterial({"Boots", {0.14f, 0.12f, 0.1f}, 0.7f});
-  f.addMaterial({"Gear", {0.2f, 0.2f, 0.18f}, 0.5f, 0.3f});
+  f.addMaterial({"Boots", {0.14f, 0.12f, 0.1f}, 0.7f, 0, {0, 0, 0}, -1, {surfaces::cordura, 0.004f}});
+  f.addMaterial({"Gear", {0.2f, 0.2f, 0.18f}, 0.5f, 0.3f, {0, 0, 0}, -1, {surfaces::cordura, 0.004f}});
   f.addMaterial({"Band", band, 0.6f});
 
   int root = f.addNode(std::string(file), -1, {0, 0, 0});
@@ -614,8 +675,8 @@ void writeStatic(const fs::path& out, const std::string& file, const std::vector
 }
 
 const Paint kGunMetal{"GunMetal", {0.16f, 0.17f, 0.18f}, 0.4f, 0.8f};
-const Paint kPolymer{"Polymer", {0.1f, 0.1f, 0.1f}, 0.7f};
-const Paint kWoodStock{"Wood", {0.45f, 0.28f, 0.15f}, 0.6f};
+const Paint kPolymer{"Polymer", {0.13f, 0.13f, 0.13f}, 0.7f, 0, {0, 0, 0}, -1, {surfaces::stipple, 0.006f}};
+const Paint kWoodStock{"Wood", {0.45f, 0.28f, 0.15f}, 0.6f, 0, {0, 0, 0}, -1, {surfaces::grain, 0.006f}};
 
 // Origin at the grip, muzzle along +z.
 void pistol(MeshBuilder& b) {
@@ -642,12 +703,14 @@ void rifle(MeshBuilder& b) {
   b.box(1, 0, at({0, 0.0f, -0.34f}), {0.048f, 0.12f, 0.03f});                         // butt plate
 }
 
-const Paint kCrateWood{"CrateWood", {0.62f, 0.45f, 0.25f}, 0.9f};
-const Paint kCrateFrame{"CrateFrame", {0.42f, 0.29f, 0.15f}, 0.9f};
+const Paint kCrateWood{"CrateWood", {0.62f, 0.45f, 0.25f}, 0.9f, 0, {0, 0, 0}, -1, {surfaces::planks, 0.01f}};
+const Paint kCrateFrame{"CrateFrame", {0.42f, 0.29f, 0.15f},    0.9f, 0, {0, 0, 0},
+                        -1,           {surfaces::grain, 0.004f}};
 const Paint kDrum{"Drum", {0.62f, 0.17f, 0.11f}, 0.5f, 0.6f};
-const Paint kConcrete{"Concrete", {0.62f, 0.6f, 0.56f}, 0.95f};
-const Paint kTimber{"Timber", {0.48f, 0.36f, 0.24f}, 0.9f};
-const Paint kRoof{"Roof", {0.35f, 0.3f, 0.28f}, 0.8f, 0.3f};
+const Paint kConcrete{"Concrete", {0.62f, 0.6f, 0.56f}, 0.95f, 0, {0, 0, 0}, -1, {surfaces::blocks, 0.012f}};
+const Paint kTimber{"Timber", {0.48f, 0.36f, 0.24f}, 0.9f, 0, {0, 0, 0}, -1, {surfaces::grain, 0.004f}};
+const Paint kDeck{"Deck", {0.52f, 0.4f, 0.27f}, 0.9f, 0, {0, 0, 0}, -1, {surfaces::deck, 0.008f}};
+const Paint kRoof{"Roof", {0.35f, 0.3f, 0.28f}, 0.8f, 0.3f, {0, 0, 0}, -1, {surfaces::corrugated, 0.006f}};
 const Paint kLampPost{"LampPost", {0.2f, 0.21f, 0.22f}, 0.5f, 0.7f};
 const Paint kLampGlow{"LampGlow", {1.0f, 0.92f, 0.7f}, 0.3f, 0, {3.0f, 2.6f, 1.8f}};
 const Paint kTyre{"Tyre", {0.08f, 0.08f, 0.08f}, 0.9f};
@@ -686,11 +749,11 @@ void tower(MeshBuilder& b) {
     b.box(0, 0, at({1.2f, y, 0}), {0.1f, 0.1f, 2.5f});
     b.box(0, 0, at({-1.2f, y, 0}), {0.1f, 0.1f, 2.5f});
   }
-  b.box(0, 0, at({0, 5.0f, 0}), {3.0f, 0.15f, 3.0f});  // platform
+  b.box(2, 0, at({0, 5.0f, 0}), {3.0f, 0.15f, 3.0f});  // platform
   for (int s = 0; s < 4; ++s) {                        // rails
     mat4 m = glm::rotate(mat4(1), s * kPi / 2, {0, 1, 0}) * at({0, 5.5f, 1.45f});
     b.box(0, 0, m, {3.0f, 0.08f, 0.08f});
-    b.box(0, 0, m * at({0, -0.25f, 0}), {3.0f, 0.5f, 0.04f});
+    b.box(2, 0, m * at({0, -0.25f, 0}), {3.0f, 0.5f, 0.04f});  // slats
   }
   for (int l = 0; l < 4; ++l)
     b.box(0, 0, at({l & 1 ? 1.4f : -1.4f, 6.1f, l & 2 ? 1.4f : -1.4f}), {0.1f, 2.1f, 0.1f});
@@ -735,16 +798,19 @@ int main(int argc, char** argv) {
   fs::create_directories(out);
   try {
     // Player: olive and sand camouflage, dark-green kit; enemies: grey urban, black kit, red band.
-    buildSoldier(out, "soldier_player.glb", {0.36f, 0.4f, 0.24f}, {0.5f, 0.47f, 0.32f}, {0.22f, 0.25f, 0.16f},
-                 {0.24f, 0.3f, 0.2f}, {0.3f, 0.36f, 0.24f}, {0.2f, 0.45f, 0.85f});
-    buildSoldier(out, "soldier_enemy.glb", {0.45f, 0.45f, 0.47f}, {0.3f, 0.31f, 0.33f}, {0.6f, 0.6f, 0.6f},
-                 {0.13f, 0.13f, 0.14f}, {0.18f, 0.18f, 0.2f}, {0.8f, 0.12f, 0.1f});
+    // The player wears the first skin (forest woodland) unless a skin replaces it; the
+    // enemies the urban woodland, black kit and the red band.
+    writeSkins(out);
+    buildSoldier(out, "soldier_player.glb", 0, {0.24f, 0.3f, 0.2f}, {0.3f, 0.36f, 0.24f},
+                 {0.2f, 0.45f, 0.85f});
+    buildSoldier(out, "soldier_enemy.glb", 10, {0.13f, 0.13f, 0.14f}, {0.18f, 0.18f, 0.2f},
+                 {0.8f, 0.12f, 0.1f});
     writeStatic(out, "pistol.glb", {kGunMetal, kPolymer}, pistol, {{"Muzzle", {0, 0.055f, 0.175f}}});
     writeStatic(out, "rifle.glb", {kGunMetal, kPolymer, kWoodStock}, rifle, {{"Muzzle", {0, 0.04f, 0.785f}}});
     writeStatic(out, "crate.glb", {kCrateWood, kCrateFrame}, crate);
     writeStatic(out, "barrel.glb", {kDrum}, drum);
     writeStatic(out, "wall.glb", {kConcrete}, wall);
-    writeStatic(out, "tower.glb", {kTimber, kRoof}, tower);
+    writeStatic(out, "tower.glb", {kTimber, kRoof, kDeck}, tower);
     writeStatic(out, "lamp.glb", {kLampPost, kLampGlow}, lamp, {{"Light", {0, 3.7f, 0.62f}}});
     const std::pair<const char*, vec3> cars[] = {{"car_blue.glb", {0.15f, 0.35f, 0.8f}},
                                                  {"car_white.glb", {0.92f, 0.92f, 0.9f}},

@@ -22,6 +22,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
+layout(location = 5) in vec4 aTangent;  // xyz unit, w the bitangent's handedness
 uniform mat4 uModel, uViewProj, uLightViewProj;
 uniform mat3 uNormalMat;
 uniform vec2 uUvScale;
@@ -29,20 +30,28 @@ uniform int uSkinned;
 uniform mat4 uBones[kMaxBones];
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vTangent;
+out vec3 vBitangent;
 out vec2 vUv;
 out vec4 vLight;
 void main() {
   vec4 local = vec4(aPos, 1.0);
   vec3 normal = aNormal;
+  vec3 tangent = aTangent.xyz;
   if (uSkinned == 1) {
     mat4 skin = aWeights.x * uBones[int(aJoints.x)] + aWeights.y * uBones[int(aJoints.y)] +
                 aWeights.z * uBones[int(aJoints.z)] + aWeights.w * uBones[int(aJoints.w)];
     local = skin * local;
     normal = mat3(skin) * normal;
+    tangent = mat3(skin) * tangent;
   }
   vec4 world = uModel * local;
   vWorld = world.xyz;
   vNormal = uNormalMat * normal;
+  // Surface directions go with the model matrix; the bitangent is made before it, so a
+  // mirroring scale mirrors it too.
+  vTangent = mat3(uModel) * tangent;
+  vBitangent = mat3(uModel) * (cross(normal, tangent) * aTangent.w);
   vUv = aUv * uUvScale;
   vLight = uLightViewProj * world;
   gl_Position = uViewProj * world;
@@ -52,10 +61,14 @@ void main() {
 const char* kLitFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in vec3 vTangent;
+in vec3 vBitangent;
 in vec2 vUv;
 in vec4 vLight;
 uniform vec4 uColor;
 uniform sampler2D uTex;
+uniform sampler2D uNormalTex;
+uniform int uNormalOn;
 uniform sampler2DShadow uShadow;
 uniform vec3 uLightDir;     // the direction the light travels
 uniform vec3 uLightColor;   // colour × intensity
@@ -85,12 +98,19 @@ float shadowAt(vec3 n) {
 
 void main() {
   vec4 base = uColor * texture(uTex, vUv);
-  vec3 n = normalize(vNormal);
+  vec3 face = normalize(vNormal);
+  vec3 n = face;
+  if (uNormalOn == 1) {
+    vec3 m = texture(uNormalTex, vUv).xyz * 2.0 - 1.0;
+    vec3 t = normalize(vTangent - face * dot(face, vTangent));
+    n = normalize(t * m.x + normalize(vBitangent) * m.y + face * m.z);
+  }
   float ndl = dot(n, -uLightDir);
   // Half-lambert keeps the dark side readable: a soft, flat low-poly look.
   float wrap = ndl * 0.5 + 0.5;
   float diffuse = wrap * wrap;
-  float shadow = ndl > 0.0 ? shadowAt(n) : 0.0;
+  // Shadows follow the geometry: a normal map's bumps would only add acne.
+  float shadow = dot(face, -uLightDir) > 0.0 ? shadowAt(face) : 0.0;
   diffuse *= mix(0.45, 1.0, shadow);
   float up = n.y * 0.5 + 0.5;
   vec3 ambient = uAmbient * mix(vec3(0.55), uSkyColor, up);
@@ -152,7 +172,7 @@ struct Vertex {
 // Model vertices also carry their joints and weights (floats: ES 3.0 has no integer
 // attributes without extra state).
 struct SkinnedVertex {
-  float p[3], n[3], uv[2], j[4], w[4];
+  float p[3], n[3], uv[2], j[4], w[4], t[4];
 };
 
 struct Builder {
@@ -363,11 +383,11 @@ bool SceneRenderer::init(std::string& error) {
   skyProg_ = depthProg_ ? compile(kSkyVs, kSkyFs, error) : 0;
   if (!skyProg_) return false;
   auto L = [&](const char* n) { return glGetUniformLocation(litProg_, n); };
-  lit_ = {L("uModel"),      L("uNormalMat"), L("uViewProj"), L("uLightViewProj"),
-          L("uColor"),      L("uTex"),       L("uShadow"),   L("uLightDir"),
-          L("uLightColor"), L("uAmbient"),   L("uCamPos"),   L("uFogColor"),
-          L("uFogDensity"), L("uShadowOn"),  L("uSkyColor"), L("uUvScale"),
-          L("uEmissive"),   L("uSkinned"),   L("uBones[0]")};
+  lit_ = {L("uModel"),   L("uNormalMat"), L("uViewProj"),   L("uLightViewProj"), L("uColor"),
+          L("uTex"),     L("uShadow"),    L("uLightDir"),   L("uLightColor"),    L("uAmbient"),
+          L("uCamPos"),  L("uFogColor"),  L("uFogDensity"), L("uShadowOn"),      L("uSkyColor"),
+          L("uUvScale"), L("uEmissive"),  L("uSkinned"),    L("uBones[0]"),      L("uNormalTex"),
+          L("uNormalOn")};
   depthModel_ = glGetUniformLocation(depthProg_, "uModel");
   depthSkinned_ = glGetUniformLocation(depthProg_, "uSkinned");
   depthBones_ = glGetUniformLocation(depthProg_, "uBones[0]");
@@ -487,7 +507,13 @@ const SceneRenderer::Mesh* SceneRenderer::modelMesh(const ModelPrimitive& p) {
     const glm::vec3 n = i < p.normals.size() ? p.normals[i] : glm::vec3(0, 1, 0);
     const glm::vec2 uv = i < p.uvs.size() ? p.uvs[i] : glm::vec2(0);
     const glm::vec4 w = i < p.weights.size() ? p.weights[i] : glm::vec4(1, 0, 0, 0);
-    o = {{p.positions[i].x, p.positions[i].y, p.positions[i].z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {0, 0, 0, 0}, {w.x, w.y, w.z, w.w}};
+    const glm::vec4 t = i < p.tangents.size() ? p.tangents[i] : glm::vec4(1, 0, 0, 1);
+    o = {{p.positions[i].x, p.positions[i].y, p.positions[i].z},
+         {n.x, n.y, n.z},
+         {uv.x, uv.y},
+         {0, 0, 0, 0},
+         {w.x, w.y, w.z, w.w},
+         {t.x, t.y, t.z, t.w}};
     if (i < p.joints.size())
       for (int k = 0; k < 4; ++k) o.j[k] = float(std::min<int>(p.joints[i][k], kMaxBones - 1));
   }
@@ -498,40 +524,63 @@ const SceneRenderer::Mesh* SceneRenderer::modelMesh(const ModelPrimitive& p) {
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(SkinnedVertex)), v.data(), GL_STATIC_DRAW);
   glGenBuffers(1, &m.ebo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.indices.size() * sizeof(uint32_t)), p.indices.data(), GL_STATIC_DRAW);
-  const std::pair<int, size_t> attrs[] = {{3, offsetof(SkinnedVertex, p)}, {3, offsetof(SkinnedVertex, n)},
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.indices.size() * sizeof(uint32_t)), p.indices.data(),
+               GL_STATIC_DRAW);
+  const std::pair<int, size_t> attrs[] = {{3, offsetof(SkinnedVertex, p)},  {3, offsetof(SkinnedVertex, n)},
                                           {2, offsetof(SkinnedVertex, uv)}, {4, offsetof(SkinnedVertex, j)},
-                                          {4, offsetof(SkinnedVertex, w)}};
+                                          {4, offsetof(SkinnedVertex, w)},  {4, offsetof(SkinnedVertex, t)}};
   for (unsigned a = 0; a < std::size(attrs); ++a) {
     glEnableVertexAttribArray(a);
-    glVertexAttribPointer(a, attrs[a].first, GL_FLOAT, GL_FALSE, sizeof(SkinnedVertex), (void*)attrs[a].second);
+    glVertexAttribPointer(a, attrs[a].first, GL_FLOAT, GL_FALSE, sizeof(SkinnedVertex),
+                          (void*)attrs[a].second);
   }
   glBindVertexArray(0);
   m.count = int(p.indices.size());
   return &m;
 }
 
-unsigned SceneRenderer::imageTexture(const ModelImage* img) {
+unsigned SceneRenderer::imageTexture(const ModelImage* img, bool smooth) {
   if (!img || img->width <= 0 || img->height <= 0) return white_;
   auto [it, added] = imageTextures_.try_emplace(img, 0);
   if (!added) return it->second;
   glGenTextures(1, &it->second);
   glBindTexture(GL_TEXTURE_2D, it->second);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               img->rgba.data());
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  // Crisp texels: the models' small textures are meant to read as flat patches.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // Crisp texels: the models' small textures are meant to read as flat patches. Normal
+  // maps are smooth, or every texel shows as a facet up close.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   return it->second;
 }
 
+unsigned SceneRenderer::normalOf(const RenderMaterial& m) {
+  if (m.normalMap) return texture(m.normalMap);
+  if (m.baseColorMap) {
+    // A texture set: "NAME.png" brings its normal map as "NAME_normal.png" beside it.
+    auto [it, added] = setNormals_.try_emplace(m.baseColorMap, 0);
+    if (added) {
+      std::filesystem::path file = m.baseColorMap->path();
+      file.replace_filename(file.stem().string() + "_normal" + file.extension().string());
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(root_ / file, ec)) {
+        setNormalTextures_.push_back(std::make_unique<Texture>(file.string()));
+        it->second = texture(setNormalTextures_.back().get());
+      }
+    }
+    if (it->second) return it->second;
+  }
+  return m.normalImage ? imageTexture(m.normalImage, true) : 0;
+}
+
 void SceneRenderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
   const Mesh* bound = nullptr;
-  unsigned boundTex = 0;
-  int frontCw = -1, skinned = -1;
+  unsigned boundTex = 0, boundNormal = 0;
+  int frontCw = -1, skinned = -1, normalOn = -1;
   for (Item* it : items) {
     if (it->mesh != bound) {
       glBindVertexArray(it->mesh->vao);
@@ -560,6 +609,14 @@ void SceneRenderer::drawItems(const std::vector<Item*>& items, bool depthOnly) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, it->tex);
         boundTex = it->tex;
+      }
+      const int mapped = it->normal ? 1 : 0;
+      if (mapped != normalOn) glUniform1i(lit_.normalOn, mapped), normalOn = mapped;
+      if (mapped && it->normal != boundNormal) {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, it->normal);
+        glActiveTexture(GL_TEXTURE0);
+        boundNormal = it->normal;
       }
     }
     glDrawElements(GL_TRIANGLES, it->mesh->count, GL_UNSIGNED_INT, nullptr);
@@ -635,11 +692,13 @@ void SceneRenderer::prepare(const RenderList& list, int fbW, int fbH) {
       Item it{modelMesh(*ri.primitive),
               ri.world,
               {col.r, col.g, col.b, col.a},
-              ri.material.baseColorMap ? texture(ri.material.baseColorMap) : imageTexture(ri.material.baseColorImage),
+              ri.material.baseColorMap ? texture(ri.material.baseColorMap)
+                                       : imageTexture(ri.material.baseColorImage),
               ri.castShadows,
               glm::length(glm::vec3(ri.world[3]) - pos),
               {1, 1},
               {ri.material.emissive.r, ri.material.emissive.g, ri.material.emissive.b}};
+      it.normal = normalOf(ri.material);
       if (ri.paletteCount > 0 && ri.paletteOffset + ri.paletteCount <= list.skinPalette.size()) {
         it.boneOffset = uint32_t(bones_.size());
         it.boneCount = std::min<uint32_t>(ri.paletteCount, kMaxBones);
@@ -674,7 +733,10 @@ void SceneRenderer::prepare(const RenderList& list, int fbW, int fbH) {
     (it.color[3] < 0.999f ? blended_ : opaque_).push_back(&it);
     if (it.shadows) casters_.push_back(&it);
   }
-  auto byMesh = [](Item* a, Item* b) { return a->mesh != b->mesh ? a->mesh < b->mesh : a->tex < b->tex; };
+  auto byMesh = [](Item* a, Item* b) {
+    if (a->mesh != b->mesh) return a->mesh < b->mesh;
+    return a->tex != b->tex ? a->tex < b->tex : a->normal < b->normal;
+  };
   std::sort(opaque_.begin(), opaque_.end(), byMesh);
   std::sort(casters_.begin(), casters_.end(), byMesh);
   std::sort(blended_.begin(), blended_.end(), [](Item* a, Item* b) { return a->depth > b->depth; });
@@ -753,6 +815,7 @@ void SceneRenderer::render(int fbW, int fbH) {
     glUniformMatrix4fv(lit_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     glUniform1i(lit_.tex, 0);
     glUniform1i(lit_.shadow, 1);
+    glUniform1i(lit_.normalTex, 2);
     glUniform1i(lit_.shadowOn, shadowOn ? 1 : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -797,6 +860,8 @@ void SceneRenderer::render(int fbW, int fbH) {
       glDisable(GL_BLEND);
     }
     glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
   }

@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <glm/mat4x4.hpp>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/app.h"
@@ -10,9 +12,10 @@
 
 namespace tz::desktop {
 
-// The one small renderer: primitive meshes with a colour and a main texture, one
-// directional light with half-lambert shading and a shadow map, exponential fog
-// towards the camera's background and a gradient sky behind everything.
+// The one small renderer: primitive meshes and model primitives (GPU-skinned) with a
+// colour, a main texture and a tangent-space normal map, one directional light with
+// half-lambert shading and a shadow map, exponential fog towards the camera's background
+// and a gradient sky behind everything.
 class SceneRenderer {
  public:
   // gles: the context is OpenGL ES 3.0 (shaders get the ES version line).
@@ -68,10 +71,14 @@ class SceneRenderer {
     float emissive[3] = {0, 0, 0};
     // Skinned: boneCount matrices from bones_ at boneOffset.
     uint32_t boneOffset = 0, boneCount = 0;
+    unsigned normal = 0;  // normal map, 0 for none
   };
   // GPU copy of a model primitive, made on first sight.
   const Mesh* modelMesh(const ModelPrimitive& p);
-  unsigned imageTexture(const ModelImage* img);
+  // smooth: linear magnification (normal maps); else the crisp texels of colour maps.
+  unsigned imageTexture(const ModelImage* img, bool smooth = false);
+  // The normal map a material is shaded with, 0 for none.
+  unsigned normalOf(const RenderMaterial& m);
   void prepare(const RenderList& list, int fbW, int fbH);
   void render(int fbW, int fbH);
   void buildMeshes();
@@ -83,6 +90,9 @@ class SceneRenderer {
   std::map<std::string, Mesh> meshes_;
   std::map<const ModelPrimitive*, Mesh> modelMeshes_;
   std::map<const ModelImage*, unsigned> imageTextures_;
+  // Normal maps found beside texture-set colour maps (0: the set has none).
+  std::unordered_map<const Texture*, unsigned> setNormals_;
+  std::vector<std::unique_ptr<Texture>> setNormalTextures_;
   std::vector<glm::mat4> bones_;  // this frame's skinning palettes
   unsigned litProg_ = 0, depthProg_ = 0, skyProg_ = 0;
   unsigned emptyVao_ = 0, white_ = 0;
@@ -96,7 +106,7 @@ class SceneRenderer {
   std::vector<unsigned> textures_;
   struct LitUniforms {
     int model, normalMat, viewProj, lightViewProj, color, tex, shadow, lightDir, lightColor, ambient, camPos,
-        fogColor, fogDensity, shadowOn, skyColor, uvScale, emissive, skinned, bones;
+        fogColor, fogDensity, shadowOn, skyColor, uvScale, emissive, skinned, bones, normalTex, normalOn;
   } lit_{};
   int depthModel_ = -1, depthViewProj_ = -1, depthSkinned_ = -1, depthBones_ = -1;
   int skyInvViewProj_ = -1, skyCamPos_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyGround_ = -1;

@@ -2,6 +2,7 @@
 
 #include <tiny_gltf.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,49 @@ std::vector<V> vectors(const std::vector<float>& f) {
   return out;
 }
 
+// A unit vector perpendicular to n, for vertices whose texture coordinates say nothing.
+glm::vec3 anyPerpendicular(const glm::vec3& n) {
+  const glm::vec3 other = std::fabs(n.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+  return glm::normalize(glm::cross(other, n));
+}
+
+// Per-vertex tangents for normal maps: each triangle's texture-space u and v directions,
+// weighted by its area, summed at its corners, then made orthonormal to the vertex
+// normal (w gives the handedness of the bitangent). A TANGENT the file brings is only
+// made orthonormal, so both paths give the shader the same kind of frame.
+void tangentsFor(ModelPrimitive& p) {
+  const size_t n = p.positions.size();
+  if (p.normals.size() != n) return;
+  std::vector<glm::vec3> tan(n, glm::vec3(0)), bit(n, glm::vec3(0));
+  const bool generate = p.tangents.size() != n;
+  if (generate) {
+    if (p.uvs.size() != n) return;
+    for (size_t t = 0; t + 2 < p.indices.size(); t += 3) {
+      const uint32_t a = p.indices[t], b = p.indices[t + 1], c = p.indices[t + 2];
+      const glm::vec3 e1 = p.positions[b] - p.positions[a], e2 = p.positions[c] - p.positions[a];
+      const glm::vec2 d1 = p.uvs[b] - p.uvs[a], d2 = p.uvs[c] - p.uvs[a];
+      const float det = d1.x * d2.y - d2.x * d1.y;
+      if (std::fabs(det) < 1e-12f) continue;  // no texture-space extent: no direction to give
+      // Unnormalised (scaled by 1/det's sign only), so larger triangles weigh more.
+      const float s = det > 0 ? 1.0f : -1.0f;
+      const glm::vec3 tu = (e1 * d2.y - e2 * d1.y) * s, tv = (e2 * d1.x - e1 * d2.x) * s;
+      for (uint32_t v : {a, b, c}) tan[v] += tu, bit[v] += tv;
+    }
+    p.tangents.resize(n);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const float nl = glm::length(p.normals[i]);
+    const glm::vec3 nn = nl > 1e-8f ? p.normals[i] / nl : glm::vec3(0, 1, 0);
+    glm::vec3 t = generate ? tan[i] : glm::vec3(p.tangents[i]);
+    t -= nn * glm::dot(nn, t);
+    const float tl = glm::length(t);
+    t = tl > 1e-6f ? t / tl : anyPerpendicular(nn);
+    float w = generate ? (glm::dot(glm::cross(nn, t), bit[i]) < 0 ? -1.0f : 1.0f)
+                       : (p.tangents[i].w < 0 ? -1.0f : 1.0f);
+    p.tangents[i] = glm::vec4(t, w);
+  }
+}
+
 int textureImage(const tinygltf::Model& g, int texture) {
   if (texture < 0 || texture >= int(g.textures.size())) return -1;
   return g.textures[texture].source;
@@ -231,6 +275,7 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
         if (i >= n)
           fail(file, "mesh \"" + mesh.name + "\": index " + std::to_string(i) + " past the last vertex");
       prim.material = p.material < int(m.materials.size()) ? p.material : -1;
+      tangentsFor(prim);
       out.primitives.push_back(std::move(prim));
     }
     m.meshes.push_back(std::move(out));

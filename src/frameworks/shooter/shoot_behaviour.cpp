@@ -121,6 +121,8 @@ void ShootBehaviour::update() {
     fx_.tick(w.clock().gameTime(), dt, view ? view->position() : vec3(1e9f));
   }
   showAmmo();
+  // The trigger is let go: the next dry pull clicks again.
+  if (prefs.get(hooks.aimState) != kAiming && Controls::axis(w, shootButton) == 0) dryClicked_ = nullptr;
   // Game hook: whether a weapon is in hand, for the aiming and the target lock.
   prefs.set(hooks.weaponState, activeWeapon >= 1 ? kWeaponInHand : kNoWeapon);
 }
@@ -138,13 +140,17 @@ void ShootBehaviour::ShotDecay(float dt) {
 void ShootBehaviour::ShootWeapon(int weapon) {
   if (weapon < 1 || weapon >= int(weapons.size()) || !weapons[size_t(weapon)]) return;
   InteractiveWeapon& wp = *weapons[size_t(weapon)];
-  if (!aim_ || !aim_->aim || reloading_ || aim_->isAimBlocked()) return;
+  if (!aim_ || !aim_->aim || aim_->isAimBlocked()) return;
   World& w = world();
-  if (wp.mag <= 0) {
-    play(w, source_, wp.emptySound, gameObject().position());
-    ReloadWeapon();
+  if (reloading_ || wp.mag <= 0) {
+    // The trigger finds nothing to fire: one dry click for the whole pull, however often
+    // the aim asks again while it is held.
+    if (dryClicked_ != &wp) play(w, source_, wp.emptySound, gameObject().position());
+    dryClicked_ = &wp;
+    if (wp.mag <= 0) ReloadWeapon();
     return;
   }
+  dryClicked_ = nullptr;
   --wp.mag;
   ++burstShotCount;
   ++shotsFired_;
@@ -176,10 +182,8 @@ void ShootBehaviour::ShootWeapon(int weapon) {
     const bool received =
         hooks.deliverHit && hooks.deliverHit(ShotHit{*hit.object, hit.point, dir, wp.bulletDamage});
     if (received) ++hits_;
-    if (!received) {
-      fx_.impact(hit.point, hit.normal);
-      if (impactSound) playClipAtPoint(w, impactSound, hit.point);
-    }
+    if (!received) fx_.impact(hit.point, hit.normal);
+    playClipAtPoint(w, received ? bodyImpactSound : impactSoundFor(*hit.object), hit.point);
     // Holes only in what stays put: on a body that moves they would hang in the air.
     if (!received && !hit.rigidbody) fx_.hole(hit.point, hit.normal);
   }
@@ -192,6 +196,13 @@ void ShootBehaviour::ShootWeapon(int weapon) {
   if (camera_) camera_->BounceVertical(wp.recoilAngle);
   if (auto* anim = gameObject().getComponentInChildren<Animator>()) anim->setTrigger("Shoot");
   if (wp.mag == 0) ReloadWeapon();
+}
+
+const AudioClip* ShootBehaviour::impactSoundFor(const GameObject& surface) const {
+  if (!surface.tag.empty())
+    for (size_t i = 0; i < impactTags.size() && i < impactSounds.size(); ++i)
+      if (impactTags[i] == surface.tag) return impactSounds[i];
+  return impactSound;
 }
 
 void ShootBehaviour::ReloadWeapon() {

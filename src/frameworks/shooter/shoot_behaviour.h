@@ -34,6 +34,9 @@ class ShootBehaviour : public Component {
         .field("weaponHolder", &ShootBehaviour::weaponHolder)
         .field("ammoLabel", &ShootBehaviour::ammoLabel)
         .field("impactSound", &ShootBehaviour::impactSound)
+        .field("impactTags", &ShootBehaviour::impactTags)
+        .field("impactSounds", &ShootBehaviour::impactSounds)
+        .field("bodyImpactSound", &ShootBehaviour::bodyImpactSound)
         .op("ReloadWeapon", &ShootBehaviour::ReloadWeapon)
         .op("DropActiveWeapon", &ShootBehaviour::DropActiveWeapon)
         .op("ChangeWeapon", &ShootBehaviour::ChangeWeapon)
@@ -53,6 +56,11 @@ class ShootBehaviour : public Component {
   GameObject* weaponHolder = nullptr;      // where a held weapon sits; the player when not set
   GameObject* ammoLabel = nullptr;         // "12 / 90" while armed
   const AudioClip* impactSound = nullptr;  // where a shot lands on anything but a receiver
+  // Surfaces that answer a shot in their own voice: the hit object's tag picks the clip
+  // of the same place in impactSounds; other surfaces sound impactSound.
+  std::vector<std::string> impactTags;
+  std::vector<const AudioClip*> impactSounds;
+  const AudioClip* bodyImpactSound = nullptr;  // where a shot lands on a receiver
 
   void create() override;
   void update() override;
@@ -83,6 +91,7 @@ class ShootBehaviour : public Component {
   void ShotDecay(float dt);
   void finishReload();
   void showAmmo();
+  const AudioClip* impactSoundFor(const GameObject& surface) const;
   const Hooks& hooks();
 
   Hooks* hooks_ = nullptr;
@@ -102,6 +111,7 @@ class ShootBehaviour : public Component {
   vec3 aimTarget_{0};
   int64_t aimTargetFrame_ = -1;
   bool pickRequested_ = false;
+  const InteractiveWeapon* dryClicked_ = nullptr;  // clicked empty in the current pull
 };
 
 }  // namespace tz::shooter

@@ -1,8 +1,15 @@
 // The build's own models: each loads, each character has the bones and clips the game
-// reads, each weapon has its muzzle.
+// reads, each weapon has its muzzle; the surfaces that carry relief have normal maps, and
+// the twenty uniform texture sets are complete.
 #include <gtest/gtest.h>
+#include <tiny_gltf.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <glm/glm.hpp>
+#include <iterator>
+#include <set>
 
 #include "engine/model/gltf_loader.h"
 #include "engine/model/humanoid.h"
@@ -25,6 +32,8 @@ TEST(GameModels, EveryModelLoadsAndCarriesWhatTheGameReads) {
     if (name.rfind("soldier", 0) == 0) {
       ++characters;
       ASSERT_EQ(m.skins.size(), 1u);
+      // A skin chosen for the object paints the first material: it must be the uniform.
+      EXPECT_EQ(m.materials.at(0).name, "Uniform");
       for (auto bone : humanoid::kBones) EXPECT_GE(m.findNode(std::string(bone)), 0) << bone;
       for (auto clip : humanoid::kClips) {
         const ModelClip* c = m.findClip(std::string(clip));
@@ -37,6 +46,74 @@ TEST(GameModels, EveryModelLoadsAndCarriesWhatTheGameReads) {
   }
   EXPECT_GE(models, 10);
   EXPECT_EQ(characters, 2);
+}
+
+// A normal map's texels must decode to unit normals leaning out of the surface, or the
+// shading turns inside out.
+void expectNormalMap(const unsigned char* px, size_t texels) {
+  size_t bad = 0;
+  for (size_t i = 0; i < texels; ++i) {
+    const glm::vec3 n = glm::vec3(px[i * 4], px[i * 4 + 1], px[i * 4 + 2]) / 127.5f - 1.0f;
+    if (std::fabs(glm::length(n) - 1) > 0.02f || n.z < 0.3f) ++bad;
+  }
+  EXPECT_EQ(bad, 0u);
+}
+
+TEST(GameModels, ReliefMaterialsCarryNormalMapsAndTangents) {
+  const fs::path dir = fs::path(TZ_BUILD_ASSETS) / "models";
+  // Model and the materials whose relief is part of the look.
+  const std::pair<const char*, std::set<std::string>> relief[] = {
+      {"crate.glb", {"CrateWood", "CrateFrame"}},
+      {"wall.glb", {"Concrete"}},
+      {"tower.glb", {"Timber", "Deck", "Roof"}},
+      {"soldier_player.glb", {"Uniform", "Vest", "Gear", "Boots"}},
+      {"soldier_enemy.glb", {"Uniform", "Vest", "Gear", "Boots"}},
+      {"pistol.glb", {"Polymer"}},
+      {"rifle.glb", {"Polymer", "Wood"}},
+  };
+  for (const auto& [file, materials] : relief) {
+    SCOPED_TRACE(file);
+    Model m = loadGltf((dir / file).string());
+    std::set<std::string> mapped;
+    for (const ModelMaterial& mat : m.materials)
+      if (mat.normalImage >= 0) {
+        mapped.insert(mat.name);
+        const ModelImage& img = m.images.at(mat.normalImage);
+        expectNormalMap(img.rgba.data(), size_t(img.width) * img.height);
+      }
+    for (const std::string& want : materials) EXPECT_TRUE(mapped.count(want)) << want;
+    for (const ModelMesh& mesh : m.meshes)
+      for (const ModelPrimitive& p : mesh.primitives)
+        if (p.material >= 0 && m.materials[p.material].normalImage >= 0) {
+          EXPECT_EQ(p.tangents.size(), p.positions.size());
+        }
+  }
+}
+
+// A PNG decoded to RGBA by the model library's own image reader.
+bool readPng(const fs::path& file, tinygltf::Image& img) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::string err, warn;
+  return !bytes.empty() &&
+         tinygltf::LoadImageData(&img, 0, &err, &warn, 0, 0, bytes.data(), int(bytes.size()), nullptr) &&
+         img.component == 4;
+}
+
+// The skins: a colour print and its cloth's normal map for each of the twenty, named so
+// that the renderer pairs them.
+TEST(GameModels, TwentyUniformTextureSets) {
+  const fs::path dir = fs::path(TZ_BUILD_ASSETS) / "models" / "skins";
+  for (int i = 0; i < 20; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "soldier_%02d", i);
+    SCOPED_TRACE(name);
+    tinygltf::Image print, normal;
+    ASSERT_TRUE(readPng(dir / (std::string(name) + ".png"), print));
+    EXPECT_EQ(print.width, print.height);
+    ASSERT_TRUE(readPng(dir / (std::string(name) + "_normal.png"), normal));
+    expectNormalMap(normal.image.data(), size_t(normal.width) * normal.height);
+  }
 }
 
 }  // namespace

@@ -185,6 +185,76 @@ TEST_F(GltfLoader, SkinnedSampleLoadsAndAnimatesFromGltfAndGlb) {
   }
 }
 
+// The quad of the sample with a normal map, normals and texture coordinates as given; a
+// TANGENT too when tangents is not empty.
+void withNormalMap(tinygltf::Model& g, const std::vector<float>& normals, const std::vector<float>& uvs,
+                   const std::vector<float>& tangents) {
+  const int F = TINYGLTF_COMPONENT_TYPE_FLOAT;
+  auto& attrs = g.meshes[0].primitives[0].attributes;
+  attrs["NORMAL"] = addAccessor<float>(g, normals, F, TINYGLTF_TYPE_VEC3, 4);
+  attrs["TEXCOORD_0"] = addAccessor<float>(g, uvs, F, TINYGLTF_TYPE_VEC2, 4);
+  if (!tangents.empty()) attrs["TANGENT"] = addAccessor<float>(g, tangents, F, TINYGLTF_TYPE_VEC4, 4);
+  tinygltf::Image img;
+  img.width = img.height = 2;
+  img.component = 4;
+  img.bits = 8;
+  img.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+  img.image.assign(2 * 2 * 4, 0);
+  for (size_t i = 0; i < img.image.size(); i += 4)
+    img.image[i] = img.image[i + 1] = 128, img.image[i + 2] = 255;
+  img.mimeType = "image/png";
+  g.images.push_back(img);
+  tinygltf::Texture tex;
+  tex.source = 0;
+  g.textures.push_back(tex);
+  g.materials[0].normalTexture.index = 0;
+}
+
+TEST_F(GltfLoader, NormalMappedPrimitivesGetUnitTangentsOrthogonalToTheirNormals) {
+  const float k = std::sqrt(0.5f);
+  const std::vector<float> flat{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  const std::vector<float> uvs{0, 0, 1, 0, 1, 1, 0, 1};  // u along +x, v along +y
+  struct Case {
+    const char* what;
+    std::vector<float> normals, uvs, tangents;
+    glm::vec3 tangent;  // expected at every vertex; zero: any direction will do
+    float w;
+  } cases[] = {
+      {"generated from u", flat, uvs, {}, {1, 0, 0}, 1},
+      {"mirrored u flips the handedness", flat, {0, 0, -1, 0, -1, 1, 0, 1}, {}, {-1, 0, 0}, -1},
+      {"leaning normals", {k, 0, k, k, 0, k, k, 0, k, k, 0, k}, uvs, {}, {k, 0, -k}, 1},
+      {"a file's tangent, neither unit nor orthogonal",
+       flat,
+       uvs,
+       {2, 0, 0.5f, -1, 2, 0, 0.5f, -1, 2, 0, 0.5f, -1, 2, 0, 0.5f, -1},
+       {1, 0, 0},
+       -1},
+      {"no texture-space extent", flat, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, {}, {0, 0, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tinygltf::Model g = sample();
+    withNormalMap(g, c.normals, c.uvs, c.tangents);
+    tinygltf::TinyGLTF w;
+    const std::string path = (dir_ / "normal.glb").string();
+    ASSERT_TRUE(w.WriteGltfSceneToFile(&g, path, true, true, false, true));
+    Model m = loadGltf(path);
+    ASSERT_GE(m.materials.at(0).normalImage, 0);
+    const ModelPrimitive& p = m.meshes.at(0).primitives.at(0);
+    ASSERT_EQ(p.tangents.size(), p.normals.size());
+    for (size_t i = 0; i < p.tangents.size(); ++i) {
+      const glm::vec3 t(p.tangents[i]);
+      EXPECT_NEAR(glm::length(t), 1, 1e-5) << i;
+      EXPECT_NEAR(glm::dot(t, glm::normalize(p.normals[i])), 0, 1e-5) << i;
+      EXPECT_EQ(std::fabs(p.tangents[i].w), 1.0f) << i;
+      if (c.tangent != glm::vec3(0)) {
+        EXPECT_NEAR(glm::distance(t, c.tangent), 0, 1e-5) << i;
+        EXPECT_EQ(p.tangents[i].w, c.w) << i;
+      }
+    }
+  }
+}
+
 TEST_F(GltfLoader, BadFilesFailWithTheFileAndReason) {
   auto put = [&](const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;

@@ -332,4 +332,81 @@ TEST(ShooterHooks, EmptyMagazineReloadsFromTheReserve) {
   EXPECT_EQ(a.rifle->mag, 0);
 }
 
+TEST(ShooterSounds, AGunWithNothingToFireClicksOncePerPull) {
+  Arena a;
+  const AudioClip* click = a.w().assets().clip("sounds/empty_click.wav");
+  a.rifle->emptySound = click;
+  a.rifle->magazineSize = 2;
+  a.rifle->mag = 2;
+  a.rifle->totalBullets = 0;
+  a.arm();
+  a.hold("Aim", 1);
+  a.frames(120);  // the aim asks for a shot every other frame all along
+  EXPECT_EQ(a.shoot->shotsFired(), 2);
+  EXPECT_EQ(a.audio.playCount(click), 1);
+  // Let go and pull again: one more click, still no shot.
+  a.hold("Aim", 0);
+  a.frames(30);
+  EXPECT_EQ(a.audio.playCount(click), 1);
+  a.hold("Aim", 1);
+  a.frames(60);
+  EXPECT_EQ(a.audio.playCount(click), 2);
+  EXPECT_EQ(a.shoot->shotsFired(), 2);
+
+  // A reload under way: the pull that meets it clicks once; after the reload the gun
+  // fires, and the reload its emptied magazine starts clicks again.
+  a.rifle->totalBullets = 10;
+  a.hold("Aim", 0);
+  a.frames(30);
+  a.shoot->ReloadWeapon();  // 1.6 s
+  a.hold("Aim", 1);
+  a.frames(20);
+  ASSERT_TRUE(a.shoot->isReloading());
+  EXPECT_EQ(a.audio.playCount(click), 3);
+  EXPECT_EQ(a.shoot->shotsFired(), 2);
+  a.frames(100);
+  EXPECT_EQ(a.shoot->shotsFired(), 4);
+  EXPECT_TRUE(a.shoot->isReloading());
+  EXPECT_EQ(a.audio.playCount(click), 4);
+}
+
+TEST(ShooterSounds, AShotSoundsTheSurfaceItLandsOn) {
+  struct Case {
+    const char* tag;
+    bool receiver;
+    const char* clip;
+  } cases[] = {
+      {"Metal", false, "sounds/impact_metal.wav"},
+      {"Crate", false, "sounds/impact_wood.wav"},
+      {"Wall", false, "sounds/impact_concrete.wav"},  // no voice of its own: the default
+      {"", false, "sounds/impact_concrete.wav"},
+      {"Metal", true, "sounds/impact_flesh.wav"},  // a receiver is a body, whatever its tag
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + (c.receiver ? " receiver" : ""));
+    Arena a;
+    Assets& as = a.w().assets();
+    a.shoot->impactSound = as.clip("sounds/impact_concrete.wav");
+    a.shoot->impactTags = {"Metal", "Crate"};
+    a.shoot->impactSounds = {as.clip("sounds/impact_metal.wav"), as.clip("sounds/impact_wood.wav")};
+    a.shoot->bodyImpactSound = as.clip("sounds/impact_flesh.wav");
+    a.arm();
+    a.target->tag = c.tag;
+    if (c.receiver) a.target->addComponent<HealthManager>();
+    a.frames(1);
+    a.aim->aim = true;
+    const size_t before = a.audio.plays().size();
+    a.shoot->ShootWeapon(1);
+    ASSERT_EQ(a.shoot->shotsFired(), 1);
+    int impacts = 0;
+    for (size_t i = before; i < a.audio.plays().size(); ++i) {
+      const auto& p = a.audio.plays()[i];
+      if (!p.placed || std::abs(p.position.z - 9.5f) > 0.05f) continue;  // at the target's face
+      ++impacts;
+      EXPECT_EQ(p.clip, as.clip(c.clip));
+    }
+    EXPECT_EQ(impacts, 1);
+  }
+}
+
 }  // namespace
