@@ -32,6 +32,8 @@ class InputSeat : public Input {
   float lookX() const override;
   float lookY() const override;
   bool scripted() const override { return scripted_; }
+  // Only what hints show: not taped, so a replay shows the hints of its own devices.
+  InputKind lastUsed() const override { return devices_ ? devices_->lastUsed() : held_.lastUsed(); }
 
  private:
   enum class Read { Axis, Raw };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/registry.h"
+#include "engine/ui_list_builder.h"
 #include "engine/world.h"
 
 namespace tz {
@@ -15,20 +16,26 @@ static Registrar<InputField> regInput("InputField");
 
 float UiElement::scaleFor(float w, float h) { return uiScale(w, h); }
 
-Rect UiElement::screenRect(float w, float h) const {
+namespace {
+// The element's rectangle and the scale its children lay out at.
+Rect laidOut(const UiElement& e, float w, float h, float& scale) {
   // Parent rectangle: the nearest ancestor element's, else the screen.
   Rect parent{0, 0, w, h};
-  for (GameObject* p = gameObject().parent(); p; p = p->parent())
-    if (auto* e = p->getComponent<UiElement>()) {
-      parent = e->screenRect(w, h);
+  scale = UiElement::scaleFor(w, h);
+  for (GameObject* p = e.gameObject().parent(); p; p = p->parent())
+    if (auto* pe = p->getComponent<UiElement>()) {
+      parent = laidOut(*pe, w, h, scale);
       break;
     }
-  const float s = scaleFor(w, h);
-  float x0 = parent.x + parent.w * anchorMin.x, x1 = parent.x + parent.w * anchorMax.x;
-  float y0 = parent.y + parent.h * anchorMin.y, y1 = parent.y + parent.h * anchorMax.y;
-  float rw = (x1 - x0) + size.x * s, rh = (y1 - y0) + size.y * s;
-  float ax = x0 + (x1 - x0) * pivot.x, ay = y0 + (y1 - y0) * pivot.y;
-  return {ax + offset.x * s - rw * pivot.x, ay + offset.y * s - rh * pivot.y, rw, rh};
+  const float outer = scale;
+  scale = layoutScale(e, parent, scale, h);
+  return layoutIn(e, parent, scale, outer);
+}
+}  // namespace
+
+Rect UiElement::screenRect(float w, float h) const {
+  float scale = 0;
+  return laidOut(*this, w, h, scale);
 }
 
 bool Button::press() {

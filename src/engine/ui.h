@@ -21,13 +21,19 @@ class UiElement : public Component {
         .field("anchorMax", &UiElement::anchorMax)
         .field("pivot", &UiElement::pivot)
         .field("offset", &UiElement::offset)
-        .field("size", &UiElement::size);
+        .field("size", &UiElement::size)
+        .field("fit", &UiElement::fit);
   }
   vec2 anchorMin{0.5f, 0.5f};
   vec2 anchorMax{0.5f, 0.5f};
   vec2 pivot{0.5f, 0.5f};
   vec2 offset{0, 0};   // from the anchor point, y down
   vec2 size{100, 40};  // added to the anchors' span
+  // A card that grows on narrow (portrait) screens: it and its children lay out at the
+  // largest scale at which it still fits its parent, up to the screen height's scale; it
+  // grows about its pivot and is kept inside its parent. Where the common scale is the
+  // height's it changes nothing.
+  bool fit = false;
   // Screen rectangle in pixels, top-left origin, for a screen of w × h pixels.
   Rect screenRect(float w, float h) const;
   static float scaleFor(float w, float h);

@@ -8,12 +8,33 @@
 
 namespace tz {
 
-Rect layoutIn(const UiElement& e, Rect parent, float s) {
+namespace {
+// The room a card that fits keeps free of its parent: a strip along the sides, and
+// above and below for the banner rows.
+constexpr float kFitSides = 0.025f, kFitEnds = 0.035f;
+}  // namespace
+
+Rect layoutIn(const UiElement& e, Rect parent, float s, float offsetScale) {
   float x0 = parent.x + parent.w * e.anchorMin.x, x1 = parent.x + parent.w * e.anchorMax.x;
   float y0 = parent.y + parent.h * e.anchorMin.y, y1 = parent.y + parent.h * e.anchorMax.y;
   float rw = (x1 - x0) + e.size.x * s, rh = (y1 - y0) + e.size.y * s;
   float ax = x0 + (x1 - x0) * e.pivot.x, ay = y0 + (y1 - y0) * e.pivot.y;
-  return {ax + e.offset.x * s - rw * e.pivot.x, ay + e.offset.y * s - rh * e.pivot.y, rw, rh};
+  const float os = offsetScale;
+  Rect r{ax + e.offset.x * os - rw * e.pivot.x, ay + e.offset.y * os - rh * e.pivot.y, rw, rh};
+  if (e.fit) {
+    // An offset meant for a wide screen must not push a card out of its parent's room.
+    const float x0 = parent.x + parent.w * kFitSides, y0 = parent.y + parent.h * kFitEnds;
+    r.x = std::clamp(r.x, x0, std::max(x0, parent.x + parent.w * (1 - kFitSides) - r.w));
+    r.y = std::clamp(r.y, y0, std::max(y0, parent.y + parent.h * (1 - kFitEnds) - r.h));
+  }
+  return r;
+}
+
+float layoutScale(const UiElement& e, Rect parent, float s, float screenH) {
+  if (!e.fit || e.size.x <= 0 || e.size.y <= 0) return s;
+  const float room =
+      std::min(parent.w * (1 - 2 * kFitSides) / e.size.x, parent.h * (1 - 2 * kFitEnds) / e.size.y);
+  return std::max(s, std::min(screenH / UiElement::kRefHeight, room));
 }
 
 namespace {
@@ -71,13 +92,15 @@ void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
   if (o->destroyed() || !o->activeSelf()) return;
   if (o->tag == kTouchControlsTag) out.touchControls = true;  // sizes first, no strcmp per object
   Rect childParent = parent;
+  float childScale = s;
   bool first = true;
   for (auto& c : o->components()) {
     UiElement* e = uiElements_.as(c.get());
     if (!e) continue;
-    Rect r = layoutIn(*e, parent, s);
+    const float es = layoutScale(*e, parent, s, screenH_);
+    Rect r = layoutIn(*e, parent, es, s);
     // Children lay out in the first element, enabled or not, as screenRect does.
-    if (first) childParent = r;
+    if (first) childParent = r, childScale = es;
     first = false;
     if (!e->enabled) continue;
     if (!e->uiListId) e->uiListId = nextId_++;
@@ -87,9 +110,9 @@ void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
     UiItem& it = out.items[n - 1];
     it.id = e->uiListId;
     it.rect = r;
-    describeItem(*e, s, it);
+    describeItem(*e, es, it);
   }
-  for (auto* ch : o->children()) walk(ch, childParent, s, out);
+  for (auto* ch : o->children()) walk(ch, childParent, childScale, out);
 }
 
 void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
@@ -97,6 +120,7 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
   out.screenW = screenW;
   out.screenH = screenH;
   out.scale = UiElement::scaleFor(float(screenW), float(screenH));
+  screenH_ = float(screenH);
   out.touchControls = false;
   out.hasWindowRequest = false;
   for (auto* root : w.roots()) {

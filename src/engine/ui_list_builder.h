@@ -28,6 +28,7 @@ class UiListBuilder : public UiEvents {
  private:
   UiElement* find(uint32_t id) const;
   void walk(class GameObject* o, Rect parent, float s, UiList& out);
+  float screenH_ = 0;
 
   KindCache<UiElement> uiElements_;
   KindCache<class WindowSettings> windowSettings_;
@@ -43,7 +44,14 @@ class UiListBuilder : public UiEvents {
 };
 
 // The element's rectangle inside its parent's (the rule of UiElement::screenRect with
-// the parent given, so a tree lays out in one walk).
-Rect layoutIn(const UiElement& e, Rect parent, float scale);
+// the parent given, so a tree lays out in one walk). Its offset goes at the scale of the
+// elements around it: a card that grows does so about the place the scene gives it.
+Rect layoutIn(const UiElement& e, Rect parent, float scale, float offsetScale);
+inline Rect layoutIn(const UiElement& e, Rect parent, float scale) {
+  return layoutIn(e, parent, scale, scale);
+}
+// The scale the element and its children lay out at, inside its parent, where the
+// elements around it use `scale` (see UiElement::fit).
+float layoutScale(const UiElement& e, Rect parent, float scale, float screenH);
 
 }  // namespace tz

@@ -17,7 +17,10 @@ static Registrar<HitFeedback> reg("HitFeedback");
 
 namespace {
 constexpr double kHitTime = 0.15, kKillTime = 0.45, kHurtTime = 1.0;
-constexpr float kHurtRadius = 120;  // reference units from the screen centre
+// The hurt arc, in reference units: how far in from the screen's sides and from its top
+// and bottom (clear of the banners and the HUD bands there), the dots' spacing along it
+// and the middle dot's size; the dots thin out and fade towards the ends.
+constexpr float kHurtMarginX = 44, kHurtMarginY = 124, kHurtPitch = 13, kHurtDot = 24;
 
 void show(GameObject* o, bool on) {
   if (alive(o) && o->activeSelf() != on) o->setActive(on);
@@ -30,6 +33,14 @@ void HitFeedback::create() {
   source_ = gameObject().getComponent<AudioSource>();
   lastHealth_ = world().prefs().get(keys::kCurHealth);
   for (GameObject* o : {hitMarker, killMarker, hurtIndicator, lowHealthEdge}) show(o, false);
+  hurtDots_.clear();
+  if (alive(hurtIndicator)) {
+    for (GameObject* c : hurtIndicator->children())
+      if (auto* im = c->getComponent<Image>()) hurtDots_.push_back(im);
+    if (hurtDots_.empty())
+      if (auto* im = hurtIndicator->getComponent<Image>()) hurtDots_.push_back(im);
+  }
+  if (!hurtDots_.empty()) hurtAlpha_ = hurtDots_.front()->color.a;
 }
 
 void HitFeedback::play(const AudioClip* c) {
@@ -77,7 +88,9 @@ void HitFeedback::update() {
   show(killMarker, now < killUntil_);
   show(hitMarker, now < hitUntil_ && !(now < killUntil_));
   show(hurtIndicator, now < hurtUntil_ && haveSource_ && health > 0);
-  if (now < hurtUntil_ && haveSource_) placeHurtIndicator();
+  // Full for the first part of its time, then it fades out.
+  if (now < hurtUntil_ && haveSource_)
+    placeHurtIndicator(std::min(1.0f, float((hurtUntil_ - now) / (0.7 * kHurtTime))));
   // The edge beats faster the lower the health.
   bool edge = health > 0 && health < lowHealth;
   show(lowHealthEdge, edge);
@@ -88,11 +101,9 @@ void HitFeedback::update() {
   }
 }
 
-void HitFeedback::placeHurtIndicator() {
-  if (!alive(hurtIndicator)) return;
-  auto* el = hurtIndicator->getComponent<UiElement>();
+void HitFeedback::placeHurtIndicator(float fade) {
   Camera* cam = Camera::main(world());
-  if (!el || !cam) return;
+  if (hurtDots_.empty() || !cam) return;
   // The source's bearing from the view, flattened: ahead is up the screen, behind down.
   const GameObject& co = cam->gameObject();
   vec3 to = hurtSource_ - co.position();
@@ -101,12 +112,27 @@ void HitFeedback::placeHurtIndicator() {
   fwd.y = 0;
   const float z = glm::length(fwd) > 1e-4f ? glm::dot(to, glm::normalize(fwd)) : 0.0f;
   const float a = std::atan2(x, z);
-  el->anchorMin = el->anchorMax = vec2(0.5f, 0.5f);
-  el->offset = vec2(std::sin(a), -std::cos(a)) * kHurtRadius;
-  // A bar across the bearing: lying above and below, standing at the sides.
-  const float longSide = std::max(el->size.x, el->size.y), shortSide = std::min(el->size.x, el->size.y);
-  const bool side = std::abs(std::sin(a)) > std::abs(std::cos(a));
-  el->size = side ? vec2(shortSide, longSide) : vec2(longSide, shortSide);
+  // An ellipse inside the screen's edge, in reference units about its centre; the
+  // point on it in the bearing's direction is at parameter t.
+  Gui& gui = world().gui();
+  const float w = float(std::max(gui.screenWidth(), 1)), h = float(std::max(gui.screenHeight(), 1));
+  const float s = UiElement::scaleFor(w, h);
+  const float rx = std::max(w / s * 0.5f - kHurtMarginX, 1.0f);
+  const float ry = std::max(h / s * 0.5f - kHurtMarginY, 1.0f);
+  const float t = std::atan2(ry * std::sin(a), rx * std::cos(a));
+  const float speed = std::max(std::hypot(rx * std::cos(t), ry * std::sin(t)), 1.0f);
+  const float mid = float(hurtDots_.size() - 1) * 0.5f;
+  for (size_t i = 0; i < hurtDots_.size(); ++i) {
+    Image* dot = hurtDots_[i];
+    const float k = float(i) - mid, edge = mid > 0 ? std::abs(k) / mid : 0.0f;
+    const float ti = t + k * kHurtPitch / speed;
+    const float d = kHurtDot * (1 - 0.55f * edge);
+    dot->anchorMin = dot->anchorMax = dot->pivot = vec2(0.5f, 0.5f);
+    dot->offset = vec2(rx * std::sin(ti), -ry * std::cos(ti));
+    dot->size = vec2(d, d);
+    dot->rounding = d * 0.5f;
+    dot->color.a = hurtAlpha_ * fade * (1 - 0.6f * edge);
+  }
 }
 
 }  // namespace tz

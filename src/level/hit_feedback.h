@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/component.h"
 #include "engine/field_codec.h"
 #include "engine/math.h"
@@ -6,6 +8,7 @@
 namespace tz {
 
 class AudioSource;
+class Image;
 
 // What the player feels of a fight on the HUD and in the ears: a marker on the crosshair
 // and a sound for every shot that reaches a living enemy, a distinct pair for the shot
@@ -30,7 +33,9 @@ class HitFeedback : public Component {
   const AudioClip* hurtSound = nullptr;
   GameObject* hitMarker = nullptr;
   GameObject* killMarker = nullptr;
-  GameObject* hurtIndicator = nullptr;  // a UI element placed round the crosshair
+  // An arc segment at the screen edge on the attacker's side: its children's images
+  // are the arc's dots (or its own image is the one dot).
+  GameObject* hurtIndicator = nullptr;
   GameObject* lowHealthEdge = nullptr;
   float lowHealth = 30;       // "curHealth" below which the edge shows
   float hurtInterval = 0.4f;  // game seconds between hurt sounds under steady fire
@@ -51,10 +56,12 @@ class HitFeedback : public Component {
 
  private:
   void play(const AudioClip* c);
-  void placeHurtIndicator();
+  void placeHurtIndicator(float fade);
   AudioSource* source_ = nullptr;
   float lastHealth_ = 100;
   double hitUntil_ = -1, killUntil_ = -1, hurtUntil_ = -1, nextHurtSound_ = -1;
+  std::vector<Image*> hurtDots_;
+  float hurtAlpha_ = 1;
   vec3 hurtSource_{0};
   bool haveSource_ = false;
   int hits_ = 0, kills_ = 0, hurts_ = 0;

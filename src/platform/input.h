@@ -1,7 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace tz {
+
+// The kind of device the player last used, so hints can name the right controls.
+enum class InputKind : uint8_t { MouseKeys, Touch, Pad };
 
 // Named axes ("Horizontal", "Vertical", "Fire1", "Aim", "Pick", ...) and the back key.
 // Axis values are already smoothed where the backend smooths them.
@@ -18,6 +22,7 @@ class Input {
   virtual float lookY() const { return 0; }
   // True when a script, not a person, drives the input (headless runs).
   virtual bool scripted() const { return false; }
+  virtual InputKind lastUsed() const { return InputKind::MouseKeys; }
 };
 
 }  // namespace tz

@@ -90,6 +90,39 @@ TEST(UiListBuilder, LayoutMatchesScreenRectAndListsWhatIsShown) {
   EXPECT_TRUE(f.list.touchControls) << "the scene asks for touch controls by tag";
 }
 
+TEST(UiListBuilder, AFittingCardGrowsOnlyWhereTheWidthHeldItBackAndStaysOnScreen) {
+  UiFixture f;
+  f.build(1280, 720);
+  const Rect wide = f.item("Panel").rect;
+  f.element("Panel")->fit = true;
+  f.build(1280, 720);
+  EXPECT_FLOAT_EQ(f.item("Panel").rect.x, wide.x) << "the height's scale already rules";
+  EXPECT_FLOAT_EQ(f.item("Panel").rect.w, wide.w);
+
+  // Portrait: the common scale is the width's (540 / 960); the card takes what the
+  // screen's width leaves it, its offset kept from pushing it off the side.
+  f.build(540, 960);
+  const Rect card = f.item("Panel").rect;
+  const float grown = card.w / 600;
+  EXPECT_GT(grown, 540 / 960.0f * 1.4f);
+  EXPECT_LT(card.w, 540);
+  EXPECT_GT(card.x, 0);
+  EXPECT_LT(card.x + card.w, 540);
+  EXPECT_FLOAT_EQ(f.item("Play").fontPx, 30 * grown) << "its children grow with it";
+  EXPECT_FLOAT_EQ(f.list.scale, 540 / 960.0f) << "the rest keeps the common scale";
+  for (const char* name : {"Panel", "Play", "Locked", "Lock", "Health", "Name"}) {
+    Rect want = f.element(name)->screenRect(540, 960), got = f.item(name).rect;
+    EXPECT_NEAR(got.x, want.x, 1e-3f) << name;
+    EXPECT_NEAR(got.y, want.y, 1e-3f) << name;
+    EXPECT_NEAR(got.w, want.w, 1e-3f) << name;
+    EXPECT_NEAR(got.h, want.h, 1e-3f) << name;
+  }
+  // Never beyond the height's scale, however much room there is.
+  f.element("Panel")->size = {60, 40};
+  f.build(540, 960);
+  EXPECT_FLOAT_EQ(f.item("Panel").rect.w, 60 * 960 / 720.0f);
+}
+
 TEST(UiListBuilder, EventsReachTheElementsByStableIds) {
   UiFixture f;
   f.build();

@@ -89,11 +89,9 @@ std::string describe(const UiItem& it) {
   return o.str();
 }
 
-// The faults of one screen, as lines; empty when it holds.
-std::vector<std::string> faults(const UiList& ui, const std::vector<AdOverlayItem>& ads, bool touchShown) {
-  std::vector<std::string> out;
+// Items under an opaque full-screen backdrop are out of sight: the first one in sight.
+size_t firstInSight(const UiList& ui) {
   const float W = float(ui.screenW), H = float(ui.screenH);
-  // Items under an opaque full-screen backdrop are out of sight.
   size_t first = 0;
   for (size_t i = 0; i < ui.items.size(); ++i) {
     const UiItem& it = ui.items[i];
@@ -101,6 +99,14 @@ std::vector<std::string> faults(const UiList& ui, const std::vector<AdOverlayIte
         it.rect.w >= W - 1 && it.rect.h >= H - 1)
       first = i;
   }
+  return first;
+}
+
+// The faults of one screen, as lines; empty when it holds.
+std::vector<std::string> faults(const UiList& ui, const std::vector<AdOverlayItem>& ads, bool touchShown) {
+  std::vector<std::string> out;
+  const float W = float(ui.screenW), H = float(ui.screenH);
+  const size_t first = firstInSight(ui);
   // So is an element that a later, mostly opaque panel covers whole (a lock on a button).
   auto covered = [&](size_t i) {
     const Rect& r = ui.items[i].rect;
@@ -185,14 +191,21 @@ class Layout : public ::testing::TestWithParam<Shape> {
     EXPECT_NE(o, nullptr) << object;
     return *o->getComponent<PanelSwitch>();
   }
-  void check(const std::string& screen) {
+  // fingerSized: a card whose buttons must grow to a finger's size on a portrait screen.
+  void check(const std::string& screen, bool fingerSized = false) {
     const auto* r = game_->recordingRenderer();
     ASSERT_NE(r, nullptr);
     const bool touch = r->lastUi().touchControls;
     for (auto& f : faults(r->lastUi(), r->lastAds(), touch))
       ADD_FAILURE() << GetParam().w << "x" << GetParam().h << " " << screen << ": " << f;
+    if (fingerSized && GetParam().h > GetParam().w)
+      for (size_t i = firstInSight(r->lastUi()); i < r->lastUi().items.size(); ++i)
+        if (const UiItem& it = r->lastUi().items[i]; it.kind == UiItem::Kind::Button && it.rect.h < kFingerPx)
+          ADD_FAILURE() << screen << ": a button too small for a finger: " << describe(it);
     ++checked_;
   }
+  // A touch target's height in pixels, less a little for rounding.
+  static constexpr float kFingerPx = 43;
 
   std::filesystem::path dir_;
   std::unique_ptr<Game> game_;
@@ -204,13 +217,18 @@ TEST_P(Layout, EveryScreenOfTheFlowStaysReadable) {
   check("splash");
   frames(240);
   ASSERT_EQ(w().scenes().currentName(), "MainMenuFinal");
-  check("first-run card");
+  check("first-run card", true);
   the<Destruct>().DestroyCurrentPanel();
   frames(2);
   check("menu");
+  the<GuiManagers>().GuiButtons("Exit");
+  frames(2);
+  check("exit question", true);
+  the<GuiManagers>().GuiButtons("No");
+  frames(2);
   switchOn("SettingsSwitch").open();
   frames(2);
-  check("settings");
+  check("settings", true);
   switchOn("SettingsSwitch").close();
   switchOn("MoreGames").open();
   frames(2);
@@ -235,24 +253,24 @@ TEST_P(Layout, EveryScreenOfTheFlowStaysReadable) {
   check("level HUD");
   the<allenemies>().paused();
   frames(15);
-  check("pause");
+  check("pause", true);
   switchOn("SettingsSwitch").open();
   frames(2);
-  check("settings in the level");
+  check("settings in the level", true);
   switchOn("SettingsSwitch").close();
   the<allenemies>().resume();
   frames(10);
   w().prefs().set(keys::kEnemyCounterZ, 0);
   frames(45);
-  check("victory");
+  check("victory", true);
   // A restart with targets left, so the attempt is not won at once.
   w().prefs().set(keys::kEnemyCounterZ, 3);
   the<allenemies>().restart();
   frames(10);
   w().prefs().set(keys::kDeadZone, keys::kFlagOn);
   frames(45);
-  check("defeat");
-  EXPECT_EQ(checked_, 14);
+  check("defeat", true);
+  EXPECT_EQ(checked_, 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Layout, ::testing::ValuesIn(kShapes), [](const auto& info) {

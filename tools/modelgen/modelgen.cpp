@@ -118,6 +118,14 @@ class MeshBuilder {
       quad(paint, joint, bottom, b0, b1, bottom);
     }
   }
+  // Shrinks the geometry by 1/size, keeping its texture coordinates (and turning the
+  // normals to match), so a scene's scale of `size` restores it.
+  void fitUnitBox(vec3 size) {
+    for (auto& [paint, p] : parts_) {
+      for (vec3& v : p.pos) v /= size;
+      for (vec3& n : p.nrm) n = glm::normalize(n * size);
+    }
+  }
   const std::map<int, Part>& parts() const { return parts_; }
 
  private:
@@ -707,11 +715,6 @@ const Paint kCrateWood{"CrateWood", {0.62f, 0.45f, 0.25f}, 0.9f, 0, {0, 0, 0}, -
 const Paint kCrateFrame{"CrateFrame", {0.42f, 0.29f, 0.15f},    0.9f, 0, {0, 0, 0},
                         -1,           {surfaces::grain, 0.004f}};
 const Paint kDrum{"Drum", {0.62f, 0.17f, 0.11f}, 0.5f, 0.6f};
-const Paint kConcrete{"Concrete", {0.62f, 0.6f, 0.56f}, 0.95f, 0, {0, 0, 0}, -1, {surfaces::blocks, 0.012f}};
-const Paint kTimber{"Timber", {0.48f, 0.36f, 0.24f}, 0.9f, 0, {0, 0, 0}, -1, {surfaces::grain, 0.004f}};
-const Paint kDeck{"Deck", {0.52f, 0.4f, 0.27f}, 0.9f, 0, {0, 0, 0}, -1, {surfaces::deck, 0.008f}};
-const Paint kRoof{"Roof", {0.35f, 0.3f, 0.28f}, 0.8f, 0.3f, {0, 0, 0}, -1, {surfaces::corrugated, 0.006f}};
-const Paint kLampPost{"LampPost", {0.2f, 0.21f, 0.22f}, 0.5f, 0.7f};
 const Paint kLampGlow{"LampGlow", {1.0f, 0.92f, 0.7f}, 0.3f, 0, {3.0f, 2.6f, 1.8f}};
 const Paint kTyre{"Tyre", {0.08f, 0.08f, 0.08f}, 0.9f};
 const Paint kGlass{"Glass", {0.25f, 0.35f, 0.42f}, 0.1f, 0.2f};
@@ -734,38 +737,280 @@ void drum(MeshBuilder& b) {
   for (float y : {-0.9f, -0.35f, 0.35f, 0.9f}) b.cylinder(0, 0, at({0, y, 0}), 0.5f, 0.07f, 12);
 }
 
+// ---------------------------------------------------------------- the yard
+
+// Tiles of one metre for the yard's materials, seamless, at the colour prints' density.
+using Tile = std::vector<uint8_t>;
+constexpr int kTile = surfaces::kPrintSize;
+
+float grain(int x, int y, uint32_t seed) { return surfaces::hash01(x, y, seed); }
+
+Tile tile(const std::function<vec3(int, int)>& px) {
+  Tile out(size_t(kTile) * kTile * 3);
+  for (int y = 0; y < kTile; ++y)
+    for (int x = 0; x < kTile; ++x) {
+      vec3 c = glm::clamp(px(x, y), vec3(0), vec3(1));
+      for (int k = 0; k < 3; ++k) out[(size_t(y) * kTile + x) * 3 + k] = uint8_t(std::lround(c[k] * 255));
+    }
+  return out;
+}
+
+// Bricks of 25 × 12.5 cm in running bond, a tone per brick, light mortar.
+Tile brick() {
+  return tile([](int x, int y) {
+    int row = y / 8, xs = (x + (row % 2) * 8) % kTile, brickX = xs / 16;
+    if (y % 8 == 7 || xs % 16 == 15) return vec3(0.72f, 0.7f, 0.64f);
+    float tone = 0.82f + 0.18f * grain(brickX, row, 3) + 0.05f * grain(x, y, 4);
+    return vec3(0.66f, 0.33f, 0.22f) * tone;
+  });
+}
+// The bricks' relief, its mortar joints on the print's (the last texel row and column
+// of each brick, so the grooves are shifted half a joint).
+float brickRelief(float u, float v) {
+  const float row = std::floor(v * 8 + 1.0f / 16);
+  const float x = surfaces::fract(u * 4 + (int(row) % 2 ? 0.5f : 0.0f) + 1.0f / 32);
+  const float y = surfaces::fract(v * 8 + 1.0f / 16);
+  return std::min(surfaces::boardProfile(x, 0.04f), surfaces::boardProfile(y, 0.08f));
+}
+
+// Cast concrete: fine speckle, faint pour lines every half metre.
+Tile concrete() {
+  return tile([](int x, int y) {
+    float v = 0.9f + 0.1f * grain(x / 2, y / 2, 5) - (y % 32 == 0 ? 0.06f : 0.0f);
+    return vec3(v);
+  });
+}
+
+// Diagonal yellow and black bands, half a metre apart.
+Tile hazard() {
+  return tile([](int x, int y) {
+    bool dark = ((x + y) % 32) >= 16;
+    float wear = 0.9f + 0.1f * grain(x, y, 6);
+    return (dark ? vec3(0.1f, 0.1f, 0.1f) : vec3(0.95f, 0.72f, 0.1f)) * wear;
+  });
+}
+
+// Burlap: a fine weave, a few darker threads.
+Tile burlap() {
+  return tile([](int x, int y) {
+    float weave = (x + y) % 2 ? 0.95f : 1.0f;
+    float thread = (x % 16 == 5 || y % 16 == 11) ? 0.92f : 1.0f;
+    return vec3(weave * thread * (0.94f + 0.06f * grain(x, y, 7)));
+  });
+}
+
+// Corrugated steel: ribs every 25 cm, lit on one flank, in shadow on the other.
+Tile corrugated() {
+  return tile([](int x, int y) {
+    const float rib[8] = {1.0f, 0.97f, 0.9f, 0.8f, 0.74f, 0.8f, 0.9f, 0.97f};
+    return vec3(rib[(x % 16) / 2] * (0.95f + 0.05f * grain(x, y, 8)));
+  });
+}
+// The ribs' relief, crests where the print is lightest.
+float ribRelief(float u, float) { return 0.5f + 0.5f * std::cos(2 * surfaces::kPi * u * 4); }
+
+// A prop with textured materials. Paints name their tile by index into `tiles`.
+void writeProp(const fs::path& out, const std::string& file, const std::vector<Paint>& paints,
+               const std::vector<Tile>& tiles, const std::function<void(MeshBuilder&)>& shape,
+               const std::map<std::string, vec3>& markers = {}) {
+  GltfFile f;
+  std::map<int, int> texture;  // tile -> the file's texture, for the tiles the paints use
+  for (Paint p : paints) {
+    if (p.texture >= 0) {
+      auto [it, added] = texture.try_emplace(p.texture, 0);
+      if (added) it->second = f.addTexture(tiles[p.texture], kTile, kTile);
+      p.texture = it->second;
+    }
+    f.addMaterial(p);
+  }
+  MeshBuilder b;
+  shape(b);
+  int root = f.addNode(file.substr(0, file.find('.')), -1, {0, 0, 0});
+  f.attachMesh(root, f.addMesh(file, b, false));
+  for (const auto& [name, p] : markers) f.addNode(name, root, p);
+  if (!f.write(out / file)) throw std::runtime_error("cannot write " + file);
+}
+
+enum YardTile { kBrickTile, kConcreteTile, kHazardTile, kBurlapTile, kCorrugatedTile };
+const Paint kBrick{"Brick", {1, 1, 1}, 0.9f, 0, {0, 0, 0}, kBrickTile, {brickRelief, 0.008f}};
+const Paint kConcrete{"Concrete", {0.66f, 0.65f, 0.62f}, 0.95f, 0, {0, 0, 0}, kConcreteTile};
+const Paint kBlockwork{"Blockwork",   {0.66f, 0.65f, 0.62f},     0.95f, 0, {0, 0, 0},
+                       kConcreteTile, {surfaces::blocks, 0.012f}};
+const Paint kHazard{"Hazard", {1, 1, 1}, 0.7f, 0, {0, 0, 0}, kHazardTile};
+const Paint kSandbag{"Sandbag",   {0.66f, 0.58f, 0.42f},    0.95f, 0, {0, 0, 0},
+                     kBurlapTile, {surfaces::weave, 0.004f}};
+const Paint kContainerSteel{"ContainerSteel", {0.9f, 0.9f, 0.9f}, 0.6f, 0.5f, {0, 0, 0},
+                            kCorrugatedTile,  {ribRelief, 0.012f}};
+const Paint kSteel{"Steel", {0.2f, 0.21f, 0.22f}, 0.5f, 0.7f};
+const Paint kRoofRed{"RoofRed", {0.6f, 0.2f, 0.15f},           0.6f, 0.5f, {0, 0, 0},
+                     -1,        {surfaces::corrugated, 0.006f}};
+
+// A stand-alone blockwork wall panel: 4 m long, 2.5 m high, origin at the ground.
 void wall(MeshBuilder& b) {
   b.box(0, 0, at({0, 1.25f, 0}), {4.0f, 2.5f, 0.3f});
   b.box(0, 0, at({0, 2.55f, 0}), {4.1f, 0.1f, 0.36f});                              // coping
   for (float x : {-1.9f, 1.9f}) b.box(0, 0, at({x, 1.3f, 0}), {0.3f, 2.6f, 0.4f});  // piers
 }
 
-void tower(MeshBuilder& b) {
-  for (int l = 0; l < 4; ++l)
-    b.box(0, 0, at({l & 1 ? 1.2f : -1.2f, 2.5f, l & 2 ? 1.2f : -1.2f}), {0.18f, 5.0f, 0.18f});
-  for (float y : {1.5f, 3.2f}) {  // braces
-    b.box(0, 0, at({0, y, 1.2f}), {2.5f, 0.1f, 0.1f});
-    b.box(0, 0, at({0, y, -1.2f}), {2.5f, 0.1f, 0.1f});
-    b.box(0, 0, at({1.2f, y, 0}), {0.1f, 0.1f, 2.5f});
-    b.box(0, 0, at({-1.2f, y, 0}), {0.1f, 0.1f, 2.5f});
+// A run of the yard's outer wall: 32 m long, 4.5 m high, 1 m thick, origin at the ground
+// in its middle. Brick between concrete piers every 4 m, a hazard band at the foot. The
+// runs end half a bay past a pier, so two runs end to end keep the 4 m rhythm.
+constexpr float kRunLength = 32, kRunHeight = 4.5f;
+void yardWall(MeshBuilder& b) {
+  enum { kConcretePaint, kBrickPaint, kHazardPaint };
+  b.box(kBrickPaint, 0, at({0, 2.5f, 0}), {kRunLength, 3.9f, 0.9f});
+  b.box(kHazardPaint, 0, at({0, 0.3f, 0}), {kRunLength, 0.6f, 0.92f});
+  b.box(kConcretePaint, 0, at({0, 4.45f, 0}), {kRunLength, 0.2f, 1.04f});  // coping
+  for (float x = -kRunLength / 2 + 2; x < kRunLength / 2; x += 4) {
+    b.box(kConcretePaint, 0, at({x, 2.2f, 0}), {0.5f, 4.4f, 1.0f});
+    b.box(kConcretePaint, 0, at({x, 4.6f, 0}), {0.6f, 0.1f, 1.1f}, {0.8f, 0.8f});  // pier cap
   }
-  b.box(2, 0, at({0, 5.0f, 0}), {3.0f, 0.15f, 3.0f});  // platform
-  for (int s = 0; s < 4; ++s) {                        // rails
-    mat4 m = glm::rotate(mat4(1), s * kPi / 2, {0, 1, 0}) * at({0, 5.5f, 1.45f});
-    b.box(0, 0, m, {3.0f, 0.08f, 0.08f});
-    b.box(2, 0, m * at({0, -0.25f, 0}), {3.0f, 0.5f, 0.04f});  // slats
-  }
-  for (int l = 0; l < 4; ++l)
-    b.box(0, 0, at({l & 1 ? 1.4f : -1.4f, 6.1f, l & 2 ? 1.4f : -1.4f}), {0.1f, 2.1f, 0.1f});
-  b.box(1, 0, at({0, 7.2f, 0}), {3.4f, 0.2f, 3.4f}, {0.35f, 0.35f});  // roof
 }
 
+// A guard tower: a 3 × 3 m blockwork base 5 m high with a steel door, a walled lookout
+// on it and a red roof, 7.5 m in all. Origin at the ground; the door faces +z.
+void tower(MeshBuilder& b) {
+  enum { kConcretePaint, kSteelPaint, kRoofPaint, kHazardPaint };
+  b.box(kConcretePaint, 0, at({0, 2.5f, 0}), {3.0f, 5.0f, 3.0f});
+  b.box(kHazardPaint, 0, at({0, 0.25f, 0}), {3.02f, 0.5f, 3.02f});
+  b.box(kSteelPaint, 0, at({0, 1.05f, 1.5f}), {1.0f, 2.1f, 0.08f});  // door
+  for (int s = 0; s < 4; ++s) {
+    mat4 face = glm::rotate(mat4(1), float(s) * kPi / 2, {0, 1, 0});
+    b.box(kSteelPaint, 0, face * at({0, 3.6f, 1.5f}), {0.7f, 0.12f, 0.06f});      // firing slit
+    b.box(kConcretePaint, 0, face * at({0, 5.65f, 1.64f}), {3.4f, 0.9f, 0.12f});  // parapet
+  }
+  b.box(kConcretePaint, 0, at({0, 5.1f, 0}), {3.4f, 0.2f, 3.4f});  // lookout floor
+  for (int l = 0; l < 4; ++l)
+    b.box(kSteelPaint, 0, at({l & 1 ? 1.6f : -1.6f, 6.15f, l & 2 ? 1.6f : -1.6f}), {0.14f, 1.9f, 0.14f});
+  b.box(kRoofPaint, 0, at({0, 7.3f, 0}), {3.8f, 0.4f, 3.8f}, {0.55f, 0.55f});
+}
+
+// A street lamp 5 m high, its arm along +z; the glowing head hangs 0.9 m out, where the
+// "Light" node is.
+const vec3 kLampLight{0, 4.8f, 0.9f};
 void lamp(MeshBuilder& b) {
-  b.box(0, 0, at({0, 0.1f, 0}), {0.4f, 0.2f, 0.4f});
-  b.cylinder(0, 0, at({0, 2.0f, 0}), 0.07f, 3.8f, 8, 0.05f);
-  b.box(0, 0, at({0, 3.9f, 0.3f}), {0.08f, 0.08f, 0.7f});
-  b.box(0, 0, at({0, 3.85f, 0.62f}), {0.34f, 0.12f, 0.3f}, {0.7f, 0.7f});
-  b.box(1, 0, at({0, 3.77f, 0.62f}), {0.26f, 0.04f, 0.22f});
+  enum { kPostPaint, kGlowPaint };
+  b.box(kPostPaint, 0, at({0, 0.15f, 0}), {0.4f, 0.3f, 0.4f}, {0.8f, 0.8f});
+  b.cylinder(kPostPaint, 0, at({0, 2.6f, 0}), 0.09f, 4.8f, 8, 0.06f);
+  b.box(kPostPaint, 0, at({0, 4.98f, 0.45f}), {0.08f, 0.08f, 0.9f});
+  b.box(kPostPaint, 0, at({0, 4.95f, 0.9f}), {0.42f, 0.16f, 0.36f}, {0.6f, 0.6f});  // shade
+  b.box(kGlowPaint, 0, at(kLampLight + vec3(0, 0.06f, 0)), {0.34f, 0.06f, 0.28f});  // lens
+  b.cylinder(kGlowPaint, 0, at(kLampLight), 0.12f, 0.08f, 8, 0.16f);                // bulb
+}
+
+// Cover pieces fit the unit box the scenes scale them from (like the crate): built at
+// their real size, so the texture keeps one tile per metre, then stored shrunk to 1 m.
+void unitFit(MeshBuilder& b, vec3 size, const std::function<void(MeshBuilder&)>& shape) {
+  shape(b);
+  b.fitUnitBox(size);
+}
+
+// High cover: a cast concrete barrier 2.4 × 2.6 × 0.9 m, a little narrower at the top,
+// with a foot, a seam and two lifting eyes.
+constexpr vec3 kHighCover{2.4f, 2.6f, 0.9f};
+void highCover(MeshBuilder& b) {
+  enum { kConcretePaint, kSteelPaint, kHazardPaint };
+  const float y0 = -kHighCover.y / 2;
+  b.box(kConcretePaint, 0, at({0, y0 + 0.2f, 0}), {2.4f, 0.4f, 0.9f});
+  b.box(kConcretePaint, 0, at({0, y0 + 1.45f, 0}), {2.3f, 2.1f, 0.84f}, {1, 0.85f});
+  b.box(kHazardPaint, 0, at({0, y0 + 0.48f, 0}), {2.32f, 0.16f, 0.86f});
+  for (float x : {-0.6f, 0.6f}) b.box(kSteelPaint, 0, at({x, y0 + 2.55f, 0}), {0.16f, 0.1f, 0.06f});
+}
+
+// Low cover: three courses of sandbags, 3.2 × 1.1 × 0.9 m, each course half a bag along.
+constexpr vec3 kLowCover{3.2f, 1.1f, 0.9f};
+void lowCover(MeshBuilder& b) {
+  const int perCourse = 5;
+  const float bag = kLowCover.x / perCourse, course = kLowCover.y / 3;
+  for (int c = 0; c < 3; ++c) {
+    const float y = -kLowCover.y / 2 + course * (float(c) + 0.5f);
+    const float shift = c % 2 ? bag / 2 : 0;
+    for (int i = 0; i <= perCourse; ++i) {
+      float x0 = std::max(-kLowCover.x / 2, -kLowCover.x / 2 + bag * float(i) - shift),
+            x1 = std::min(kLowCover.x / 2, -kLowCover.x / 2 + bag * float(i + 1) - shift);
+      if (x1 - x0 < 0.05f) continue;
+      // A bag bulges: it swells from its seams to its middle, top and bottom.
+      const vec3 full{x1 - x0 - 0.03f, course / 2, 0.9f - 0.04f * float(c)};
+      const vec2 seam{0.9f, 0.72f};
+      b.box(0, 0, at({(x0 + x1) / 2, y - course / 4, 0}), full * vec3(seam.x, 1, seam.y), 1.0f / seam);
+      b.box(0, 0, at({(x0 + x1) / 2, y + course / 4, 0}), full, seam);
+    }
+  }
+}
+
+// A shipping container, 7 × 2.6 × 2.6 m along x, its doors at +x; plain light steel so
+// the scene's colour paints it.
+constexpr vec3 kContainer{7.0f, 2.6f, 2.6f};
+void container(MeshBuilder& b) {
+  enum { kBodyPaint, kFramePaint };
+  const vec3 h = kContainer / 2.0f;
+  b.box(kBodyPaint, 0, at({0, 0, 0}), kContainer - vec3(0.1f));
+  const vec3 in = h - vec3(0.08f);
+  for (int e = 0; e < 4; ++e) {  // corner posts and the rails along the top and the foot
+    const float a = e & 1 ? 1.0f : -1.0f, c = e & 2 ? 1.0f : -1.0f;
+    b.box(kFramePaint, 0, at({a * in.x, 0, c * in.z}), {0.16f, kContainer.y, 0.16f});
+    b.box(kFramePaint, 0, at({0, a * in.y, c * in.z}), {kContainer.x, 0.16f, 0.16f});
+    b.box(kFramePaint, 0, at({a * in.x, c * in.y, 0}), {0.16f, 0.16f, kContainer.z});
+  }
+  for (float z : {-0.9f, -0.35f, 0.35f, 0.9f})  // locking bars on the doors
+    b.box(kFramePaint, 0, at({h.x - 0.02f, 0, z}), {0.06f, kContainer.y - 0.3f, 0.05f});
+  b.box(kFramePaint, 0, at({h.x - 0.03f, 0, 0}), {0.04f, kContainer.y - 0.3f, 0.03f});  // door seam
+}
+
+// The supply drone: a quad-rotor 1.1 m across with a box slung under it, origin at its
+// body's centre, a red and a green light at the front arms.
+void drone(MeshBuilder& b) {
+  enum { kBodyPaint, kRotorPaint, kCargoPaint, kRedPaint, kGreenPaint };
+  b.box(kBodyPaint, 0, at({0, 0, 0}), {0.34f, 0.12f, 0.42f}, {0.8f, 0.8f});
+  for (int a = 0; a < 4; ++a) {
+    const float yaw = 45.0f + 90.0f * float(a);
+    const mat4 arm = at({0, 0.02f, 0}, {0, yaw, 0});
+    b.box(kBodyPaint, 0, arm * at({0, 0, 0.32f}), {0.05f, 0.04f, 0.5f});
+    b.cylinder(kBodyPaint, 0, arm * at({0, 0.06f, 0.55f}), 0.04f, 0.1f, 8);     // motor
+    b.cylinder(kRotorPaint, 0, arm * at({0, 0.12f, 0.55f}), 0.2f, 0.015f, 12);  // rotor disc
+    if (a == 0 || a == 3)
+      b.box(a == 0 ? kGreenPaint : kRedPaint, 0, arm * at({0, -0.02f, 0.55f}), vec3(0.05f));
+  }
+  for (float x : {-0.12f, 0.12f}) b.box(kBodyPaint, 0, at({x, -0.14f, 0}), {0.02f, 0.16f, 0.02f});  // slings
+  b.box(kCargoPaint, 0, at({0, -0.3f, 0}), {0.3f, 0.2f, 0.3f});
+}
+
+// A watch camera, its lens along +z (the way the camera faces), origin at its middle:
+// a housing under a sun shield, dark glass and a red tally light.
+void watchCamera(MeshBuilder& b) {
+  enum { kHousingPaint, kTrimPaint, kGlassPaint, kTallyPaint };
+  b.box(kHousingPaint, 0, at({0, 0, 0}), {0.26f, 0.24f, 0.5f});
+  b.box(kHousingPaint, 0, at({0, 0.15f, 0.04f}), {0.32f, 0.03f, 0.6f});  // sun shield
+  b.box(kTrimPaint, 0, at({0, 0, 0.27f}), {0.22f, 0.2f, 0.05f});         // bezel
+  b.cylinder(kGlassPaint, 0, at({0, 0, 0.3f}, {90, 0, 0}), 0.07f, 0.02f, 10);
+  b.box(kTallyPaint, 0, at({0.08f, 0.07f, 0.3f}), vec3(0.025f));
+  b.box(kTrimPaint, 0, at({0, -0.16f, -0.1f}), {0.08f, 0.1f, 0.08f});  // swivel
+}
+
+void buildYardProps(const fs::path& out) {
+  const std::vector<Tile> tiles = {brick(), concrete(), hazard(), burlap(), corrugated()};
+  writeProp(out, "wall.glb", {kBlockwork}, tiles, wall);
+  writeProp(out, "wall_run.glb", {kConcrete, kBrick, kHazard}, tiles, yardWall);
+  writeProp(out, "tower.glb", {kBlockwork, kSteel, kRoofRed, kHazard}, tiles, tower);
+  writeProp(out, "lamp.glb", {kSteel, kLampGlow}, tiles, lamp, {{"Light", kLampLight}});
+  writeProp(out, "cover_high.glb", {kConcrete, kSteel, kHazard}, tiles,
+            [](MeshBuilder& b) { unitFit(b, kHighCover, highCover); });
+  writeProp(out, "cover_low.glb", {kSandbag}, tiles, [](MeshBuilder& b) { unitFit(b, kLowCover, lowCover); });
+  writeProp(out, "drone.glb",
+            {{"DroneBody", {0.85f, 0.6f, 0.15f}, 0.5f, 0.3f},
+             {"Rotor", {0.12f, 0.12f, 0.13f}, 0.6f},
+             {"Cargo", {0.4f, 0.45f, 0.3f}, 0.9f},
+             {"NavRed", {0.9f, 0.1f, 0.05f}, 0.4f, 0, {2.0f, 0.2f, 0.1f}},
+             {"NavGreen", {0.1f, 0.9f, 0.2f}, 0.4f, 0, {0.2f, 2.0f, 0.3f}}},
+            tiles, drone);
+  writeProp(out, "cctv.glb",
+            {{"Housing", {0.86f, 0.87f, 0.85f}, 0.5f, 0.2f},
+             {"Trim", {0.15f, 0.15f, 0.16f}, 0.5f, 0.6f},
+             {"Lens", {0.05f, 0.07f, 0.1f}, 0.1f, 0.2f},
+             {"Tally", {0.9f, 0.1f, 0.05f}, 0.4f, 0, {2.5f, 0.2f, 0.1f}}},
+            tiles, watchCamera);
+  writeProp(out, "container.glb", {kContainerSteel, kSteel}, tiles,
+            [](MeshBuilder& b) { unitFit(b, kContainer, container); });
 }
 
 // A small hatchback; paint 0 takes the chosen skin texture (one tile over the body).
@@ -809,9 +1054,7 @@ int main(int argc, char** argv) {
     writeStatic(out, "rifle.glb", {kGunMetal, kPolymer, kWoodStock}, rifle, {{"Muzzle", {0, 0.04f, 0.785f}}});
     writeStatic(out, "crate.glb", {kCrateWood, kCrateFrame}, crate);
     writeStatic(out, "barrel.glb", {kDrum}, drum);
-    writeStatic(out, "wall.glb", {kConcrete}, wall);
-    writeStatic(out, "tower.glb", {kTimber, kRoof, kDeck}, tower);
-    writeStatic(out, "lamp.glb", {kLampPost, kLampGlow}, lamp, {{"Light", {0, 3.7f, 0.62f}}});
+    buildYardProps(out);
     const std::pair<const char*, vec3> cars[] = {{"car_blue.glb", {0.15f, 0.35f, 0.8f}},
                                                  {"car_white.glb", {0.92f, 0.92f, 0.9f}},
                                                  {"car_red.glb", {0.8f, 0.12f, 0.1f}}};

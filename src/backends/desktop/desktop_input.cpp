@@ -178,6 +178,7 @@ void DesktopInput::handle(const SDL_Event& e, bool overUi, bool typing) {
     case SDL_KEYUP: {
       const bool down = e.type == SDL_KEYDOWN;
       const auto sc = e.key.keysym.scancode;
+      if (down) lastUsed_ = InputKind::MouseKeys;
       if (down && typing && sc != SDL_SCANCODE_ESCAPE && sc != SDL_SCANCODE_AC_BACK) break;
       if (sc >= 0 && sc < SDL_NUM_SCANCODES) {
         keys_[sc] = down;
@@ -194,6 +195,7 @@ void DesktopInput::handle(const SDL_Event& e, bool overUi, bool typing) {
       if (e.button.which == SDL_TOUCH_MOUSEID) break;
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
       const int b = e.button.button;
+      if (down) lastUsed_ = InputKind::MouseKeys;
       if (b == SDL_BUTTON_LEFT) {
         if (down) {
           if (onTouchControl(float(e.button.x), float(e.button.y)))
@@ -224,6 +226,7 @@ void DesktopInput::handle(const SDL_Event& e, bool overUi, bool typing) {
     }
     case SDL_FINGERDOWN:
       touchUsed_ = true;
+      lastUsed_ = InputKind::Touch;
       pointerDown(int64_t(e.tfinger.fingerId), e.tfinger.x * w_, e.tfinger.y * h_);
       break;
     case SDL_FINGERMOTION:
@@ -243,7 +246,12 @@ void DesktopInput::handle(const SDL_Event& e, bool overUi, bool typing) {
         pads_.erase(it);
       }
       break;
+    case SDL_CONTROLLERAXISMOTION:
+      // A resting stick drifts; only a real push counts as using the pad.
+      if (std::abs(int(e.caxis.value)) > 16000) lastUsed_ = InputKind::Pad;
+      break;
     case SDL_CONTROLLERBUTTONDOWN:
+      lastUsed_ = InputKind::Pad;
       if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) padTaps_[e.cbutton.button] = true;
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) back_ = true;
       break;

@@ -58,6 +58,7 @@ class DesktopInput : public Input {
   bool captured() const { return captured_; }
   // A finger has touched the screen in this run.
   bool touchUsed() const { return touchUsed_; }
+  InputKind lastUsed() const override { return lastUsed_; }
 
  private:
   static constexpr int64_t kMouse = -1;
@@ -96,6 +97,7 @@ class DesktopInput : public Input {
   bool blocked_ = false;
   bool captured_ = false;
   bool touchUsed_ = false;
+  InputKind lastUsed_ = InputKind::MouseKeys;
 };
 
 }  // namespace tz::desktop

@@ -15,9 +15,14 @@ class HeadlessInput : public Input {
   float lookX() const override { return lookX_; }
   float lookY() const override { return lookY_; }
   bool scripted() const override { return true; }
+  InputKind lastUsed() const override { return lastUsed_; }
+  void setLastUsed(InputKind k) { lastUsed_ = k; }
   void setAxis(const std::string& name, float v) { axes_[name] = v; }
   void pressBack() { backNext_ = true; }
-  void setLook(float x, float y) { lookX_ = x; lookY_ = y; }
+  void setLook(float x, float y) {
+    lookX_ = x;
+    lookY_ = y;
+  }
   // Called at the start of each frame: moves queued presses into this frame.
   void beginFrame() {
     backThisFrame_ = backNext_;
@@ -28,6 +33,7 @@ class HeadlessInput : public Input {
   std::map<std::string, float> axes_;
   bool backNext_ = false, backThisFrame_ = false;
   float lookX_ = 0, lookY_ = 0;
+  InputKind lastUsed_ = InputKind::MouseKeys;
 };
 
 }  // namespace tz

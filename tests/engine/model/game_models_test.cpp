@@ -64,8 +64,11 @@ TEST(GameModels, ReliefMaterialsCarryNormalMapsAndTangents) {
   // Model and the materials whose relief is part of the look.
   const std::pair<const char*, std::set<std::string>> relief[] = {
       {"crate.glb", {"CrateWood", "CrateFrame"}},
-      {"wall.glb", {"Concrete"}},
-      {"tower.glb", {"Timber", "Deck", "Roof"}},
+      {"wall.glb", {"Blockwork"}},
+      {"wall_run.glb", {"Brick"}},
+      {"tower.glb", {"Blockwork", "RoofRed"}},
+      {"cover_low.glb", {"Sandbag"}},
+      {"container.glb", {"ContainerSteel"}},
       {"soldier_player.glb", {"Uniform", "Vest", "Gear", "Boots"}},
       {"soldier_enemy.glb", {"Uniform", "Vest", "Gear", "Boots"}},
       {"pistol.glb", {"Polymer"}},

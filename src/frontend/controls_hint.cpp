@@ -1,0 +1,42 @@
+#include "frontend/controls_hint.h"
+
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "state/platform_keys.h"
+
+namespace tz {
+
+static Registrar<ControlsHint> reg("ControlsHint");
+
+const std::string& ControlsHint::textFor(InputKind kind) const {
+  switch (kind) {
+    case InputKind::Touch:
+      return touch;
+    case InputKind::Pad:
+      return pad;
+    case InputKind::MouseKeys:
+      break;
+  }
+  return keys;
+}
+
+void ControlsHint::create() {
+  if (!label) label = gameObject().getComponent<Label>();
+  written_ = false;
+  update();
+}
+
+void ControlsHint::update() {
+  if (!label) return;
+  const Prefs& p = world().prefs();
+  const bool touchOn = p.has(platform_keys::kTouchControls) && p.get(platform_keys::kTouchControls) == 1;
+  const InputKind kind = touchOn ? InputKind::Touch : world().input().lastUsed();
+  if (written_ && kind == shown_) return;
+  shown_ = kind;
+  written_ = true;
+  label->text = textFor(kind);
+}
+
+}  // namespace tz

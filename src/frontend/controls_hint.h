@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+#include "engine/component.h"
+#include "platform/input.h"
+
+namespace tz {
+
+class Label;
+
+// A label that names the controls of the device the player last used (keyboard and
+// mouse, touch, pad) and changes with it; on-screen controls switched on for good count
+// as touch. `label` is the label on the same object when the scene sets none.
+class ControlsHint : public Component {
+ public:
+  static void describe(auto& b) {
+    b.field("label", &ControlsHint::label)
+        .field("keys", &ControlsHint::keys)
+        .field("touch", &ControlsHint::touch)
+        .field("pad", &ControlsHint::pad);
+  }
+  Label* label = nullptr;
+  std::string keys, touch, pad;
+
+  void create() override;
+  void update() override;
+
+  const std::string& textFor(InputKind kind) const;
+
+ private:
+  InputKind shown_ = InputKind::MouseKeys;
+  bool written_ = false;
+};
+
+}  // namespace tz
