@@ -9,9 +9,8 @@
 #include <thread>
 
 #include "app/autoplay.h"
+#include "app/backends.h"
 #include "app/replay.h"
-#include "backends/common/curl_http.h"
-#include "backends/desktop/desktop.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
@@ -85,7 +84,7 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   } else {
 #ifdef TZ_HAVE_DESKTOP
     std::string error;
-    platform_ = desktop::Platform::open({o.width, o.height, true}, error);
+    platform_ = openWindow({o.width, o.height, true}, error);
     if (!platform_)
       throw std::runtime_error("cannot open a window (" + error + "); use --headless to run without one");
     s.audio = &platform_->audio();
@@ -99,7 +98,7 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
 #endif
   }
   // The workers are joined before world_ changes (see ~Game), so reading it here is safe.
-  http_ = std::make_unique<CurlHttp>([this](std::function<void()> fn) {
+  http_ = makeHttp([this](std::function<void()> fn) {
     if (world_) world_->mainQueue().post(std::move(fn));
   });
   s.http = http_.get();

@@ -6,11 +6,14 @@
 namespace tz {
 
 quat quatFromEuler(vec3 d) {
-  vec3 r = glm::radians(d);
-  quat qx = glm::angleAxis(r.x, kRight);
-  quat qy = glm::angleAxis(r.y, kUp);
-  quat qz = glm::angleAxis(r.z, kForward);
-  return qy * qx * qz;
+  // An axis without a turn is the identity and leaves the product as it is: skipped,
+  // the pitch-only turns of the figures' limbs cost one sine and cosine.
+  const vec3 r = glm::radians(d);
+  quat q(1, 0, 0, 0);
+  if (r.y != 0) q = glm::angleAxis(r.y, kUp);
+  if (r.x != 0) q = q * glm::angleAxis(r.x, kRight);
+  if (r.z != 0) q = q * glm::angleAxis(r.z, kForward);
+  return q;
 }
 
 vec3 eulerFromQuat(quat q) {

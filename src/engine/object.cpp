@@ -11,6 +11,22 @@ GameObject::GameObject(World& world, std::string n)
     : name(std::move(n)), world_(&world), order_(world.nextObjectOrder_++) {}
 GameObject::~GameObject() = default;
 
+namespace {
+// Group objects at the origin (a scene's "Enemies", "Arena") compose as the identity:
+// skipping them gives the same values without the matrix work.
+bool placedAsIdentity(const GameObject& o) {
+  return o.localPosition == vec3(0) && o.localRotation == quat(1, 0, 0, 0) && o.localScale == vec3(1);
+}
+const GameObject* placedAncestor(const GameObject* p) {
+  while (p && placedAsIdentity(*p)) p = p->parent();
+  return p;
+}
+const GameObject* turnedAncestor(const GameObject* p) {
+  while (p && p->localRotation == quat(1, 0, 0, 0)) p = p->parent();
+  return p;
+}
+}  // namespace
+
 void GameObject::refreshHierarchy() {
   const bool on = active_ && !destroyed_ && (!parent_ || parent_->inHierarchy_);
   if (on == inHierarchy_) return;  // nothing below changes either
@@ -64,26 +80,33 @@ glm::mat4 GameObject::localToWorld() const {
   m[1] *= localScale.y;
   m[2] *= localScale.z;
   m[3] = glm::vec4(localPosition, 1);
-  return parent_ ? parent_->localToWorld() * m : m;
+  const GameObject* p = placedAncestor(parent_);
+  return p ? p->localToWorld() * m : m;
 }
 
 vec3 GameObject::position() const {
-  if (!parent_) return localPosition;
-  return vec3(parent_->localToWorld() * glm::vec4(localPosition, 1));
+  const GameObject* p = placedAncestor(parent_);
+  if (!p) return localPosition;
+  return vec3(p->localToWorld() * glm::vec4(localPosition, 1));
 }
 
-void GameObject::setPosition(vec3 p) {
-  if (!parent_) {
-    localPosition = p;
+void GameObject::setPosition(vec3 pos) {
+  const GameObject* p = placedAncestor(parent_);
+  if (!p) {
+    localPosition = pos;
     return;
   }
-  localPosition = vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1));
+  localPosition = vec3(glm::inverse(p->localToWorld()) * glm::vec4(pos, 1));
 }
 
-quat GameObject::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+quat GameObject::rotation() const {
+  const GameObject* p = turnedAncestor(parent_);
+  return p ? p->rotation() * localRotation : localRotation;
+}
 
 void GameObject::setRotation(quat q) {
-  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+  const GameObject* p = turnedAncestor(parent_);
+  localRotation = p ? glm::normalize(glm::inverse(p->rotation()) * q) : glm::normalize(q);
 }
 
 vec3 GameObject::eulerAngles() const { return eulerFromQuat(rotation()); }

@@ -1,14 +1,15 @@
-#include "engine/model/gltf_loader.h"
-#include "engine/model/model_cache.h"
-#include "engine/render.h"
 #include "engine/scene_loader.h"
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/component.h"
+#include "engine/model/gltf_loader.h"
+#include "engine/model/model_cache.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/scene_nodes.h"
@@ -30,11 +31,26 @@ namespace {
 
 using Data = PreparedScene::Data;
 
+// Scenes are checked side by side at start-up (SceneService::checkAll).
 const Component& prototypeOf(const ClassInfo& info) {
+  static std::mutex mutex;
   static std::map<const ClassInfo*, std::unique_ptr<Component>> protos;
+  std::lock_guard<std::mutex> lock(mutex);
   auto& p = protos[&info];
   if (!p) p = Registry::instance().create(info);
   return *p;
+}
+
+// Waits for each model read in file order and fails at the first that cannot be used.
+void awaitReads(const Data& d, const std::vector<Data::ModelUse>& uses,
+                const std::vector<ModelFuture>& reads) {
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    try {
+      reads[i].get();
+    } catch (const ModelError& e) {
+      d.fail(uses[i].node, e.what(), uses[i].component, uses[i].field);
+    }
+  }
 }
 
 // Reference resolution ------------------------------------------------------------
@@ -109,14 +125,30 @@ class NodeResolver : public RefResolver {
              "\": not a primitive (box, plane, sphere, capsule, cylinder) "
              "nor a .gltf or .glb file under the assets";
     if (!isModelPath(name)) return "";
-    // A model must also read: the message names the file and what is wrong with it.
-    try {
-      cachedModel(world_.assets().file(name).string());
-    } catch (const ModelError& e) {
-      return e.what();
+    // A bad model is reported at its first use; later uses name the same file.
+    std::string file = world_.assets().file(name).string();
+    if (!seenModels_.insert(file).second) return "";
+    if (modelCheck == ModelCheck::Container) {
+      if (auto e = checkGltfContainer(file); !e.empty()) return e;
+    } else {
+      // Read on the cache's threads while the check goes on; see awaitModels().
+      reads_.push_back(prefetchModel(file));
     }
+    modelUses_.push_back({self, component_, field_, std::move(file)});
     return "";
   }
+
+  // The field being checked, for the models it names.
+  void atField(std::string_view component, std::string_view field) {
+    component_ = component;
+    field_ = field;
+  }
+  // With ModelCheck::Full: waits for the models named so far and throws at the first
+  // that does not read, the error a check that read each model at its field would
+  // have stopped at.
+  void awaitModels() const { awaitReads(d_, modelUses_, reads_); }
+  std::vector<Data::ModelUse> takeModelUses() { return std::move(modelUses_); }
+  ModelCheck modelCheck = ModelCheck::Full;
   std::string checkMaterial(const std::string& name) override {
     return d_.materials->contains(name) || world_.hasMaterial(name) ? "" : "no material \"" + name + "\"";
   }
@@ -215,6 +247,10 @@ class NodeResolver : public RefResolver {
   World& world_;
   const Data& d_;
   std::unordered_map<std::string, bool> exists_;
+  std::string_view component_, field_;  // point into the scene's data
+  std::unordered_set<std::string> seenModels_;
+  std::vector<Data::ModelUse> modelUses_;
+  std::vector<ModelFuture> reads_;  // one per use, with ModelCheck::Full
 };
 
 // Checking ---------------------------------------------------------------------------
@@ -280,6 +316,7 @@ void checkFields(Data& d, NodeResolver& r) {
         const FieldInfo* f = c.info->field(k);
         if (!f) d.fail(i, "component \"" + cls + "\" has no field \"" + k + "\"");
         const json* v = expandChildGlobs(*item.value, r, d);
+        r.atField(cls, k);
         std::string e = f->check(*v, r);
         if (!e.empty()) d.fail(i, e, cls, k);
         c.fields.push_back({f, v});
@@ -292,7 +329,8 @@ void checkFields(Data& d, NodeResolver& r) {
 
 namespace {
 
-PreparedScene prepare(World& w, const json& doc, const std::string& label, std::unique_ptr<json> owned) {
+PreparedScene prepare(World& w, const json& doc, const std::string& label, std::unique_ptr<json> owned,
+                      ModelCheck models) {
   if (!doc.is_object()) throw SceneError(label + ": a scene file is a JSON object");
   for (auto it = doc.begin(); it != doc.end(); ++it)
     if (it.key() != "objects" && it.key() != "templates" && it.key() != "materials" && it.key() != "about")
@@ -310,22 +348,38 @@ PreparedScene prepare(World& w, const json& doc, const std::string& label, std::
   expandScene(*d, *templates, objects ? *objects : kEmptyArray);
 
   NodeResolver r(w, *d);
+  r.modelCheck = models;
   checkMaterials(*d, r);
-  checkFields(*d, r);
+  try {
+    checkFields(*d, r);
+  } catch (const SceneError&) {
+    // A model named before the failing field that does not read was the first error.
+    r.awaitModels();
+    throw;
+  }
+  r.awaitModels();
+  d->models = r.takeModelUses();
   d->ownedDoc = std::move(owned);
   return PreparedScene(std::move(d));
 }
 
 }  // namespace
 
-PreparedScene prepareScene(World& w, const json& doc, const std::string& label) {
-  return prepare(w, doc, label, nullptr);
+PreparedScene prepareScene(World& w, const json& doc, const std::string& label, ModelCheck models) {
+  return prepare(w, doc, label, nullptr, models);
 }
 
-PreparedScene prepareSceneFile(World& w, const std::filesystem::path& file) {
+PreparedScene prepareSceneFile(World& w, const std::filesystem::path& file, ModelCheck models) {
   auto doc = std::make_unique<json>(readDataFile(file));
   const json& ref = *doc;
-  return prepare(w, ref, file.string(), std::move(doc));
+  return prepare(w, ref, file.string(), std::move(doc), models);
+}
+
+void readSceneModels(const PreparedScene& scene) {
+  const Data& d = scene.data();
+  std::vector<ModelFuture> reads;
+  for (auto& m : d.models) reads.push_back(prefetchModel(m.file));
+  awaitReads(d, d.models, reads);
 }
 
 std::vector<GameObject*> instantiateScene(World& w, const PreparedScene& scene, int sceneIndex) {

@@ -43,11 +43,23 @@ class PreparedScene {
   std::unique_ptr<Data> d_;
 };
 
+// How the check reads the models a scene names: in full, or (the start-up check, which
+// should not read every model of the game) only their containers, which finds a missing,
+// truncated or malformed file; readSceneModels then reads them in full before the scene
+// is first created.
+enum class ModelCheck { Full, Container };
+
 // The two halves of a load: prepare expands templates and checks everything (it
 // keeps pointers into `doc`, which must outlive the result; the file version keeps
 // its own); instantiate creates the objects (it cannot fail).
-PreparedScene prepareScene(World& w, const nlohmann::json& doc, const std::string& label);
-PreparedScene prepareSceneFile(World& w, const std::filesystem::path& file);
+PreparedScene prepareScene(World& w, const nlohmann::json& doc, const std::string& label,
+                           ModelCheck models = ModelCheck::Full);
+PreparedScene prepareSceneFile(World& w, const std::filesystem::path& file,
+                               ModelCheck models = ModelCheck::Full);
+// Reads every model the scene names (side by side on the model cache's threads; at once
+// when read before) and throws SceneError at the first, in file order, that cannot be
+// used, naming the place, the file and the reason.
+void readSceneModels(const PreparedScene& scene);
 std::vector<GameObject*> instantiateScene(World& w, const PreparedScene& scene, int sceneIndex);
 
 }  // namespace tz

@@ -43,11 +43,19 @@ struct PreparedScene::Data {
     bool hasPosition = false, hasRotation = false, hasScale = false;
     vec3 position{0}, rotation{0}, scale{1};
   };
+  // The first use of each model file, in file order (checked in full or only its
+  // container: ModelCheck).
+  struct ModelUse {
+    int node;
+    std::string_view component, field;
+    std::string file;
+  };
   std::unique_ptr<nlohmann::json> ownedDoc;
   std::deque<nlohmann::json> arena;
   std::vector<Node> nodes;
   std::vector<int> roots;
   const nlohmann::json* materials = nullptr;
+  std::vector<ModelUse> models;
   std::string label;
 
   std::string pathOf(int i) const {

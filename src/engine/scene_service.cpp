@@ -1,6 +1,14 @@
 #include "engine/scene_service.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <filesystem>
 #include <iostream>
+#include <numeric>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "engine/prefs.h"
 #include "engine/scene_loader.h"
@@ -35,14 +43,59 @@ std::string SceneService::readBuildList() {
 }
 
 void SceneService::checkAll() {
+  std::vector<std::string> names;
   for (auto& name : build_)
-    if (!known(checkAtLoad_, name)) prepared(name);
+    if (!known(checkAtLoad_, name) && !prepared_.count(name) && !known(names, name)) names.push_back(name);
+  // Two threads, this one and a helper, take the scenes largest file first, so start-up
+  // waits for about half the reading instead of all of it; more threads cost more in
+  // memory set-up than they save on a busy machine. Nothing else runs meanwhile: the check
+  // only reads the world. The error reported is the first in build order, as when the
+  // scenes are checked one after another.
+  std::vector<std::filesystem::path> files;
+  std::vector<std::uintmax_t> sizes;
+  for (auto& name : names) {
+    files.push_back(world_.assets().file("scenes/" + name + ".json"));
+    std::error_code ec;
+    sizes.push_back(std::filesystem::file_size(files.back(), ec));
+  }
+  std::vector<size_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+  std::vector<std::optional<PreparedScene>> done(names.size());
+  std::vector<std::exception_ptr> failed(names.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < order.size();) {
+      const size_t i = order[k];
+      try {
+        done[i].emplace(prepareSceneFile(world_, files[i], ModelCheck::Container));
+      } catch (...) {
+        failed[i] = std::current_exception();
+      }
+    }
+  };
+  std::thread helper;
+  if (names.size() > 1) {
+    try {
+      helper = std::thread(work);
+    } catch (const std::system_error&) {
+      // No thread to be had: all of it here, then.
+    }
+  }
+  work();
+  if (helper.joinable()) helper.join();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (failed[i]) std::rethrow_exception(failed[i]);
+    prepared_.emplace(names[i], std::move(*done[i]));
+  }
 }
 
 const PreparedScene& SceneService::prepared(const std::string& name) {
   auto it = prepared_.find(name);
   if (it == prepared_.end())
-    it = prepared_.emplace(name, prepareSceneFile(world_, world_.assets().file("scenes/" + name + ".json")))
+    it = prepared_
+             .emplace(name, prepareSceneFile(world_, world_.assets().file("scenes/" + name + ".json"),
+                                             ModelCheck::Container))
              .first;
   return it->second;
 }
@@ -86,7 +139,7 @@ void SceneService::applyPending() {
   if (pendingName_.empty()) return;
   if (world_.clock().frame() + 1 < dueFrame_) {
     // The old scene's last frame: the reading and checking happen now.
-    prepared(pendingName_);
+    readSceneModels(prepared(pendingName_));
     progress_ = 0.5;
     return;
   }
@@ -103,8 +156,9 @@ void SceneService::replace(const std::string& name) {
   int index = 0;
   for (size_t i = 0; i < build_.size(); ++i)
     if (build_[i] == name) index = static_cast<int>(i);
-  // Checked in full before the current scene goes; throws on any error.
+  // Checked in full, its models read, before the current scene goes; throws on any error.
   const PreparedScene& scene = prepared(name);
+  readSceneModels(scene);
   if (world_.services().prefs) world_.prefs().save();
   world_.clearSceneObjects();
   current_ = name;

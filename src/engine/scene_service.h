@@ -18,9 +18,12 @@ class SceneService {
   std::string readBuildList();
   const std::vector<std::string>& buildList() const { return build_; }
   const std::vector<std::string>& checkedAtFirstLoad() const { return checkAtLoad_; }
-  // Checks every scene of the build list in full (program start, so a bad file stops
-  // the run before play); throws SceneError. Loads reuse the result: each scene is
-  // read and checked once per run. Scenes that build.json lists under
+  // Checks every scene of the build list (program start, so a bad file stops the run
+  // before play), side by side on threads; throws SceneError for the first bad scene in
+  // build order. Of the models a scene names only the containers are read here
+  // (ModelCheck::Container); a scene's models are read in full before it is first
+  // created, and a model that fails then stops that load. Loads reuse the result: each
+  // scene is read and checked once per run. Scenes that build.json lists under
   // "checkAtFirstLoad" (the bench and showcase scenes no player reaches) are checked
   // when first loaded instead, which keeps them out of the start-up time.
   void checkAll();
@@ -41,9 +44,9 @@ class SceneService {
   void loadFirst();
   int loadsCompleted() const { return loads_; }
   // How far the latest load has come, 0..1, for a loading panel: 0 when asked, 0.5
-  // once the scene is read and checked (a background load does that in the old
-  // scene's last frame, unless the start-up check already has), 1 when the new
-  // scene stands; 1 while nothing is pending.
+  // once the scene is read and checked (by the start-up check, or by a background load
+  // in the old scene's last frame, which also reads the scene's models then), 1 when
+  // the new scene stands; 1 while nothing is pending.
   double loadProgress() const { return progress_; }
 
  private:

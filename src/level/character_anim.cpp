@@ -6,6 +6,7 @@
 #include "engine/animator.h"
 #include "engine/physics/physics.h"
 #include "engine/registry.h"
+#include "engine/render.h"
 #include "engine/world.h"
 
 namespace tz {
@@ -13,6 +14,24 @@ namespace tz {
 static Registrar<CharacterAnimation> reg("CharacterAnimation");
 
 namespace {
+const int kIsDead = Animator::stringToHash("isDead");
+const int kAim = Animator::stringToHash("Aim");
+const int kCrouch = Animator::stringToHash("Crouch");
+const int kGrounded = Animator::stringToHash("Grounded");
+const int kHit = Animator::stringToHash("Hit");
+const int kShoot = Animator::stringToHash("Shoot");
+
+// Past this many figures in a world, those far from the camera are posed every other
+// frame, over both frames' time: nobody makes out their limbs at that distance.
+constexpr int kManyFigures = 64;
+constexpr float kFarFromCamera = 12;
+
+// The figures of one world.
+struct FigureCount : System {
+  explicit FigureCount(World&) {}
+  int figures = 0;
+};
+
 GameObject* part(GameObject* rig, GameObject* given, const char* name) {
   if (given || !rig) return given;
   return rig->findChildPath(name);
@@ -49,17 +68,36 @@ void CharacterAnimation::create() {
   }
   // Different figures breathe out of step.
   idle_ = float(std::hash<std::string>{}(gameObject().name) % 628) / 100.0f;
+  turn_ = world().system<FigureCount>().figures++ % 2;
   pose(0);
+}
+
+void CharacterAnimation::onDestroy() {
+  if (turn_ >= 0)
+    if (auto* count = world().findSystem<FigureCount>()) --count->figures;
+  turn_ = -1;
 }
 
 void CharacterAnimation::lateUpdate() {
   const float dt = float(world().clock().deltaTime());
   if (dt <= 0) return;
-  pose(dt);
+  unposed_ += dt;
+  if (restsThisFrame()) return;
+  pose(unposed_);
+  unposed_ = 0;
+}
+
+bool CharacterAnimation::restsThisFrame() {
+  if ((world().frameNumber() + turn_) % 2 == 0 || world().system<FigureCount>().figures <= kManyFigures)
+    return false;
+  const Camera* cam = Camera::main(world());
+  if (!cam) return false;
+  const vec3 d = cam->gameObject().position() - gameObject().position();
+  return glm::dot(d, d) > kFarFromCamera * kFarFromCamera;
 }
 
 void CharacterAnimation::pose(float dt) {
-  const bool dead = anim_ && anim_->getBool("isDead");
+  const bool dead = anim_ && anim_->getBool(kIsDead);
   vec3 vel = anim_ ? anim_->velocity : vec3(0);
   // Speed along the figure's own ground plane.
   const quat inv = glm::inverse(gameObject().rotation());
@@ -73,15 +111,15 @@ void CharacterAnimation::pose(float dt) {
     f.ignore.push_back(&gameObject());
     RayHit hit;
     const vec3 p = gameObject().position();
-    anim_->setBool("Grounded",
+    anim_->setBool(kGrounded,
                    world().system<PhysicsWorld>().raycast(p + kUp * 0.2f, -kUp, 0.45f, hit, ~0u, false, &f));
   }
 
   move_ = approach(move_, dead ? 0 : std::min(speed / 4.0f, 1.0f), 10, dt);
-  aim_ = approach(aim_, !dead && anim_ && anim_->getBool("Aim") ? 1 : 0, 12, dt);
-  crouch_ = approach(crouch_, !dead && anim_ && anim_->getBool("Crouch") ? 1 : 0, 8, dt);
-  if (anim_ && anim_->consumeTrigger("Hit")) flinch_ = 1;
-  if (anim_ && anim_->consumeTrigger("Shoot")) recoil_ = 1;
+  aim_ = approach(aim_, !dead && anim_ && anim_->getBool(kAim) ? 1 : 0, 12, dt);
+  crouch_ = approach(crouch_, !dead && anim_ && anim_->getBool(kCrouch) ? 1 : 0, 8, dt);
+  if (anim_ && anim_->consumeTrigger(kHit)) flinch_ = 1;
+  if (anim_ && anim_->consumeTrigger(kShoot)) recoil_ = 1;
   flinch_ = std::max(0.0f, flinch_ - dt * 4);
   recoil_ = std::max(0.0f, recoil_ - dt * 10);
   idle_ += dt;

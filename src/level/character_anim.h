@@ -9,7 +9,8 @@ class Animator;
 // Procedural motion of the game's humanoid figures, driven by their animation
 // controller: breathing at rest, a walk and run cycle whose feet rise and come down,
 // the aim pose, a crouch, a flinch on "Hit", and the fall when "isDead" turns true.
-// The figure is a "Rig" child holding the body parts as child objects.
+// The figure is a "Rig" child holding the body parts as child objects. In a world of
+// many figures, those far from the camera are posed every other frame.
 class CharacterAnimation : public Component {
  public:
   static void describe(auto& b) {
@@ -43,6 +44,7 @@ class CharacterAnimation : public Component {
 
   void create() override;
   void lateUpdate() override;
+  void onDestroy() override;
 
   float phase() const { return phase_; }
   float deathProgress() const { return death_; }
@@ -53,7 +55,10 @@ class CharacterAnimation : public Component {
 
  private:
   void pose(float dt);
+  bool restsThisFrame();
   Animator* anim_ = nullptr;
+  int turn_ = -1;      // which frames of two it may rest in; -1 before its creation step
+  float unposed_ = 0;  // game time since the last pose
   float phase_ = 0;
   float idle_ = 0;
   float move_ = 0;  // 0 still .. 1 running, smoothed

@@ -16,9 +16,34 @@ static Registrar<OverheadBar> reg("OverheadBar");
 
 namespace {
 const int kIsDead = Animator::stringToHash("isDead");
-}
+
+// The bars of one world, for the round of wall tests.
+struct BarRound : System {
+  explicit BarRound(World& w) : world(w) {}
+  World& world;
+  int bars = 0;
+  int nextTurn = 0;
+  // The camera, looked up once a frame for all bars.
+  Camera* camera() {
+    if (cameraFrame != world.frameNumber()) {
+      cameraFrame = world.frameNumber();
+      cam = Camera::main(world);
+    }
+    return cam;
+  }
+  Camera* cam = nullptr;
+  int64_t cameraFrame = -1;
+  // Frames between two tests of one bar.
+  int period() const {
+    return std::max(1, (bars + OverheadBar::kWallTestsPerFrame - 1) / OverheadBar::kWallTestsPerFrame);
+  }
+};
+}  // namespace
 
 void OverheadBar::create() {
+  BarRound& round = world().system<BarRound>();
+  ++round.bars;
+  turn_ = round.nextTurn++;
   if (!anchor) anchor = gameObject().parent();
   element_ = gameObject().getComponent<UiElement>();
   if (element_) baseSize_ = element_->size;
@@ -28,7 +53,8 @@ void OverheadBar::create() {
 void OverheadBar::lateUpdate() {
   UiElement* el = element_;
   if (!el) return;
-  Camera* cam = Camera::main(world());
+  BarRound& round = world().system<BarRound>();
+  Camera* cam = round.camera();
   // The anchor's controller, looked up again only when the anchor changes.
   if (anchor != animatorOf_) {
     animatorOf_ = anchor;
@@ -47,7 +73,14 @@ void OverheadBar::lateUpdate() {
     el->enabled = false;
     return;
   }
-  if (behindWall()) {
+  // A bar that missed its turn (it could not show then) tests at once.
+  const int period = round.period();
+  const int64_t frame = world().frameNumber();
+  if ((frame + turn_) % period == 0 || frame - lastTest_ >= period) {
+    hidden_ = behindWall(*cam);
+    lastTest_ = frame;
+  }
+  if (hidden_) {
     el->enabled = false;
     return;
   }
@@ -61,18 +94,22 @@ void OverheadBar::lateUpdate() {
   el->enabled = true;
 }
 
-bool OverheadBar::behindWall() const {
+void OverheadBar::onDestroy() {
+  if (turn_ >= 0)
+    if (BarRound* round = world().findSystem<BarRound>()) --round->bars;
+  turn_ = -1;
+}
+
+bool OverheadBar::behindWall(const Camera& cam) const {
   constexpr float kHeadHeight = 1.6f;
-  Camera* cam = Camera::main(const_cast<World&>(world()));
-  if (!cam) return false;
-  const vec3 from = cam->gameObject().position();
+  const vec3 from = cam.gameObject().position();
   const vec3 to = anchor->position() + vec3(0, kHeadHeight, 0) - from;
   const float len = glm::length(to);
   if (len < 1e-3f) return false;
   RayFilter f;
   f.ignore.push_back(anchor);
   // Figures (the player, other enemies) and flying things do not count as walls.
-  f.accept = [](const GameObject& o) { return !o.getComponentInParent<Rigidbody>(); };
+  f.skipMoving = true;
   RayHit hit;
   return const_cast<World&>(world()).system<PhysicsWorld>().raycast(from, to / len, len, hit,
                                                                     uint32_t(wallMask), false, &f);

@@ -338,6 +338,37 @@ TEST(EngineScene, MeshIsAPrimitiveOrAModelFileUnderTheAssetsThatReads) {
   }
 }
 
+// Models read while the check goes on, yet the error reported is the first in the file,
+// as if each model were read at its field.
+TEST(EngineScene, AModelThatDoesNotReadIsReportedInFileOrder) {
+  test::TempAssets assets({{"models/broken.glb", "glb"}});
+  test::TestWorld tw;
+  World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+  const std::string model = R"({"name": "Model", "components": [{"class": "MeshRenderer",
+      "mesh": "models/broken.glb"}]})";
+  const std::string other = R"({"name": "Other", "components": [{"class": "MeshRenderer",
+      "visible": 3}]})";
+  const std::string modelError = "object \"Model\": component \"MeshRenderer\", field \"mesh\": " +
+                                 (assets.root / "models/broken.glb").string() + ": ";
+  struct Case {
+    std::string objects;
+    std::string mustMention;
+  } cases[] = {
+      {model, modelError},
+      {model + "," + other, modelError},
+      {other + "," + model, "object \"Other\": component \"MeshRenderer\", field \"visible\""},
+  };
+  for (auto& c : cases) {
+    try {
+      loadSceneJson(w, nlohmann::json::parse(R"({"objects": [)" + c.objects + "]}"), "m.json", 0);
+      ADD_FAILURE() << c.objects;
+    } catch (const SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.mustMention), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(w.objects().empty());
+}
+
 // The binary stops at start-up with exit 2 and one line naming the file and the place.
 TEST(EngineScene, BadScenesStopTheBinaryWithExitTwo) {
   namespace fs = std::filesystem;

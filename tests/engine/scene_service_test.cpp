@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/temp_assets.h"
 #include "support/test_world.h"
 
@@ -55,6 +58,93 @@ TEST(EngineSceneService, EachSceneIsReadAndCheckedOncePerRun) {
   } catch (const SceneError& e) {
     EXPECT_NE(std::string(e.what()).find("First.json: an object under \"(scene root)\" has no \"name\""),
               std::string::npos)
+        << e.what();
+  }
+}
+
+// The start-up check runs the scenes side by side: the scenes share models, and of two
+// bad scenes the first in build order is the one reported.
+TEST(EngineSceneServiceThreads, StartUpCheckReportsTheFirstBadSceneInBuildOrder) {
+  const std::string models = R"({"objects": [{"name": "Crate", "components": [{"class": "MeshRenderer",
+      "mesh": "models/crate.glb"}]}, {"name": "Barrel", "components": [{"class": "MeshRenderer",
+      "mesh": "models/barrel.glb"}]}]})";
+  test::TempAssets assets({{"scenes/build.json", R"({"scenes": ["A", "B", "C", "D", "E"]})"},
+                           {"scenes/A.json", models},
+                           {"scenes/B.json", models},
+                           {"scenes/C.json", R"({"objects": [{"name": "One"}]})"},
+                           {"scenes/D.json", models}});
+  std::filesystem::create_directories(assets.root / "models");
+  for (const char* m : {"crate.glb", "barrel.glb"})
+    std::filesystem::copy_file(std::filesystem::path(TZ_BUILD_ASSETS) / "models" / m,
+                               assets.root / "models" / m);
+  test::TestWorld tw;
+  auto checkAll = [&] {
+    World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+    EXPECT_EQ(w.scenes().readBuildList(), "");
+    try {
+      w.scenes().checkAll();
+    } catch (const SceneError& e) {
+      return std::string(e.what());
+    }
+    w.scenes().loadFirst();
+    EXPECT_NE(w.findAny("Barrel"), nullptr);
+    return std::string();
+  };
+  std::string e = checkAll();
+  EXPECT_NE(e.find("E.json"), std::string::npos) << e;  // missing
+  std::ofstream(assets.root / "scenes" / "E.json") << models;
+  EXPECT_EQ(checkAll(), "");
+  std::ofstream(assets.root / "scenes" / "B.json") << R"({"objects": [{"name": 3}]})";
+  std::ofstream(assets.root / "scenes" / "D.json") << R"({"objects": 3})";
+  e = checkAll();
+  EXPECT_NE(e.find("B.json"), std::string::npos) << e;
+  EXPECT_EQ(e.find("D.json"), std::string::npos) << e;
+}
+
+// The start-up check reads only the models' containers; the rest of a model is read
+// before its scene is first created, and a model that fails then stops that load.
+TEST(EngineSceneService, ModelsReadInFullBeforeTheirSceneIsFirstCreated) {
+  auto scene = [](const char* mesh) {
+    return std::string(
+               R"({"objects": [{"name": "Thing", "components": [{"class": "MeshRenderer", "mesh": ")") +
+           mesh + R"("}]}]})";
+  };
+  test::TempAssets assets({{"scenes/build.json", R"({"scenes": ["First", "Tree"]})"},
+                           {"scenes/First.json", scene("models/crate.glb")},
+                           {"scenes/Tree.json", scene("models/tree.gltf")},
+                           {"models/tree.gltf", "{}"}});
+  const auto crate = assets.root / "models" / "crate.glb";
+  std::filesystem::copy_file(std::filesystem::path(TZ_BUILD_ASSETS) / "models/crate.glb", crate);
+  test::TestWorld tw;
+  World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+  ASSERT_EQ(w.scenes().readBuildList(), "");
+  w.scenes().checkAll();  // "{}" is well-formed JSON: it passes here
+  w.scenes().loadFirst();
+  ASSERT_NE(w.findAny("Thing"), nullptr);
+  w.scenes().load("Tree");
+  try {
+    w.frame(1.0 / 60);
+    ADD_FAILURE() << "a model that does not read was loaded";
+  } catch (const SceneError& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find("Tree.json: object \"Thing\": component \"MeshRenderer\", field \"mesh\": " +
+                       (assets.root / "models/tree.gltf").string() + ": "),
+              std::string::npos)
+        << msg;
+  }
+  EXPECT_EQ(w.scenes().currentName(), "First");
+
+  // A file cut short fails the start-up check itself.
+  const auto size = std::filesystem::file_size(crate);
+  std::filesystem::resize_file(crate, size / 2);
+  World fresh(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+  ASSERT_EQ(fresh.scenes().readBuildList(), "");
+  try {
+    fresh.scenes().checkAll();
+    ADD_FAILURE() << "a truncated model passed the start-up check";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("First.json: object \"Thing\""), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(crate.string() + ": the header gives"), std::string::npos)
         << e.what();
   }
 }

@@ -3,7 +3,9 @@
 #include <tiny_gltf.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <glm/gtc/type_ptr.hpp>
 
 namespace tz {
@@ -395,6 +397,36 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
 }
 
 }  // namespace
+
+std::string checkGltfContainer(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  if (!in || !std::filesystem::is_regular_file(path, ec)) return path + ": no such file";
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return path + ": cannot read the file";
+  const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+  if (binary) {
+    // Header: magic, version, length; then the first chunk: length, type "JSON".
+    uint32_t head[5] = {};
+    if (size < sizeof head || !in.read(reinterpret_cast<char*>(head), sizeof head))
+      return path + ": too short for a glTF binary";
+    if (head[0] != 0x46546C67u) return path + ": not a glTF binary (no glTF magic)";
+    if (head[1] != 2) return path + ": glTF binary version " + std::to_string(head[1]) + ", expected 2";
+    if (head[2] != size)
+      return path + ": the header gives " + std::to_string(head[2]) + " bytes, the file has " +
+             std::to_string(size);
+    if (head[4] != 0x4E4F534Au || head[3] > size - sizeof head)
+      return path + ": the first chunk is not a JSON chunk within the file";
+    return "";
+  }
+  // Text: a JSON object from its first character to its last (a cut-off file is not).
+  std::string text(static_cast<size_t>(size), '\0');
+  if (!in.read(text.data(), std::streamsize(text.size()))) return path + ": cannot read the file";
+  const auto first = text.find_first_not_of(" \t\r\n"), last = text.find_last_not_of(" \t\r\n");
+  if (first == std::string::npos || text[first] != '{' || text[last] != '}')
+    return path + ": not a JSON object";
+  return "";
+}
 
 Model loadGltf(const std::string& path) {
   tinygltf::TinyGLTF loader;

@@ -36,6 +36,14 @@ void blendInto(Pose& pose, const Pose& other, float w, const std::vector<bool>& 
 
 constexpr float kSilent = 0.001f;  // a layer below this weight is not sampled
 
+const int kIsDead = Animator::stringToHash("isDead");
+const int kCrouch = Animator::stringToHash("Crouch");
+const int kCover = Animator::stringToHash("Cover");
+const int kAim = Animator::stringToHash("Aim");
+const int kShoot = Animator::stringToHash("Shoot");
+const int kReload = Animator::stringToHash("Reload");
+const int kHit = Animator::stringToHash("Hit");
+
 const std::pair<HumanBone, const char*> kReadBones[] = {
     {HumanBone::LeftFoot, "LeftFoot"},   {HumanBone::RightFoot, "RightFoot"}, {HumanBone::Head, "Head"},
     {HumanBone::RightHand, "RightHand"}, {HumanBone::LeftHand, "LeftHand"},   {HumanBone::Hips, "Hips"},
@@ -107,7 +115,7 @@ const std::vector<glm::mat4>& ModelAnimator::palette() {
 }
 
 void ModelAnimator::advance(float dt) {
-  const bool dead = anim_ && anim_->getBool("isDead");
+  const bool dead = anim_ && anim_->getBool(kIsDead);
   vec3 local = anim_ ? glm::inverse(gameObject().rotation()) * anim_->velocity : vec3(0);
   local.y = 0;
   const float speed = glm::length(local);
@@ -122,13 +130,13 @@ void ModelAnimator::advance(float dt) {
   walk_.time += dt * std::max(speed / walkSpeed, 0.5f);
   run_.time += dt * std::max(speed / runSpeed, 0.5f);
 
-  auto flag = [&](const char* n) { return !dead && anim_ && anim_->getBool(n); };
-  crouch_.weight = approach(crouch_.weight, flag("Crouch") && !flag("Cover") ? 1 : 0, blendRate * 0.8f, dt);
-  cover_.weight = approach(cover_.weight, flag("Cover") ? 1 : 0, blendRate * 0.8f, dt);
-  aim_.weight = approach(aim_.weight, flag("Aim") ? 1 : 0, blendRate * 1.5f, dt);
+  auto flag = [&](int id) { return !dead && anim_ && anim_->getBool(id); };
+  crouch_.weight = approach(crouch_.weight, flag(kCrouch) && !flag(kCover) ? 1 : 0, blendRate * 0.8f, dt);
+  cover_.weight = approach(cover_.weight, flag(kCover) ? 1 : 0, blendRate * 0.8f, dt);
+  aim_.weight = approach(aim_.weight, flag(kAim) ? 1 : 0, blendRate * 1.5f, dt);
 
   // One-shots: a trigger restarts the clip at full weight; it fades out at its end.
-  auto oneShot = [&](Layer& l, const char* trigger) {
+  auto oneShot = [&](Layer& l, int trigger) {
     if (anim_ && anim_->consumeTrigger(trigger) && !dead && l.clip) {
       l.time = 0;
       l.weight = 1;
@@ -137,9 +145,9 @@ void ModelAnimator::advance(float dt) {
       if (!l.clip || l.time >= l.clip->duration) l.weight = approach(l.weight, 0, blendRate * 2, dt);
     }
   };
-  oneShot(fire_, "Shoot");
-  oneShot(reload_, "Reload");
-  oneShot(hit_, "Hit");
+  oneShot(fire_, kShoot);
+  oneShot(reload_, kReload);
+  oneShot(hit_, kHit);
   if (dead) {
     death_.weight = approach(death_.weight, 1, blendRate * 2, dt);
     if (death_.clip) death_.time = std::min(death_.time + dt, death_.clip->duration);

@@ -250,10 +250,14 @@ constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTI
 // Standing agents still make room for the others; path upkeep and velocity sampling
 // have nothing to do for them.
 constexpr unsigned char kIdleFlags = DT_CROWD_SEPARATION;
-// Above this many agents the crowd trades some avoidance quality for time: fewer sample
+// Viewer distances (metres) beyond which a big crowd steps an agent in one update of 2, of 4.
+constexpr float kNearView = 10, kFarView = 20;
+constexpr int kSlowestRate = 4;
+// Above kSmallCrowd agents the crowd trades some avoidance quality for time: fewer sample
 // rings and a shorter neighbour range (a dense crowd has its nearest neighbours close).
-constexpr int kSmallCrowd = 64;
-float queryRange(float radius, int capacity) { return radius * (capacity > kSmallCrowd ? 8.f : 12.f); }
+float queryRange(float radius, int capacity) {
+  return radius * (capacity > NavCrowd::kSmallCrowd ? 6.f : 12.f);
+}
 }  // namespace
 
 NavCrowd::NavCrowd(int initialAgents, float maxAgentRadius)
@@ -313,7 +317,8 @@ bool NavCrowd::grow() {
   if (!next) return false;
   // Every agent moves over with its place, motion and request; its path is planned
   // again from there.
-  for (int& i : slots_) {
+  for (Slot& slot : slots_) {
+    int& i = slot.index;
     if (i < 0) continue;
     const dtCrowdAgent* a = crowd_->getAgent(i);
     dtCrowdAgentParams params = a->params;
@@ -345,7 +350,7 @@ int NavCrowd::index(int id) const {
   if (!crowd_ || id < 0 || uint32_t(id / kHandleSlots) != epoch_) return -1;
   const size_t slot = size_t(id % kHandleSlots);
   if (slot >= slots_.size()) return -1;
-  return slots_[slot];
+  return slots_[slot].index;
 }
 
 int NavCrowd::addAgent(vec3 pos, const NavAgentSettings& s) {
@@ -368,10 +373,10 @@ int NavCrowd::addAgent(vec3 pos, const NavAgentSettings& s) {
   if (!freeSlots_.empty()) {
     slot = freeSlots_.back();
     freeSlots_.pop_back();
-    slots_[size_t(slot)] = i;
+    slots_[size_t(slot)] = Slot{i};
   } else {
     slot = int(slots_.size());
-    slots_.push_back(i);
+    slots_.push_back(Slot{i});
   }
   return int(epoch_) * kHandleSlots + slot;
 }
@@ -380,7 +385,7 @@ void NavCrowd::removeAgent(int id) {
   int i = index(id);
   if (i < 0) return;
   crowd_->removeAgent(i);
-  slots_[size_t(id % kHandleSlots)] = -1;
+  slots_[size_t(id % kHandleSlots)] = Slot{};
   freeSlots_.push_back(id % kHandleSlots);
 }
 
@@ -421,26 +426,75 @@ void NavCrowd::setSpeed(int id, float speed) {
   int i = index(id);
   if (i < 0) return;
   dtCrowdAgentParams p = crowd_->getAgent(i)->params;
-  p.maxSpeed = speed;
+  p.maxSpeed = speed * float(slots_[size_t(id % kHandleSlots)].rate);
   crowd_->updateAgentParameters(i, &p);
 }
 
+void NavCrowd::setViewDistance(int id, float metres) {
+  if (index(id) >= 0) slots_[size_t(id % kHandleSlots)].viewDistance = metres;
+}
+
+void NavCrowd::setRate(size_t slot, int rate) {
+  Slot& sl = slots_[slot];
+  if (sl.rate == rate) return;
+  dtCrowdAgent* a = crowd_->getEditableAgent(sl.index);
+  const float k = float(rate) / float(sl.rate);
+  dtVscale(a->vel, a->vel, k);
+  dtVscale(a->dvel, a->dvel, k);
+  dtVscale(a->nvel, a->nvel, k);
+  if (a->targetState == DT_CROWDAGENT_TARGET_VELOCITY) dtVscale(a->targetPos, a->targetPos, k);
+  a->params.maxSpeed *= k;
+  a->params.maxAcceleration *= k * k;
+  a->params.separationWeight *= k;  // it pushes in speed units
+  sl.rate = rate;
+}
+
 void NavCrowd::update(float dt) {
-  if (crowd_ && dt > 0) crowd_->update(dt, nullptr);
+  if (!crowd_ || !(dt > 0)) return;
+  ++updates_;
+  const bool big = agentCount() > kSmallCrowd;
+  skipped_.clear();
+  for (size_t s = 0; s < slots_.size(); ++s) {
+    Slot& sl = slots_[s];
+    if (sl.index < 0) continue;
+    dtCrowdAgent* a = crowd_->getEditableAgent(sl.index);
+    const bool standing = a->params.updateFlags != kMovingFlags;
+    // A rate changes where a round of the slowest one starts: there the steps of every
+    // rate have covered all the updates before.
+    const uint64_t turn = updates_ + s;
+    if (turn % kSlowestRate == 1) {
+      int rate = 1;
+      if (big)
+        rate = sl.viewDistance > kFarView ? kSlowestRate : sl.viewDistance > kNearView || standing ? 2 : 1;
+      setRate(s, rate);
+    }
+    // Detour leaves agents in no walking state out of everything but the others'
+    // neighbour lists: skipped agents still make room and are avoided.
+    if (sl.rate > 1 && turn % uint64_t(sl.rate) != 0 && a->state == DT_CROWDAGENT_STATE_WALKING) {
+      a->state = DT_CROWDAGENT_STATE_INVALID;
+      skipped_.push_back(sl.index);
+      sl.unstepped += dt;
+    } else {
+      sl.unstepped = 0;
+    }
+  }
+  crowd_->update(dt, nullptr);
+  for (int i : skipped_) crowd_->getEditableAgent(i)->state = DT_CROWDAGENT_STATE_WALKING;
 }
 
 vec3 NavCrowd::position(int id) const {
   int i = index(id);
   if (i < 0) return vec3(0);
   const float* p = crowd_->getAgent(i)->npos;
-  return {p[0], p[1], p[2]};
+  const vec3 at(p[0], p[1], p[2]);
+  return at + velocity(id) * slots_[size_t(id % kHandleSlots)].unstepped;
 }
 
 vec3 NavCrowd::velocity(int id) const {
   int i = index(id);
   if (i < 0) return vec3(0);
   const float* v = crowd_->getAgent(i)->vel;
-  return {v[0], v[1], v[2]};
+  return vec3(v[0], v[1], v[2]) / float(slots_[size_t(id % kHandleSlots)].rate);
 }
 
 bool NavCrowd::target(int id, vec3& out) const {

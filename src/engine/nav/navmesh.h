@@ -84,9 +84,14 @@ struct NavAgentSettings {
 // initialAgents and grows as agents are added, up to kMaxAgents. Agent handles stay valid
 // until the agent is removed (also across growth); a handle from before clear() or a
 // rebuild is refused. Agents without a move target skip the avoidance work.
+//
+// In a crowd of more than kSmallCrowd agents, agents standing or far from the viewer are
+// stepped in one update of 2 (or of 4, farther off), in turns, covering the updates
+// between at once; in between, their position runs on along their velocity.
 class NavCrowd {
  public:
   static constexpr int kMaxAgents = 1024;
+  static constexpr int kSmallCrowd = 64;
   explicit NavCrowd(int initialAgents = 32, float maxAgentRadius = 0.8f);
   ~NavCrowd();
   NavCrowd(const NavCrowd&) = delete;
@@ -110,6 +115,9 @@ class NavCrowd {
   bool setTarget(int id, vec3 target);
   void stop(int id);
   void setSpeed(int id, float speed);
+  // How far the agent is from the one who watches (the player): in a big crowd, agents
+  // far off are stepped at a lower rate.
+  void setViewDistance(int id, float metres);
   void update(float dt);
 
   vec3 position(int id) const;
@@ -126,15 +134,26 @@ class NavCrowd {
   dtCrowd* makeCrowd(int capacity) const;
   bool grow();
   void setMoving(int index, bool moving);
+  // Agent parameters and motion in the units of its rate: an agent stepped in one update
+  // of n covers n updates' time at once, so its speeds are n times and its acceleration
+  // n² times the real ones.
+  void setRate(size_t slot, int rate);
+  struct Slot {
+    int index = -1;  // in the detour crowd; -1: free. Changes when the crowd grows
+    float viewDistance = 0;
+    int rate = 1;         // stepped in one update of this many
+    float unstepped = 0;  // seconds of updates it was left out of since its last step
+  };
   dtCrowd* crowd_ = nullptr;
   const NavMesh* mesh_ = nullptr;
   int initialAgents_;
   int capacity_ = 0;
   float maxRadius_;
   uint32_t epoch_ = 1;
-  // Handle slot -> index in the detour crowd (-1: free); indices change when it grows.
-  std::vector<int> slots_;
+  std::vector<Slot> slots_;  // by handle slot
   std::vector<int> freeSlots_;
+  std::vector<int> skipped_;  // detour indices left out of the update under way
+  uint64_t updates_ = 0;
 };
 
 }  // namespace tz

@@ -31,6 +31,7 @@ struct Body {
   std::vector<ColliderShape> applied;
   RbParams rbApplied{};
   bool compound = false, trigger = false, dynamic = false, inWorld = false;
+  bool moves = false;  // simulated, or riding on a simulated object
   std::unique_ptr<btTriangleMesh> mesh;
   std::vector<std::unique_ptr<btCollisionShape>> children;
   std::unique_ptr<btCollisionShape> shape;
@@ -170,6 +171,7 @@ struct Filtering {
     if (!(mask & layerBit(o->layer))) return false;
     if (b->trigger && !triggers) return false;
     if (o->destroyed()) return false;
+    if (filter && filter->skipMoving && b->moves) return false;
     return !filter || !filter->skips(*o);
   }
 };
@@ -357,6 +359,7 @@ struct PhysicsWorld::Impl {
       auto b = std::make_unique<Body>();
       b->object = &o;
       b->rb = e.rb;
+      b->moves = true;
       b->scale = scale;
       for (Collider* c : e.colliders) {
         ColliderShape s = c->shape();
@@ -377,6 +380,7 @@ struct PhysicsWorld::Impl {
     for (Collider* c : rest) {
       auto b = std::make_unique<Body>();
       b->object = &o;
+      b->moves = follower;
       b->scale = scale;
       b->parts = {c};
       b->applied = {c->shape()};

@@ -209,6 +209,8 @@ struct RayFilter {
   // allocate.
   std::span<const std::string> ignoreTags;
   std::function<bool(const GameObject&)> accept;  // optional, false skips
+  // Skips what moves: simulated bodies and the colliders riding on them.
+  bool skipMoving = false;
   bool skips(const GameObject& o) const;
 };
 

@@ -15,13 +15,20 @@ static Registrar<AIShooter> reg("AIShooter");
 
 const char* stateName(AIState s) {
   switch (s) {
-    case AIState::Idle: return "idle";
-    case AIState::Patrol: return "patrol";
-    case AIState::Approach: return "approach";
-    case AIState::Aim: return "aim";
-    case AIState::Shoot: return "shoot";
-    case AIState::Reposition: return "reposition";
-    case AIState::Dead: return "dead";
+    case AIState::Idle:
+      return "idle";
+    case AIState::Patrol:
+      return "patrol";
+    case AIState::Approach:
+      return "approach";
+    case AIState::Aim:
+      return "aim";
+    case AIState::Shoot:
+      return "shoot";
+    case AIState::Reposition:
+      return "reposition";
+    case AIState::Dead:
+      return "dead";
   }
   return "?";
 }
@@ -29,6 +36,13 @@ const char* stateName(AIState s) {
 namespace {
 constexpr float kPerceiveEvery = 0.15f;
 constexpr float kRepathEvery = 0.75f;
+
+const int kIsDead = Animator::stringToHash("isDead");
+const int kAim = Animator::stringToHash("Aim");
+const int kGrounded = Animator::stringToHash("Grounded");
+const int kCover = Animator::stringToHash("Cover");
+const int kCrouch = Animator::stringToHash("Crouch");
+const int kShoot = Animator::stringToHash("Shoot");
 
 float flatAngleDeg(vec3 a, vec3 b) {
   a.y = b.y = 0;
@@ -52,6 +66,8 @@ void AIShooter::create() {
   anim_ = gameObject().getComponent<Animator>();
   home_ = gameObject().position();
   perceiveTimer_ = rng_.rangef(0, kPerceiveEvery);
+  sight_.ignore.push_back(&gameObject());
+  sight_.ignoreTags = ignoreTags;
 
   auto prof = std::make_shared<ProjectileProfile>();
   prof->speed = bulletSpeed;
@@ -101,11 +117,11 @@ void AIShooter::enter(AIState s) {
 void AIShooter::update() {
   const float dt = float(world().clock().deltaTime());
   if (dt <= 0 || state_ == AIState::Dead) return;
-  if (anim_ && anim_->getBool("isDead")) {
+  if (anim_ && anim_->getBool(kIsDead)) {
     if (agent_ >= 0) nav_->crowd().removeAgent(agent_);
     agent_ = -1;
     enter(AIState::Dead);
-    anim_->setBool("Aim", false);
+    anim_->setBool(kAim, false);
     anim_->velocity = vec3(0);
     return;
   }
@@ -113,6 +129,9 @@ void AIShooter::update() {
   if (!target && !targetTag.empty()) target = world().findWithTag(targetTag);
   // A target that is gone from the scene (dead, hidden) is no longer hunted.
   GameObject* hunted = target && target->activeInHierarchy() ? target : nullptr;
+  if (agent_ >= 0)
+    nav_->crowd().setViewDistance(agent_,
+                                  hunted ? glm::length(hunted->position() - gameObject().position()) : 1e9f);
 
   syncFromAgent(dt);
   stateTime_ += dt;
@@ -130,10 +149,10 @@ void AIShooter::update() {
 
   if (anim_) {
     const bool aiming = state_ == AIState::Aim || state_ == AIState::Shoot;
-    anim_->setBool("Aim", aiming);
-    anim_->setBool("Grounded", true);
-    anim_->setBool("Cover", false);
-    anim_->setBool("Crouch", state_ == AIState::Shoot && burstLeft_ == 0 && bursts_ % 2 == 1);
+    anim_->setBool(kAim, aiming);
+    anim_->setBool(kGrounded, true);
+    anim_->setBool(kCover, false);
+    anim_->setBool(kCrouch, state_ == AIState::Shoot && burstLeft_ == 0 && bursts_ % 2 == 1);
   }
 }
 
@@ -155,12 +174,9 @@ bool AIShooter::canSee() const {
   const float dist = glm::length(d);
   if (dist > sightRange) return false;
   if (flatAngleDeg(gameObject().forward(), d) > fieldOfView * 0.5f) return false;
-  RayFilter filter;
-  filter.ignore.push_back(&gameObject());
-  filter.ignoreTags = ignoreTags;
   RayHit hit;
   auto& physics = world().system<PhysicsWorld>();
-  if (!physics.linecast(eye, to, hit, kShotMask, false, &filter)) return true;
+  if (!physics.linecast(eye, to, hit, kShotMask, false, &sight_)) return true;
   return isPartOf(hit.object, target);
 }
 
@@ -170,9 +186,11 @@ void AIShooter::think(float dt, bool hasTarget) {
   switch (state_) {
     case AIState::Idle:
       hold();
-      if (sees_) enter(dist <= preferredRange ? AIState::Aim : AIState::Approach);
+      if (sees_)
+        enter(dist <= preferredRange ? AIState::Aim : AIState::Approach);
       else if (stateTime_ > idleTime) {
-        if (hunt && hasTarget) enter(AIState::Approach);
+        if (hunt && hasTarget)
+          enter(AIState::Approach);
         else {
           vec3 p;
           if (pickPointNear(home_, patrolRadius, p)) {
@@ -186,9 +204,12 @@ void AIShooter::think(float dt, bool hasTarget) {
       break;
     case AIState::Patrol: {
       vec3 goal;
-      const bool arrived = agent_ < 0 || !nav_->crowd().target(agent_, goal) || glm::length(goal - pos) < 0.6f;
-      if (sees_) enter(dist <= preferredRange ? AIState::Aim : AIState::Approach);
-      else if (arrived || stateTime_ > 10) enter(AIState::Idle);
+      const bool arrived =
+          agent_ < 0 || !nav_->crowd().target(agent_, goal) || glm::length(goal - pos) < 0.6f;
+      if (sees_)
+        enter(dist <= preferredRange ? AIState::Aim : AIState::Approach);
+      else if (arrived || stateTime_ > 10)
+        enter(AIState::Idle);
       break;
     }
     case AIState::Approach: {
@@ -204,7 +225,11 @@ void AIShooter::think(float dt, bool hasTarget) {
       repathTimer_ -= dt;
       if (repathTimer_ <= 0) {
         repathTimer_ = unreachable_ ? 2.0f : kRepathEvery;
-        moveTo(hunt || sees_ ? target->position() : lastKnown_, runSpeed);
+        const vec3 want = hunt || sees_ ? target->position() : lastKnown_;
+        // On its way to about the same place already: the path it has still serves.
+        vec3 goal;
+        if (unreachable_ || agent_ < 0 || !nav_->crowd().target(agent_, goal) || glm::length(goal - want) > 1)
+          moveTo(want, runSpeed);
       }
       break;
     }
@@ -212,8 +237,10 @@ void AIShooter::think(float dt, bool hasTarget) {
       hold();
       face(aimPoint(), dt, 360);
       if (stateTime_ >= aimTime) {
-        if (sees_) enter(AIState::Shoot);
-        else if (lastSeen_ > loseSightTime) enter(AIState::Approach);
+        if (sees_)
+          enter(AIState::Shoot);
+        else if (lastSeen_ > loseSightTime)
+          enter(AIState::Approach);
       }
       break;
     case AIState::Shoot:
@@ -241,14 +268,18 @@ void AIShooter::think(float dt, bool hasTarget) {
             }
           }
         }
-        if (sees_) enter(AIState::Shoot);
-        else if (lastSeen_ > loseSightTime) enter(AIState::Approach);
-        else enter(AIState::Aim);
+        if (sees_)
+          enter(AIState::Shoot);
+        else if (lastSeen_ > loseSightTime)
+          enter(AIState::Approach);
+        else
+          enter(AIState::Aim);
       }
       break;
     case AIState::Reposition: {
       vec3 goal;
-      const bool arrived = agent_ < 0 || !nav_->crowd().target(agent_, goal) || glm::length(goal - pos) < 0.6f;
+      const bool arrived =
+          agent_ < 0 || !nav_->crowd().target(agent_, goal) || glm::length(goal - pos) < 0.6f;
       if (arrived || stateTime_ > 5) enter(sees_ ? AIState::Aim : AIState::Approach);
       break;
     }
@@ -322,7 +353,8 @@ void AIShooter::syncFromAgent(float dt) {
 void AIShooter::shoot() {
   if (!target) return;
   const vec3 origin =
-      alive(muzzle) ? muzzle->position() : gameObject().position() + kUp * (eyeHeight - 0.2f) + gameObject().forward() * 0.6f;
+      alive(muzzle) ? muzzle->position()
+                    : gameObject().position() + kUp * (eyeHeight - 0.2f) + gameObject().forward() * 0.6f;
   vec3 dir = aimPoint() - origin;
   if (glm::length(dir) < 1e-3f) return;
   dir = glm::normalize(dir);
@@ -334,7 +366,7 @@ void AIShooter::shoot() {
   dir = glm::angleAxis(pitch, glm::normalize(side)) * (glm::angleAxis(yaw, kUp) * dir);
   AIProjectiles::of(world()).fire(&gameObject(), origin, dir, profile_);
   ++shots_;
-  if (anim_) anim_->setTrigger("Shoot");
+  if (anim_) anim_->setTrigger(kShoot);
   if (shotSound) world().audio().playAtPoint(*shotSound, origin, 0.5f);
 }
 

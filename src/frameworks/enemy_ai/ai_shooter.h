@@ -5,8 +5,9 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
-#include "platform/random.h"
+#include "engine/physics/physics.h"
 #include "frameworks/enemy_ai/projectiles.h"
+#include "platform/random.h"
 
 namespace tz {
 class Animator;
@@ -137,7 +138,8 @@ class AIShooter : public Component {
   NavWorld* nav_ = nullptr;
   Animator* anim_ = nullptr;
   std::shared_ptr<ProjectileProfile> profile_;
-  Random rng_;  // its own stream: the fight must not shift the game's other draws
+  RayFilter sight_;  // what the line of sight looks through: itself, its own kind
+  Random rng_;       // its own stream: the fight must not shift the game's other draws
 };
 
 }  // namespace tz::ai

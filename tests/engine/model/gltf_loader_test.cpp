@@ -287,5 +287,44 @@ TEST_F(GltfLoader, BadFilesFailWithTheFileAndReason) {
   }
 }
 
+// The quick look of the start-up check: a missing, cut-off or foreign file is refused with
+// the file and reason; the rest is loadGltf's to find.
+TEST_F(GltfLoader, ContainerCheckRefusesMissingAndMalformedFiles) {
+  const std::string glb = write("s.glb", true), gltf = write("s.gltf", false);
+  EXPECT_EQ(checkGltfContainer(glb), "");
+  EXPECT_EQ(checkGltfContainer(gltf), "");
+  EXPECT_EQ(checkGltfContainer(write("badaccessor.glb", true,
+                                     [](tinygltf::Model& g) { g.meshes[0].primitives[0].indices = 99; })),
+            "");
+  std::ifstream in(glb, std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto spoilt = [&](const std::string& name, size_t at, const std::string& with) {
+    std::string bytes = good;
+    bytes.replace(at, with.size(), with);
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return (dir_ / name).string();
+  };
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return (dir_ / name).string();
+  };
+  struct Case {
+    std::string path, reason;
+  } cases[] = {
+      {(dir_ / "missing.glb").string(), "no such file"},
+      {put("short.glb", "glTF"), "too short"},
+      {spoilt("magic.glb", 0, "gLTF"), "no glTF magic"},
+      {spoilt("version.glb", 4, std::string("\1", 1)), "version 1"},
+      {put("cut.glb", good.substr(0, good.size() - 1)), "the header gives"},
+      {spoilt("chunk.glb", 16, "BIN"), "not a JSON chunk"},
+      {put("garbage.gltf", "{ \"asset\": "), "not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    const std::string msg = checkGltfContainer(c.path);
+    EXPECT_EQ(msg.rfind(c.path + ": ", 0), 0u) << msg;
+    EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+  }
+}
+
 }  // namespace
 }  // namespace tz

@@ -165,6 +165,41 @@ TEST(NavScene, BuildsFromStaticCollidersOnFirstUseAndAfterAReplacement) {
   EXPECT_NEAR(pathLength(p), 8, 0.3f);
 }
 
+// A big crowd steps agents far from the viewer in one update of several: such an agent
+// still walks at its speed, reports its velocity in metres per second, and its place
+// moves on at every update.
+TEST(NavCrowdRates, AFarAgentOfABigCrowdKeepsItsPace) {
+  std::vector<vec3> floor;
+  boxTriangles({0, -0.5f, 0}, {60, 1, 60}, floor);
+  NavMesh mesh;
+  ASSERT_TRUE(mesh.build(floor));
+  NavCrowd crowd(16);
+  ASSERT_TRUE(crowd.init(mesh));
+  const float speed = 2;
+  const int near = crowd.addAgent({-20, 0, -10}, 0.4f, speed);
+  const int far = crowd.addAgent({-20, 0, 10}, 0.4f, speed);
+  for (int i = 0; i < NavCrowd::kSmallCrowd; ++i)  // standing, well away
+    ASSERT_GE(crowd.addAgent({-25 + float(i % 16) * 2, 0, 22 + float(i / 16) * 2}, 0.4f, speed), 0);
+  crowd.setViewDistance(far, 40);
+  ASSERT_TRUE(crowd.setTarget(near, {20, 0, -10}));
+  ASSERT_TRUE(crowd.setTarget(far, {20, 0, 10}));
+
+  float lastX = crowd.position(far).x;
+  for (int step = 0; step < 100; ++step) {  // 2 s
+    crowd.update(0.02f);
+    const float x = crowd.position(far).x;
+    if (step > 10) {
+      EXPECT_GT(x, lastX) << "step " << step;
+    }
+    lastX = x;
+    EXPECT_LE(glm::length(crowd.velocity(far)), speed * 1.01f) << "step " << step;
+  }
+  const float walkedNear = crowd.position(near).x + 20, walkedFar = crowd.position(far).x + 20;
+  EXPECT_GT(walkedNear, 3.0f);
+  EXPECT_NEAR(walkedFar, walkedNear, 0.05f * walkedNear);
+  EXPECT_NEAR(crowd.velocity(far).x, speed, 0.05f * speed);
+}
+
 TEST(NavScene, EveryOneOf256AgentsMoves) {
   World world{Services{}, ""};
   world.createObject("floor")->addComponent<BoxCollider>()->size = {70, 1, 70};
