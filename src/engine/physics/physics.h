@@ -3,7 +3,6 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -205,9 +204,7 @@ class IgnoreList {
 struct RayFilter {
   // These objects and everything below them (a shooter's own parts).
   IgnoreList ignore;
-  // A view of the caller's tags, which outlive the filter's use: a copy per cast would
-  // allocate.
-  std::span<const std::string> ignoreTags;
+  std::vector<std::string> ignoreTags;
   std::function<bool(const GameObject&)> accept;  // optional, false skips
   // Skips what moves: simulated bodies and the colliders riding on them.
   bool skipMoving = false;
