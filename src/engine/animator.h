@@ -22,6 +22,12 @@ class Animator : public Component {
         .field("head", &Animator::head_)
         .field("rightHand", &Animator::rightHand_);
   }
+  // Room for a controller's parameters up front: the first set of a trigger comes mid-fight.
+  Animator() {
+    bools_.reserve(kParamsReserved);
+    triggers_.reserve(kParamsReserved);
+    floats_.reserve(kParamsReserved);
+  }
   static int stringToHash(const std::string& name);
 
   void setBool(int id, bool v) { slot(bools_, id) = v; }
@@ -65,6 +71,7 @@ class Animator : public Component {
       if (p.first == id) return p.second;
     return ps.emplace_back(id, V{}).second;
   }
+  static constexpr size_t kParamsReserved = 8;
   Params<bool> bools_, triggers_;
   Params<float> floats_;
   GameObject* leftFoot_ = nullptr;

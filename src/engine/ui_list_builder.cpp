@@ -106,7 +106,7 @@ void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
     if (!e->uiListId) e->uiListId = nextId_++;
     elements_.emplace_back(e->uiListId, e);
     size_t n = elements_.size();
-    if (n > out.items.size()) out.items.emplace_back();
+    if (n > out.items.size()) resizeKeeping(out.items, n, spare_);
     UiItem& it = out.items[n - 1];
     it.id = e->uiListId;
     it.rect = r;
@@ -137,7 +137,7 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
       }
     walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
   }
-  out.items.resize(elements_.size());
+  resizeKeeping(out.items, elements_.size(), spare_);
 }
 
 UiElement* UiListBuilder::find(uint32_t id) const {

@@ -41,6 +41,7 @@ class UiListBuilder : public UiEvents {
   // The elements of the last list. Destroyed objects stay allocated until the next
   // scene replacement, which comes after the events and before the next build.
   std::vector<std::pair<uint32_t, UiElement*>> elements_;
+  std::vector<UiItem> spare_;  // items the list gave up, with their text buffers
 };
 
 // The element's rectangle inside its parent's (the rule of UiElement::screenRect with

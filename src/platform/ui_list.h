@@ -59,6 +59,36 @@ struct UiList {
   WindowRequest window;
 };
 
+// Sets the number of items, keeping the buffers of items given up in `spare` for the next
+// growth: panels and bars come and go every few frames in a fight, and items change
+// places, so each new item has room for a long line of text.
+inline void resizeKeeping(std::vector<UiItem>& items, size_t n, std::vector<UiItem>& spare) {
+  while (items.size() > n) {
+    spare.push_back(std::move(items.back()));
+    items.pop_back();
+  }
+  while (items.size() < n) {
+    if (spare.empty()) {
+      items.emplace_back().text.reserve(160);
+    } else {
+      items.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+  }
+}
+
+// A copy of `from` that reuses `to`'s storage (a plain copy frees and allocates texts).
+inline void copyKeeping(UiList& to, const UiList& from, std::vector<UiItem>& spare) {
+  to.screenW = from.screenW;
+  to.screenH = from.screenH;
+  to.scale = from.scale;
+  resizeKeeping(to.items, from.items.size(), spare);
+  std::copy(from.items.begin(), from.items.end(), to.items.begin());
+  to.touchControls = from.touchControls;
+  to.hasWindowRequest = from.hasWindowRequest;
+  to.window = from.window;
+}
+
 // What the window reports back about the UI it drew; ids are UiItem ids of the last list.
 class UiEvents {
  public:

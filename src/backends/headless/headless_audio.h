@@ -17,6 +17,8 @@ class HeadlessAudio : public Audio {
     glm::vec3 position;
     bool whilePaused;
   };
+  // Room for a long fight's plays up front, so the log does not allocate in the frame.
+  HeadlessAudio() { plays_.reserve(8192); }
   void playOneShot(const AudioClip& clip, float volume) override;
   void playAtPoint(const AudioClip& clip, glm::vec3 position, float volume) override;
   void setListener(glm::vec3) override {}

@@ -15,7 +15,7 @@ class RecordingRenderer : public Renderer {
   void setScreenSize(int w, int h) { w_ = w, h_ = h; }
   void drawFrame(const RenderList& scene, const UiList& ui, AdOverlay* ads) override {
     if (recordScene) scene_ = scene;
-    ui_ = ui;
+    copyKeeping(ui_, ui, spareUi_);
     if (ads)
       ads->fillOverlay(ads_);
     else
@@ -34,6 +34,7 @@ class RecordingRenderer : public Renderer {
   int w_, h_;
   RenderList scene_;
   UiList ui_;
+  std::vector<UiItem> spareUi_;
   std::vector<AdOverlayItem> ads_;
   int frames_ = 0;
 };
