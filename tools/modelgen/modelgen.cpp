@@ -668,18 +668,25 @@ void buildSoldier(const fs::path& out, const char* file, int skin, vec3 vest, ve
 
 // ---------------------------------------------------------------- weapons and props
 
-// A static model: one node with one mesh, plus named marker nodes (a muzzle).
-void writeStatic(const fs::path& out, const std::string& file, const std::vector<Paint>& paints,
-                 const std::function<void(MeshBuilder&)>& shape,
-                 const std::map<std::string, vec3>& markers = {}) {
-  GltfFile f;
-  for (const Paint& p : paints) f.addMaterial(p);
+// One node with one mesh, plus named marker nodes (a muzzle, a light), written to `file`.
+void writeMeshFile(GltfFile& f, const fs::path& out, const std::string& file,
+                   const std::function<void(MeshBuilder&)>& shape,
+                   const std::map<std::string, vec3>& markers) {
   MeshBuilder b;
   shape(b);
   int root = f.addNode(file.substr(0, file.find('.')), -1, {0, 0, 0});
   f.attachMesh(root, f.addMesh(file, b, false));
   for (const auto& [name, p] : markers) f.addNode(name, root, p);
   if (!f.write(out / file)) throw std::runtime_error("cannot write " + file);
+}
+
+// A static model: one node with one mesh, plus named marker nodes (a muzzle).
+void writeStatic(const fs::path& out, const std::string& file, const std::vector<Paint>& paints,
+                 const std::function<void(MeshBuilder&)>& shape,
+                 const std::map<std::string, vec3>& markers = {}) {
+  GltfFile f;
+  for (const Paint& p : paints) f.addMaterial(p);
+  writeMeshFile(f, out, file, shape, markers);
 }
 
 const Paint kGunMetal{"GunMetal", {0.16f, 0.17f, 0.18f}, 0.4f, 0.8f};
@@ -823,12 +830,7 @@ void writeProp(const fs::path& out, const std::string& file, const std::vector<P
     }
     f.addMaterial(p);
   }
-  MeshBuilder b;
-  shape(b);
-  int root = f.addNode(file.substr(0, file.find('.')), -1, {0, 0, 0});
-  f.attachMesh(root, f.addMesh(file, b, false));
-  for (const auto& [name, p] : markers) f.addNode(name, root, p);
-  if (!f.write(out / file)) throw std::runtime_error("cannot write " + file);
+  writeMeshFile(f, out, file, shape, markers);
 }
 
 enum YardTile { kBrickTile, kConcreteTile, kHazardTile, kBurlapTile, kCorrugatedTile };
