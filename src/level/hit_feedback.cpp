@@ -30,6 +30,7 @@ void show(GameObject* o, bool on) {
 HitFeedback* HitFeedback::of(World& w) { return w.findComponent<HitFeedback>(); }
 
 void HitFeedback::create() {
+  of(world());  // the world's lookup of this class is built now, not at the first hit
   source_ = gameObject().getComponent<AudioSource>();
   lastHealth_ = world().prefs().get(keys::kCurHealth);
   for (GameObject* o : {hitMarker, killMarker, hurtIndicator, lowHealthEdge}) show(o, false);
