@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -158,7 +160,9 @@ TEST(GameInWindowInside, BackgroundStopsTheLevelAndSavesTheStoreWithoutTouchingT
     const double time = w.clock().gameTime();
     const float health = w.prefs().get(tz::keys::kCurHealth);
     const int enemies = w.prefs().get(tz::keys::kEnemyCounterZ);
-    fs::remove(dir / "prefs.json");
+    // A change made just before going away must be on disk while away (removing the file
+    // instead raced with saves already under way on the store's writer).
+    w.prefs().setInt("awayProbe", 1);
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     for (int i = 0; i < 60; ++i) game.step();  // about 2 s away
     EXPECT_TRUE(game.platform()->inBackground());
@@ -167,7 +171,9 @@ TEST(GameInWindowInside, BackgroundStopsTheLevelAndSavesTheStoreWithoutTouchingT
     EXPECT_EQ(w.prefs().get(tz::keys::kCurHealth), health);
     EXPECT_EQ(w.prefs().get(tz::keys::kEnemyCounterZ), enemies);
     EXPECT_DOUBLE_EQ(w.clock().timeScale(), 1);
-    EXPECT_TRUE(fs::exists(dir / "prefs.json")) << "the store was saved on the way out";
+    std::ifstream saved(dir / "prefs.json");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("awayProbe"), std::string::npos) << "the store was saved on the way out";
 
     windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     game.step();
