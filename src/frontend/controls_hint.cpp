@@ -33,10 +33,15 @@ void ControlsHint::update() {
   const Prefs& p = world().prefs();
   const bool touchOn = p.has(platform_keys::kTouchControls) && p.get(platform_keys::kTouchControls) == 1;
   const InputKind kind = touchOn ? InputKind::Touch : world().input().lastUsed();
-  if (written_ && kind == shown_) return;
-  shown_ = kind;
-  written_ = true;
-  label->text = textFor(kind);
+  const double now = world().clock().gameTime();
+  if (!written_ || kind != shown_) {
+    shown_ = kind;
+    written_ = true;
+    shownAt_ = now;
+    label->text = textFor(kind);
+    label->enabled = true;
+  }
+  if (showFor > 0 && label->enabled && now - shownAt_ >= showFor) label->enabled = false;
 }
 
 }  // namespace tz

@@ -56,5 +56,28 @@ TEST(ControlsHint, LevelHintNamesTheControlsOfTheDeviceLastUsed) {
       {{InputKind::Pad, "right trigger"}, {InputKind::Touch, "hold AIM"}, {InputKind::MouseKeys, "WASD"}});
 }
 
+// With a time set (the level's line) the hint goes after it and comes back when the
+// device changes.
+TEST(ControlsHint, LineGoesAfterItsTimeAndReturnsWithANewDevice) {
+  test::TestWorld tw;
+  GameObject* o = tw.w().createObject("Hint");
+  auto* label = o->addComponent<Label>();
+  auto* hint = o->addComponent<ControlsHint>();
+  hint->keys = "keys";
+  hint->pad = "pad";
+  hint->showFor = 1;
+  tw.frames(2);
+  EXPECT_TRUE(label->enabled);
+  EXPECT_EQ(label->text, "keys");
+  tw.frames(60);
+  EXPECT_FALSE(label->enabled);
+  tw.input.setLastUsed(InputKind::Pad);
+  tw.frames(1);
+  EXPECT_TRUE(label->enabled);
+  EXPECT_EQ(label->text, "pad");
+  tw.frames(65);
+  EXPECT_FALSE(label->enabled);
+}
+
 }  // namespace
 }  // namespace tz
