@@ -115,6 +115,15 @@ struct Level {
   }
 };
 
+// One frame, timed by hand (the benchmark's own clock would count the loop around it).
+void timedFrame(benchmark::State& state, Level& level, std::vector<double>& us) {
+  auto t0 = Clock::now();
+  level.frame();
+  double d = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+  state.SetIterationTime(d * 1e-6);
+  us.push_back(d);
+}
+
 void reportSpread(benchmark::State& state, std::vector<double>& us) {
   if (us.empty()) return;
   std::sort(us.begin(), us.end());
@@ -138,11 +147,7 @@ void BM_Level_Frame16Fighting(benchmark::State& state) {
   int inFlight = 0, shooting = 0;
   const int shots0 = shoot->shotsFired();
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    level.frame();
-    double d = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-    state.SetIterationTime(d * 1e-6);
-    us.push_back(d);
+    timedFrame(state, level, us);
     inFlight = std::max(inFlight, level.pool().inFlight());
   }
   for (auto* a : level.w().findComponents<ai::AIShooter>())
@@ -163,13 +168,7 @@ void BM_Level_Frame256Moving(benchmark::State& state) {
   auto enemies = level.w().findComponents<ai::AIShooter>();
   std::vector<vec3> before;
   for (auto* a : enemies) before.push_back(a->gameObject().position());
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    level.frame();
-    double d = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-    state.SetIterationTime(d * 1e-6);
-    us.push_back(d);
-  }
+  for (auto _ : state) timedFrame(state, level, us);
   int moving = 0;
   for (size_t i = 0; i < enemies.size(); ++i)
     moving += glm::length(enemies[i]->gameObject().position() - before[i]) > 0.5f;

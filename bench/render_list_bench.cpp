@@ -17,10 +17,10 @@ void loadScene(test::TestWorld& tw, const char* name) {
   tw.frames(3);
 }
 
-// The 200-object render scene.
-void BM_RenderListBuild(benchmark::State& state) {
+// One 3D list a frame for the scene's objects, into storage kept between frames.
+void buildEachFrame(benchmark::State& state, const char* scene) {
   test::TestWorld tw;
-  loadScene(tw, "RenderBench");
+  loadScene(tw, scene);
   RenderListBuilder builder;
   RenderList list;
   for (auto _ : state) {
@@ -30,6 +30,9 @@ void BM_RenderListBuild(benchmark::State& state) {
   }
   state.counters["items"] = double(list.items.size());
 }
+
+// The 200-object render scene.
+void BM_RenderListBuild(benchmark::State& state) { buildEachFrame(state, "RenderBench"); }
 BENCHMARK(BM_RenderListBuild);
 
 // Baseline: the same items copied from a finished list into the frame's list.
@@ -49,18 +52,7 @@ void BM_RenderListBuildBaseline(benchmark::State& state) {
 BENCHMARK(BM_RenderListBuildBaseline);
 
 // The level as it starts: props, characters with their rigs, the HUD.
-void BM_RenderListBuildLevel(benchmark::State& state) {
-  test::TestWorld tw;
-  loadScene(tw, "GamePlay");
-  RenderListBuilder builder;
-  RenderList list;
-  for (auto _ : state) {
-    builder.build(tw.w(), list);
-    benchmark::DoNotOptimize(list.items.data());
-    benchmark::ClobberMemory();
-  }
-  state.counters["items"] = double(list.items.size());
-}
+void BM_RenderListBuildLevel(benchmark::State& state) { buildEachFrame(state, "GamePlay"); }
 BENCHMARK(BM_RenderListBuildLevel);
 
 // The retained UI of a scene at 1280x720: the main menu, and the level with its HUD.

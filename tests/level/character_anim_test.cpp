@@ -14,9 +14,7 @@ namespace {
 TEST(CharacterAnimation, AFarFigureOfACrowdIsPosedEveryOtherFrameAtTheSamePace) {
   test::TestWorld t;
   World& w = t.w();
-  GameObject* cam = w.createObject("Main Camera");
-  cam->tag = "MainCamera";
-  cam->addComponent<Camera>();
+  t.mainCamera();
   auto figure = [&](vec3 at) {
     GameObject* o = w.createObject("Figure");
     o->localPosition = at;

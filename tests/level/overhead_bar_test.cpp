@@ -16,10 +16,7 @@ namespace {
 TEST(OverheadBar, HiddenBehindAWallNotBehindAnotherFigure) {
   test::TestWorld t;
   World& w = t.w();
-  GameObject* cam = w.createObject("Main Camera");
-  cam->tag = "MainCamera";
-  cam->addComponent<Camera>();
-  cam->localPosition = {0, 1.6f, -10};
+  t.mainCamera({0, 1.6f, -10});
   GameObject* enemy = w.createObject("Enemy");
   GameObject* bar = w.createObject("Bar", enemy);
   auto* el = bar->addComponent<Image>();
@@ -54,10 +51,7 @@ TEST(OverheadBar, HiddenBehindAWallNotBehindAnotherFigure) {
 TEST(OverheadBar, ManyBarsTakeTurnsAtTheWallTest) {
   test::TestWorld t;
   World& w = t.w();
-  GameObject* cam = w.createObject("Main Camera");
-  cam->tag = "MainCamera";
-  cam->addComponent<Camera>();
-  cam->localPosition = {0, 1.6f, -10};
+  t.mainCamera({0, 1.6f, -10});
   constexpr int kBars = 40;
   const int rounds = (kBars + OverheadBar::kWallTestsPerFrame - 1) / OverheadBar::kWallTestsPerFrame;
   std::vector<UiElement*> bars;

@@ -6,6 +6,7 @@
 #include "backends/headless/headless_audio.h"
 #include "backends/headless/headless_input.h"
 #include "engine/prefs.h"
+#include "engine/render.h"
 #include "engine/run_static.h"
 #include "engine/scene_loader.h"
 #include "engine/world.h"
@@ -53,6 +54,14 @@ struct TestWorld {
       input.beginFrame();
       world->frame(1.0 / 60.0);
     }
+  }
+  // The camera the game's lookups find: named and tagged as in the scenes.
+  GameObject* mainCamera(vec3 at = vec3(0)) {
+    GameObject* cam = world->createObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->addComponent<Camera>();
+    cam->localPosition = at;
+    return cam;
   }
   std::vector<GameObject*> load(const std::string& json) {
     return loadSceneJson(*world, nlohmann::json::parse(json), "test.json", 0);

@@ -38,9 +38,7 @@ struct Arena : test::TestWorld {
 
   Arena() {
     box("Floor", {0, -0.5f, 0}, {60, 1, 60});
-    GameObject* cam = w().createObject("Main Camera");
-    cam->tag = "MainCamera";
-    cam->addComponent<Camera>();
+    GameObject* cam = mainCamera();
     auto* orbit = cam->addComponent<OrbitCamera>();
     player = w().createObject("Player");
     player->tag = "Player";
