@@ -240,7 +240,9 @@ Game::FrameFigures Game::frameFigures() const {
     if (i >= half) late += frameAllocs_[i];
   }
   f.allocsPerFrame = double(all) / double(frameAllocs_.size());
-  f.steadyAllocsPerFrame = double(late) / double(std::max<size_t>(frameAllocs_.size() - half, 1));
+  f.steadyAllocs = late;
+  f.steadyFrames = static_cast<int>(frameAllocs_.size() - half);
+  f.steadyAllocsPerFrame = double(late) / double(std::max(f.steadyFrames, 1));
   return f;
 }
 

@@ -73,6 +73,8 @@ class Game {
     double medianUs = 0, p99Us = 0, maxUs = 0;
     double allocsPerFrame = 0;        // over the whole run
     double steadyAllocsPerFrame = 0;  // over the run's second half
+    long steadyAllocs = 0;            // the second half's allocations, and its frames
+    int steadyFrames = 0;
   };
   FrameFigures frameFigures() const;
   int framesRun() const { return framesRun_; }

@@ -32,6 +32,18 @@ void* operator new[](std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+// Over-aligned blocks (sequence frames) count as well.
+void* operator new(std::size_t n, std::align_val_t a) {
+  ++tAllocations;
+  const std::size_t al = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
@@ -53,7 +65,8 @@ void printBenchFigures(tz::Game& game) {
             << ", game logic per frame: median " << f.medianUs << " us, p99 " << f.p99Us << " us, max "
             << f.maxUs << " us\n"
             << std::setprecision(2) << "allocations per frame " << f.allocsPerFrame << " (second half "
-            << f.steadyAllocsPerFrame << "), resident " << residentKb() / 1024 << " MB\n"
+            << std::setprecision(3) << f.steadyAllocsPerFrame << ", " << f.steadyAllocs << " in "
+            << f.steadyFrames << " frames), resident " << residentKb() / 1024 << " MB\n"
             << std::defaultfloat;
   if (auto* p = game.platform()) {
     auto f = p->figures();

@@ -44,6 +44,8 @@ class GameObject {
   GameObject* parent() const { return parent_; }
   const std::vector<GameObject*>& children() const { return children_; }
   GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  // Room for `more` children to come, so that taking them on mid-play allocates nothing.
+  void reserveChildren(size_t more) { children_.reserve(children_.size() + more); }
   // keepWorld: keep the world placement (position, rotation) while changing parent.
   void setParent(GameObject* p, bool keepWorld = true);
   GameObject* root();

@@ -203,6 +203,11 @@ class Prefs::Writer {
   // Changed entries. Three of these circulate (being filled, queued, being written) and
   // keep their element buffers, so a hand-over in steady play allocates nothing.
   struct Delta {
+    // Sized for the most keys a level changes between two hand-overs, with room for long
+    // keys ("curHealthenemy10"), so that the first busy hand-over allocates nothing either.
+    Delta() : items(64) {
+      for (auto& [k, v] : items) k.reserve(48);
+    }
     std::vector<std::pair<std::string, Value>> items;
     size_t n = 0;
     void add(const std::string& k, const Value& v) {
@@ -218,6 +223,7 @@ class Prefs::Writer {
 
   Writer(fs::path file, StoreFs& sfs, Map shadow, bool blocked)
       : file_(std::move(file)), fs_(sfs), shadow_(std::move(shadow)), blocked_(blocked) {
+    fresh_.reserve(kSpareNodes);
     thread_ = std::thread([this] { run(); });
   }
   // Writes what is still queued, then stops.
@@ -232,11 +238,16 @@ class Prefs::Writer {
 
   // Main thread: fill this, then submit it.
   Delta& next() { return next_; }
-  // Queues next() and returns the number of the job that will carry it.
-  uint64_t submit() {
+  // Queues next() and returns the number of the job that will carry it. Nodes the writer
+  // has made since fill `spare` back up.
+  uint64_t submit(std::vector<Table::node_type>& spare) {
     uint64_t job;
     {
       std::lock_guard lk(m_);
+      while (spare.size() < kSpareNodes && !fresh_.empty()) {
+        spare.push_back(std::move(fresh_.back()));
+        fresh_.pop_back();
+      }
       if (queued_.n == 0) {
         std::swap(queued_, next_);
       } else {
@@ -277,7 +288,12 @@ class Prefs::Writer {
       std::swap(work_, queued_);
       queued_.n = 0;
       const uint64_t job = taken_ = submitted_;
+      const size_t wanted = kSpareNodes - fresh_.size();
       lk.unlock();
+
+      // Made here, so that the main thread's new keys never allocate.
+      made_.clear();
+      if (wanted) makeNodes(wanted, made_);
 
       std::string err;
       try {
@@ -295,6 +311,7 @@ class Prefs::Writer {
       }
 
       lk.lock();
+      for (auto& node : made_) fresh_.push_back(std::move(node));
       lastError_ = std::move(err);
       finished_.store(job, std::memory_order_release);
       done_.notify_all();
@@ -312,6 +329,8 @@ class Prefs::Writer {
   std::mutex m_;
   std::condition_variable wake_, done_;
   Delta queued_;
+  std::vector<Table::node_type> fresh_;  // nodes for the main thread's spares
+  std::vector<Table::node_type> made_;   // writer thread only
   uint64_t submitted_ = 0, taken_ = 0;
   std::atomic<uint64_t> finished_{0};
   std::string lastError_;
@@ -319,11 +338,32 @@ class Prefs::Writer {
   std::thread thread_;
 };
 
-Prefs::Prefs() = default;
+Prefs::Prefs() { makeSpareNodes(); }
 
 Prefs::Prefs(fs::path file, Log log, StoreFs* sfs)
     : file_(std::move(file)), log_(std::move(log)), fs_(sfs ? sfs : &StoreFs::posix()) {
   if (!file_.empty()) open();
+  makeSpareNodes();
+}
+
+void Prefs::makeNodes(size_t n, std::vector<Table::node_type>& out) {
+  Table scratch;
+  scratch.reserve(n);
+  for (size_t i = 0; i < n; ++i) scratch.emplace(std::to_string(i), Entry{});
+  while (!scratch.empty()) {
+    out.push_back(scratch.extract(scratch.begin()));
+    out.back().key().reserve(kKeyRoom);
+  }
+}
+
+// Keys written for the first time mid-play (a level's first win) take these nodes, and the
+// buckets have room for them: such a write allocates nothing. The writer thread makes
+// new ones as they are used.
+void Prefs::makeSpareNodes() {
+  table_.reserve(table_.size() + 4 * kSpareNodes);
+  spare_.reserve(kSpareNodes);
+  makeNodes(kSpareNodes, spare_);
+  changed_.reserve(64);
 }
 
 Prefs::~Prefs() {
@@ -416,7 +456,16 @@ template <class T, class K>
 void Prefs::put(const K& key, T v) {
   auto it = table_.find(key);
   if (it == table_.end()) {
-    it = table_.emplace(std::string(nameOf(key)), Entry{Value(std::in_place_type<T>, std::move(v))}).first;
+    Entry e{Value(std::in_place_type<T>, std::move(v))};
+    if (spare_.empty()) {
+      it = table_.emplace(std::string(nameOf(key)), std::move(e)).first;
+    } else {
+      Table::node_type node = std::move(spare_.back());
+      spare_.pop_back();
+      node.key().assign(nameOf(key));
+      node.mapped() = std::move(e);
+      it = table_.insert(std::move(node)).position;
+    }
   } else if (T* cur = std::get_if<T>(&it->second.value)) {
     if constexpr (std::is_same_v<T, float>) {
       if (sameFloat(*cur, v)) return;
@@ -445,7 +494,7 @@ void Prefs::handOver() {
   }
   changed_.clear();
   retry_ = false;
-  handedOver_ = writer_->submit();
+  handedOver_ = writer_->submit(spare_);
 }
 
 void Prefs::collect() {

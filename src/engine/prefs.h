@@ -157,6 +157,10 @@ class Prefs {
   void put(const K& key, T v);
 
   void open();
+  static constexpr size_t kSpareNodes = 32;
+  static constexpr size_t kKeyRoom = 48;
+  static void makeNodes(size_t n, std::vector<Table::node_type>& out);
+  void makeSpareNodes();
   void changed(Table::value_type& kv);
   bool pending() const { return !changed_.empty() || retry_; }
   void handOver();
@@ -167,6 +171,7 @@ class Prefs {
   StoreFs* fs_ = nullptr;
   Table table_;
   std::vector<Table::value_type*> changed_;  // nodes never move and keys are never erased
+  std::vector<Table::node_type> spare_;     // made up front for keys new to the store
   std::unique_ptr<Writer> writer_;
   uint64_t handedOver_ = 0;  // jobs given to the writer
   uint64_t collected_ = 0;   // jobs whose result has been reported

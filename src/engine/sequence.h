@@ -7,6 +7,7 @@
 
 #include "engine/assert.h"
 #include "engine/clock.h"
+#include "engine/sequence_frames.h"
 
 namespace tz {
 
@@ -71,9 +72,8 @@ class Sequence {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { TZ_ASSERT(false, "a timed sequence let an exception escape"); }
-    // Small frames on cache lines of their own: a resume then touches one line.
-    static void* operator new(std::size_t n) { return ::operator new (n, std::align_val_t{64}); }
-    static void operator delete(void* p) { ::operator delete (p, std::align_val_t{64}); }
+    static void* operator new(std::size_t n) { return takeSequenceFrame(n); }
+    static void operator delete(void* p, std::size_t n) { giveBackSequenceFrame(p, n); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

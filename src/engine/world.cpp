@@ -29,6 +29,12 @@ World::World(Services services, std::filesystem::path assetRoot, uint64_t seed)
     : services_(services), random_(seed), assets_(std::move(assetRoot)) {
   scenes_ = std::make_unique<SceneService>(*this);
   settings_ = std::make_unique<Settings>();
+  // A fight queues delayed calls in bursts (every hit on the player is one): room up front.
+  delayed_.reserve(64);
+  dueCalls_.reserve(64);
+  // Likewise sequences (an aim toggle is one).
+  sequences_.reserve(64);
+  startedWhileResuming_.reserve(16);
 }
 
 World::~World() {

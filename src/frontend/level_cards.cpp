@@ -1,3 +1,4 @@
+#include <cstdio>
 #include "frontend/level_cards.h"
 
 #include <algorithm>
@@ -16,13 +17,19 @@ static Registrar<VictoryScore> regVictory("VictoryScore");
 static Registrar<BriefingText> regBriefing("BriefingText");
 static Registrar<PlayHud> regTouch("PlayHud");
 
-void VictoryScore::create() { start_ = world().prefs().get(keys::kCompletedScore); }
+void VictoryScore::create() {
+  start_ = world().prefs().get(keys::kCompletedScore);
+  // The line is written on the frame the level is won: its room is made now.
+  if (label) label->text.reserve(48);
+}
 
 void VictoryScore::update() {
   const int now = world().prefs().get(keys::kCompletedScore);
   if (!label || now == shown_) return;
   shown_ = now;
-  label->text = "SCORE +" + std::to_string(std::max(0, now - start_)) + "   TOTAL " + std::to_string(now);
+  char line[48];
+  std::snprintf(line, sizeof line, "SCORE +%d   TOTAL %d", std::max(0, now - start_), now);
+  label->text.assign(line);
 }
 
 void BriefingText::create() {

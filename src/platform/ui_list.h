@@ -63,6 +63,11 @@ struct UiList {
 // growth: panels and bars come and go every few frames in a fight, and items change
 // places, so each new item has room for a long line of text.
 inline void resizeKeeping(std::vector<UiItem>& items, size_t n, std::vector<UiItem>& spare) {
+  // Room for a busy screen from the first frame: a fight's screens reach twice the menu's
+  // items when panels open over bars.
+  constexpr size_t kRoom = 256;
+  if (items.capacity() < kRoom) items.reserve(kRoom);
+  if (spare.capacity() < kRoom) spare.reserve(kRoom);
   while (items.size() > n) {
     spare.push_back(std::move(items.back()));
     items.pop_back();

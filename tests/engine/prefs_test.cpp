@@ -277,6 +277,28 @@ TEST_F(PrefsThreads, TickPersistsOnceTheFirstWriteIsOneSecondOld) {
   EXPECT_TRUE(log_.empty());
 }
 
+// New keys take nodes made ahead (the writer thread makes more as they go): however many
+// come, short or longer than the room made for them, each keeps its own name and value.
+TEST_F(PrefsThreads, ManyNewKeysAcrossHandOversKeepTheirNamesAndValues) {
+  auto name = [](int i) { return "key" + std::string(size_t(i % 7) * 13, 'x') + std::to_string(i); };
+  {
+    Prefs p(file_, logger());
+    double now = 10;
+    p.tick(now);
+    for (int i = 0; i < 300; ++i) {
+      p.setInt(name(i), i);
+      if (i % 40 == 39) {
+        p.tick(now += 1.1);
+        p.waitForWriter();
+      }
+    }
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(p.getInt(name(i)), i) << name(i);
+  }
+  Prefs again(file_, logger());
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(again.getInt(name(i)), i) << name(i);
+  EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(PrefsFile, WriteBeforeTheFirstTickWaitsASecondFromThatTick) {
   Prefs p(file_, logger());
   p.setInt("a", 1);

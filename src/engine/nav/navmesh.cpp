@@ -377,6 +377,8 @@ int NavCrowd::addAgent(vec3 pos, const NavAgentSettings& s) {
   } else {
     slot = int(slots_.size());
     slots_.push_back(Slot{i});
+    // Room to free every slot: an agent leaving mid-fight (a death) does not allocate.
+    freeSlots_.reserve(slots_.capacity());
   }
   return int(epoch_) * kHandleSlots + slot;
 }

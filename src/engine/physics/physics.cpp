@@ -461,6 +461,18 @@ struct PhysicsWorld::Impl {
     r.body_ = &b;
   }
 
+  // An object leaving the world takes its bodies with it: nothing is rebuilt for the
+  // colliders it still has, which go in the same pass.
+  void dropLeaving(std::unordered_map<GameObject*, std::unique_ptr<Entry>>::iterator it) {
+    Entry& e = *it->second;
+    if (e.dirty) {
+      dirty.erase(std::remove(dirty.begin(), dirty.end(), &e), dirty.end());
+      e.dirty = false;
+    }
+    destroyBodies(e);
+    if (!e.rb && e.colliders.empty()) entries.erase(it);
+  }
+
   void flush() {
     while (!dirty.empty()) {
       Entry* e = dirty.back();
@@ -560,6 +572,10 @@ void PhysicsWorld::remove(Collider& c) {
   if (it == impl_->entries.end()) return;
   auto& cs = it->second->colliders;
   cs.erase(std::remove(cs.begin(), cs.end(), &c), cs.end());
+  if (c.gameObject().destroyed()) {
+    impl_->dropLeaving(it);
+    return;
+  }
   // Rebuilt now: no body may keep pointing at a collider that is going away.
   impl_->markDirty(*it->second);
   impl_->flush();
@@ -576,8 +592,12 @@ void PhysicsWorld::remove(Rigidbody& r) {
   auto it = impl_->entries.find(&r.gameObject());
   if (it == impl_->entries.end() || it->second->rb != &r) return;
   it->second->rb = nullptr;
-  impl_->markDirty(*it->second);
-  impl_->flush();
+  if (r.gameObject().destroyed()) {
+    impl_->dropLeaving(it);
+  } else {
+    impl_->markDirty(*it->second);
+    impl_->flush();
+  }
   r.body_ = nullptr;
 }
 

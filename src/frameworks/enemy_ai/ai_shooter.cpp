@@ -68,6 +68,7 @@ void AIShooter::create() {
   perceiveTimer_ = rng_.rangef(0, kPerceiveEvery);
   sight_.ignore.push_back(&gameObject());
   sight_.ignoreTags = ignoreTags;
+  AIProjectiles::prepare(world());
 
   auto prof = std::make_shared<ProjectileProfile>();
   prof->speed = bulletSpeed;

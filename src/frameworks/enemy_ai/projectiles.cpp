@@ -31,9 +31,16 @@ AIProjectiles& AIProjectiles::of(World& w) {
   return *slot;
 }
 
+void AIProjectiles::prepare(World& w) {
+  AIProjectiles*& slot = w.system<PoolSlot>().pool;
+  if (!slot) slot = w.findComponent<AIProjectiles>();
+}
+
 void AIProjectiles::ensurePool() {
   if (!pool_.empty()) return;
   pool_.resize(size_t(std::max(capacity, 1)));
+  // Room for the ignored tags of a shot's profile, copied in at its first step.
+  filter_.ignoreTags.reserve(8);
   physics_ = &world().system<PhysicsWorld>();
   hooks_ = &Hooks::of(world());
   for (int i = 0; i < tracers; ++i) {

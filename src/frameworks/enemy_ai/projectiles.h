@@ -61,6 +61,9 @@ class AIProjectiles : public Component {
 
   // The scene's pool, made on first use when the scene has none.
   static AIProjectiles& of(World& w);
+  // What of() looks at, set up ahead of the first shot (a shooter's creation): the kept
+  // pool and the world's list of pools. Makes no pool.
+  static void prepare(World& w);
 
   void create() override;
   void update() override;

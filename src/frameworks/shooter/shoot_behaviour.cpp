@@ -41,6 +41,13 @@ void ShootBehaviour::create() {
   camera_ = aim_ && aim_->camera() ? aim_->camera() : world().findComponent<OrbitCamera>();
   source_ = gameObject().getComponent<AudioSource>();
   if (weapons.size() < 3) weapons.resize(3, nullptr);
+  // Room for the longest ammo line ("PISTOL  12 / 72  RELOADING"): a reload mid-fight
+  // does not grow it.
+  ammoText_.reserve(kAmmoTextRoom);
+  if (alive(ammoLabel))
+    if (auto* l = ammoLabel->getComponent<Label>()) l->text.reserve(kAmmoTextRoom);
+  // The hand holds every weapon slot's gun at once: picking one up does not grow its list.
+  (alive(weaponHolder) ? *weaponHolder : gameObject()).reserveChildren(weapons.size());
   fx_.build(world());
   // Weapons the scene hands over already held.
   for (size_t i = 1; i < weapons.size(); ++i)
@@ -267,12 +274,12 @@ void ShootBehaviour::showAmmo() {
   if (ammoLabel->activeSelf() != (wp != nullptr)) ammoLabel->setActive(wp != nullptr);
   if (!wp) return;
   if (auto* l = ammoLabel->getComponent<Label>()) {
-    // Built in one kept buffer: the label is refreshed every frame while a weapon is held.
-    static thread_local std::string t;
+    // Built in a kept buffer: the label is refreshed every frame while a weapon is held.
+    std::string& t = ammoText_;
     t.assign(wp->label).append("  ").append(std::to_string(wp->mag)).append(" / ");
     t.append(std::to_string(wp->totalBullets));
     if (reloading_) t += "  RELOADING";
-    if (l->text != t) l->text = t;
+    if (l->text != t) l->text.assign(t);
   }
 }
 

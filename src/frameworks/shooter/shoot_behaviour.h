@@ -94,6 +94,8 @@ class ShootBehaviour : public Component {
   const AudioClip* impactSoundFor(const GameObject& surface) const;
   const Hooks& hooks();
 
+  static constexpr size_t kAmmoTextRoom = 48;
+  std::string ammoText_;
   Hooks* hooks_ = nullptr;
   AimBehaviour* aim_ = nullptr;
   OrbitCamera* camera_ = nullptr;

@@ -322,6 +322,42 @@ TEST_F(PhysicsScene, CompoundBodyReportsTheColliderHit) {
   EXPECT_EQ(h.rigidbody, o->getComponent<Rigidbody>());
 }
 
+// A dying figure's colliders go one by one: the bodies go with the first, and none of the
+// others is rebuilt on the way (nor left behind, nor pointing at a freed collider).
+TEST_F(PhysicsScene, ADestroyedFigureTakesAllItsBodiesWithoutLeavingAny) {
+  const size_t empty = physics().bodyCount();
+  auto figure = [&](const std::string& name, float z) {
+    GameObject* o = world.createObject(name);
+    o->localPosition = {0, 0, z};
+    o->addComponent<BoxCollider>();
+    o->addComponent<SphereCollider>()->center = {0, 1, 0};
+    o->addComponent<CapsuleCollider>()->isTrigger = true;  // a body of its own beside the compound
+    body(o)->useGravity = false;
+    GameObject* gun = world.createObject(name + "Gun", o);
+    gun->addComponent<BoxCollider>()->size = vec3(0.2f);
+    return o;
+  };
+  GameObject* first = figure("first", 5);
+  GameObject* second = figure("second", 10);
+  steps(1);
+  const size_t both = physics().bodyCount();
+  EXPECT_EQ(both - empty, 6u);  // compound + trigger + gun, twice
+
+  world.destroy(first);
+  steps(1);
+  EXPECT_EQ(physics().bodyCount(), both - 3);
+  RayHit h;
+  ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, 100, h));
+  EXPECT_EQ(h.object, second);
+  // The survivor still answers for its parts, and the same frame may also destroy it.
+  ASSERT_TRUE(physics().raycast({0, 1, 0}, {0, 0, 1}, 100, h));
+  EXPECT_EQ(h.collider, second->getComponent<SphereCollider>());
+  world.destroy(second);
+  steps(1);
+  EXPECT_EQ(physics().bodyCount(), empty);
+  EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, 100, h));
+}
+
 TEST_F(PhysicsScene, IgnoredLayersPassThrough) {
   box("ground", {0, -0.5f, 0}, {40, 1, 40}, 4);
   GameObject* a = box("a", {0, 2, 0}, vec3(1), 3);
