@@ -586,17 +586,19 @@ Image logo() {
   return img;
 }
 
+// The end and pause cards' frame. Drawn at 256 pixels and shown at about twice that, so
+// the rim stays a thin line rather than a blurred glow.
 Image uiPanel() {
-  Image img(64, 64, 4);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) {
+  Image img(256, 256, 4);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
       // Rounded rectangle: distance to the inner rectangle minus the corner radius.
-      double qx = std::max(std::abs(x + 0.5 - 32) - 20, 0.0), qy = std::max(std::abs(y + 0.5 - 32) - 20, 0.0);
-      double d = std::hypot(qx, qy) - 10;
+      double qx = std::max(std::abs(x + 0.5 - 128) - 80, 0.0), qy = std::max(std::abs(y + 0.5 - 128) - 80, 0.0);
+      double d = std::hypot(qx, qy) - 40;
       double inside = std::clamp(0.5 - d, 0.0, 1.0);
-      double border = band(d + 1.5, 1.0);
-      Rgb col = mix({0.08, 0.1, 0.14}, {0.85, 0.85, 0.9}, border);
-      img.set(x, y, col, std::max(inside * 0.8, border));
+      double border = band(d + 2.5, 1.0);
+      Rgb col = mix({0.08, 0.1, 0.14}, {0.5, 0.6, 0.72}, border);
+      img.set(x, y, col, std::max(inside * 0.8, border * 0.9));
     }
   return img;
 }
