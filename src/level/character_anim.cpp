@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/animator.h"
+#include "engine/anim_params.h"
 #include "engine/physics/physics.h"
 #include "engine/registry.h"
 #include "engine/render.h"
@@ -14,12 +14,7 @@ namespace tz {
 static Registrar<CharacterAnimation> reg("CharacterAnimation");
 
 namespace {
-const int kIsDead = Animator::stringToHash("isDead");
-const int kAim = Animator::stringToHash("Aim");
-const int kCrouch = Animator::stringToHash("Crouch");
-const int kGrounded = Animator::stringToHash("Grounded");
-const int kHit = Animator::stringToHash("Hit");
-const int kShoot = Animator::stringToHash("Shoot");
+using namespace anim_params;
 
 // Past this many figures in a world, those far from the camera are posed every other
 // frame, over both frames' time: nobody makes out their limbs at that distance.

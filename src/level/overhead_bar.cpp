@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/animator.h"
+#include "engine/anim_params.h"
 #include "engine/physics/physics.h"
 #include "engine/registry.h"
 #include "engine/render.h"
@@ -15,7 +15,7 @@ namespace tz {
 static Registrar<OverheadBar> reg("OverheadBar");
 
 namespace {
-const int kIsDead = Animator::stringToHash("isDead");
+using namespace anim_params;
 
 // The bars of one world, for the round of wall tests.
 struct BarRound : System {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/animator.h"
+#include "engine/anim_params.h"
 #include "engine/assets.h"
 #include "engine/model/model_cache.h"
 #include "engine/registry.h"
@@ -15,6 +15,7 @@ namespace tz {
 static Registrar<ModelAnimator> reg("ModelAnimator");
 
 namespace {
+using namespace anim_params;
 
 float approach(float v, float target, float rate, float dt) {
   return v + (target - v) * (1 - std::exp(-rate * dt));
@@ -35,14 +36,6 @@ void blendInto(Pose& pose, const Pose& other, float w, const std::vector<bool>& 
 }
 
 constexpr float kSilent = 0.001f;  // a layer below this weight is not sampled
-
-const int kIsDead = Animator::stringToHash("isDead");
-const int kCrouch = Animator::stringToHash("Crouch");
-const int kCover = Animator::stringToHash("Cover");
-const int kAim = Animator::stringToHash("Aim");
-const int kShoot = Animator::stringToHash("Shoot");
-const int kReload = Animator::stringToHash("Reload");
-const int kHit = Animator::stringToHash("Hit");
 
 const std::pair<HumanBone, const char*> kReadBones[] = {
     {HumanBone::LeftFoot, "LeftFoot"},   {HumanBone::RightFoot, "RightFoot"}, {HumanBone::Head, "Head"},

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/animator.h"
+#include "engine/anim_params.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics.h"
 #include "engine/registry.h"
@@ -34,15 +34,9 @@ const char* stateName(AIState s) {
 }
 
 namespace {
+using namespace anim_params;
 constexpr float kPerceiveEvery = 0.15f;
 constexpr float kRepathEvery = 0.75f;
-
-const int kIsDead = Animator::stringToHash("isDead");
-const int kAim = Animator::stringToHash("Aim");
-const int kGrounded = Animator::stringToHash("Grounded");
-const int kCover = Animator::stringToHash("Cover");
-const int kCrouch = Animator::stringToHash("Crouch");
-const int kShoot = Animator::stringToHash("Shoot");
 
 float flatAngleDeg(vec3 a, vec3 b) {
   a.y = b.y = 0;
