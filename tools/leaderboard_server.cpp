@@ -49,6 +49,11 @@ Rules and limits:
   --workers N           threads serving connections (default 128)
   --queue N             accepted connections waiting for a thread (default 1024)
   --read-timeout-ms N   a client silent this long is dropped (default 2000)
+  --max-conns-per-client N
+                        connections one client address may have open at once; more are
+                        answered 429 and closed (default 16; 0: no cap)
+  --allow-origin ORIGIN a web page origin that may read the replies ("https://game.example",
+                        or "*" for any); repeatable (default: none, same-origin pages only)
 
 Other:
   --access-log FILE     one line per request, without the code ("-": standard error,
@@ -101,7 +106,8 @@ void widenBacklog(int port) {
 int main(int argc, char** argv) {
   std::string host = "127.0.0.1", dataDir, postgres, codeFile, accessLog = "-";
   bool havePostgres = false;
-  long port = 0, rate = 10, burst = 20, workers = 128, queue = 1024, readTimeoutMs = 2000;
+  long port = 0, rate = 10, burst = 20, workers = 128, queue = 1024, readTimeoutMs = 2000,
+       connsPerClient = 16;
   tzlb::ServiceOptions opt;
   bool haveCode = false;
   for (int i = 1; i < argc; ++i) {
@@ -136,6 +142,10 @@ int main(int argc, char** argv) {
       queue = toNumber(a, v, 1, 1'000'000);
     else if (a == "--read-timeout-ms")
       readTimeoutMs = toNumber(a, v, 1, 600'000);
+    else if (a == "--max-conns-per-client")
+      connsPerClient = toNumber(a, v, 0, 1'000'000);
+    else if (a == "--allow-origin")
+      opt.allowOrigins.push_back(v);
     else if (a == "--access-log")
       accessLog = v;
     else if (a == "--delay-ms")
@@ -195,7 +205,10 @@ int main(int argc, char** argv) {
   if (logFile) opt.log = std::make_shared<tzlb::AccessLog>(logFile, opt.code);
   if (rate > 0) opt.limiter = std::make_shared<tzlb::RateLimiter>(double(rate), double(burst));
 
-  httplib::Server server;
+  tzlb::GuardedServer server;
+  server.setConnectionCap(size_t(connsPerClient), [log = opt.log](const std::string& client) {
+    if (log) log->refused(client, 429, tzlb::kTooManyConnectionsBody.size());
+  });
   server.new_task_queue = [workers, queue] { return new tzlb::WorkerPool(workers, queue); };
   server.set_read_timeout(readTimeoutMs / 1000, (readTimeoutMs % 1000) * 1000);
   server.set_write_timeout(readTimeoutMs / 1000, (readTimeoutMs % 1000) * 1000);
@@ -205,9 +218,6 @@ int main(int argc, char** argv) {
   // Replies go out in two writes (headers, body); without this each waits for a delayed ACK.
   server.set_tcp_nodelay(true);
   tzlb::mountService(server, *board, opt);
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) res.set_content(res.status == 404 ? "not found\n" : "bad request\n", "text/plain");
-  });
 
   int bound =
       port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, int(port)) ? int(port) : -1);

@@ -100,7 +100,8 @@ Sequence LeaderBoardSample::AddScoreWithPipe() {
   co_await replied;
   // An error page is no list: only a success answer replaces the shown one. A body cut
   // at the client's size cap still counts; only what fits is drawn.
-  if (req->status >= 200 && req->status < 300) {
+  unreachable_ = req->status < 200 || req->status >= 300;
+  if (!unreachable_) {
     highScores = req->body;
     ++replies_;
   }
@@ -137,7 +138,7 @@ void LeaderBoardSample::drawGui() {
     guiStyle.textColor = kHeaderYellow;
     gui.label("Toper of the Games are:", guiStyle);
     if (highScores.empty()) {
-      gui.label("(loading...)", guiStyle);
+      gui.label(unreachable_ ? kUnreachableLine : "(loading...)", guiStyle);
     } else {
       showBackdrops(true);
       // Three fixed columns: rank, name, score on the right; rows beyond the screen are
@@ -146,7 +147,7 @@ void LeaderBoardSample::drawGui() {
       GuiStyle rank{rowFontPx(int(w), int(h)), kHeaderYellow, areaW * 0.14f, 2};
       GuiStyle name{rank.fontSize, kRowWhite, areaW * 0.56f, 0};
       GuiStyle score{rank.fontSize, kHeaderYellow, areaW * 0.24f, 2};
-      const size_t fit = rowsThatFit(int(w), int(h));
+      const size_t fit = rowsThatFit(int(w), int(h)) - (unreachable_ ? 1 : 0);
       size_t n = 0;
       for (auto& [who, points] : rows()) {
         if (n == fit) break;
@@ -157,6 +158,7 @@ void LeaderBoardSample::drawGui() {
         gui.label(points, score);
         gui.endHorizontal();
       }
+      if (unreachable_) gui.label(kUnreachableLine, name);
     }
   }
   gui.endVertical();

@@ -33,6 +33,8 @@ class LeaderBoardSample : public Component {
   // Rows drawn at most, and characters shown of a field: a reply of any size stays bounded.
   static constexpr size_t kMaxRows = 100;
   static constexpr size_t kMaxFieldChars = 48;
+  // Shown under the list (or in place of "(loading...)") after a save the board did not take.
+  static constexpr const char* kUnreachableLine = "(board not reachable: try SAVE again)";
 
   // Deployment settings; the private address is never written to the log.
   std::string PRIVATEURL = "http://127.0.0.1:8123/lb/0000000000000000000000-000000000000000000000";
@@ -77,6 +79,8 @@ class LeaderBoardSample : public Component {
   std::vector<std::pair<std::string, std::string>> rows_;
   uint64_t replies_ = 0, parsedReply_ = 0;
   size_t parsedSize_ = 0;
+  // The last save ended without a list: no answer, or an error status.
+  bool unreachable_ = false;
 };
 
 }  // namespace tz

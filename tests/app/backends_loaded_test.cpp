@@ -53,7 +53,7 @@ TEST_F(WithoutModules, HeadlessPlaysAndRequestsFailWithTheReason) {
                            "press GuiManagers.Guipanels[0]/8/2\n"
                            "frames 2\n"
                            "expect request \"http://127.0.0.1:9/lb/test-code-down/add-pipe/Rookie/0\"\n"
-                           "expect gui \"(loading...)\"\n";
+                           "waitfor 10 gui \"(board not reachable: try SAVE again)\"\n";
   auto r = tz::test::sh(bin() + " --headless --data-dir " + data() + " --settings " + TZ_TEST_DATA +
                         "/frontend_lb_down.json --script " + script.string());
   EXPECT_EQ(r.code, 0) << r.out;

@@ -156,7 +156,8 @@ TEST(FrontendLeaderboard, ReplyStatesAndRows) {
   EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are: 12"}));
 }
 
-TEST(FrontendLeaderboard, FailedAnswersKeepTheShownList) {
+TEST(FrontendLeaderboard, FailedAnswersKeepTheShownListAndSaySo) {
+  const std::string unreachable = LeaderBoardSample::kUnreachableLine;
   struct Case {
     long status;
     const char* body;
@@ -164,12 +165,15 @@ TEST(FrontendLeaderboard, FailedAnswersKeepTheShownList) {
   for (auto c : cases) {
     Board b;
     b.lb->savebtn();
+    b.frame();
+    EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "(loading...)"}));
     b.http.answer(0, c.status, c.body);
     b.frame();
     b.frame();
-    EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "(loading...)"})) << c.status;
+    EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", unreachable})) << c.status;
   }
-  // With a list on screen, a failed later answer leaves it.
+  // With a list on screen, a failed later answer leaves it, with the line under it; the next
+  // answer that gets through takes the line away.
   Board b;
   b.lb->savebtn();
   b.http.answer(0, 200, "ann|90\n");
@@ -177,7 +181,13 @@ TEST(FrontendLeaderboard, FailedAnswersKeepTheShownList) {
   b.http.answer(1, 503, "busy|0\n");
   b.frame();
   b.frame();
-  EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "1.", "ann", "90"}));
+  EXPECT_EQ(b.labels(),
+            (std::vector<std::string>{"Toper of the Games are:", "1.", "ann", "90", unreachable}));
+  b.lb->savebtn();
+  b.http.answer(2, 200, "ann|95\n");
+  b.frame();
+  b.frame();
+  EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "1.", "ann", "95"}));
 }
 
 TEST(FrontendLeaderboard, HugeRepliesDrawABoundedList) {

@@ -53,7 +53,8 @@ class LeaderboardServer : public ::testing::TestWithParam<std::string> {
     std::filesystem::remove_all(dir_);
   }
 
-  void start(std::vector<std::string> extra = {"--rate", "0"}) {
+  // Load tests send from one address: no request budget and no connection cap.
+  void start(std::vector<std::string> extra = {"--rate", "0", "--max-conns-per-client", "0"}) {
     auto args = storage_;
     args.insert(args.end(), {"--port", "0", "--code", kCode, "--access-log", (dir_ / "access.log").string()});
     args.insert(args.end(), extra.begin(), extra.end());
@@ -209,13 +210,111 @@ TEST_P(LeaderboardServer, LosesNoAnsweredWriteOverTenKills) {
   EXPECT_EQ(r.lost, 0);
 }
 
+// Raw bytes in, everything the server sent until it closed (or 3 s of silence) out; from
+// `from`, another loopback address, when given.
+std::string exchange(int port, const std::string& bytes, const char* from = nullptr);
+
+// However the request line is broken, the code is masked before any cut and control bytes
+// are escaped.
+TEST_P(LeaderboardServer, KeepsTheCodeOutOfTheLogWhateverTheRequest) {
+  start();
+  const std::string code = kCode;
+  const std::vector<std::string> lines = {
+      "GET/lb/" + code + "/pipe HTTP/1.1",
+      "GET /lb/" + code + "/add-pipe/" + std::string(300, 'a') + "/5 HTTP/1.1",
+      "GET /x/" + std::string(240, 'b') + code + " HTTP/1.1",
+      "G\x01\x1bT /lb/" + code + "/pipe HTTP/1.1",
+      std::string(250, 'M') + code + " /lb/x/pipe HTTP/1.1",
+      "GET /lb/x/pipe?c=" + code + " HTTP/1.1",
+  };
+  for (const auto& line : lines)
+    EXPECT_NE(exchange(server_->port(), line + "\r\nHost: t\r\nConnection: close\r\n\r\n"), "") << line;
+  server_->terminate();
+  std::string log = slurp(dir_ / "access.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), std::ptrdiff_t(lines.size())) << log;
+  for (size_t cut = 0; cut + 8 <= code.size(); cut += 4)
+    EXPECT_EQ(log.find(code.substr(cut, 8)), std::string::npos) << "part of the code at " << cut << ":\n"
+                                                                << log;
+  EXPECT_EQ(log.find_first_of("\x01\x1b"), std::string::npos);
+  EXPECT_NE(log.find("G\\x01\\x1bT /lb/*/pipe 400"), std::string::npos) << log;
+}
+
+// Ten requests in one write: ten replies, in order, and every submission stored.
+TEST_P(LeaderboardServer, AnswersPipelinedRequestsInOrder) {
+  start();
+  std::string burst;
+  for (int i = 0; i < 10; ++i)
+    burst += "GET /lb/" + std::string(kCode) + "/add-pipe/p" + std::to_string(i) + "/" + std::to_string(i) +
+             " HTTP/1.1\r\nHost: t\r\n" + (i == 9 ? "Connection: close\r\n" : "") + "\r\n";
+  std::string replies = exchange(server_->port(), burst);
+  size_t at = 0;
+  for (int i = 0; i < 10; ++i) {
+    at = replies.find("HTTP/1.1 200", at);
+    ASSERT_NE(at, std::string::npos) << "reply " << i << " missing:\n" << replies;
+    size_t next = replies.find("HTTP/1.1 ", at + 1);
+    // Each reply is the list after its own submission, so reply i tops out at p i.
+    EXPECT_EQ(replies.substr(replies.find("\r\n\r\n", at) + 4, 2 + (i > 9)), "p" + std::to_string(i))
+        << replies.substr(at, next - at);
+    at = next == std::string::npos ? replies.size() : next;
+  }
+  auto [status, body] = get("/pipe");
+  EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 10) << body;
+}
+
+TEST_P(LeaderboardServer, AnswersOversizedHeadsWithTheirOwnStatus) {
+  start();
+  auto status = [&](const std::string& head) {
+    std::string r = exchange(server_->port(), head + "Connection: close\r\n\r\n");
+    return r.size() >= 12 ? std::stoi(r.substr(9, 3)) : -1;
+  };
+  const std::string line = "GET /lb/" + std::string(kCode) + "/pipe HTTP/1.1\r\n";
+  EXPECT_EQ(status(line + "Host: t\r\n"), 200);
+  EXPECT_EQ(status(line + "X-Big: " + std::string(9000, 'h') + "\r\n"), 431);
+  std::string many;
+  for (int i = 0; i < 70; ++i) many += "X-" + std::to_string(i) + ": v\r\n";
+  EXPECT_EQ(status(line + many), 431);
+  EXPECT_EQ(status("GET /lb/" + std::string(9000, 'u') + " HTTP/1.1\r\n"), 414);
+}
+
+TEST_P(LeaderboardServer, LetsOnlyAllowedOriginsReadReplies) {
+  auto origin = [&](const char* method, const std::string& path, const std::string& from) {
+    httplib::Client cli("127.0.0.1", server_->port());
+    httplib::Headers h = {{"Origin", from}};
+    auto res = std::string(method) == "GET" ? cli.Get(path.c_str(), h) : cli.Options(path.c_str(), h);
+    if (!res) return std::make_pair(-1, std::string("no reply"));
+    return std::make_pair(res->status, res->get_header_value("Access-Control-Allow-Origin"));
+  };
+  const std::string pipe = "/lb/" + std::string(kCode) + "/pipe";
+  start({"--rate", "0", "--allow-origin", "http://game.test", "--allow-origin", "http://other.test"});
+  EXPECT_EQ(origin("GET", pipe, "http://game.test"), std::make_pair(200, std::string("http://game.test")));
+  EXPECT_EQ(origin("GET", pipe, "http://other.test"), std::make_pair(200, std::string("http://other.test")));
+  EXPECT_EQ(origin("GET", pipe, "http://evil.test"), std::make_pair(200, std::string()));
+  EXPECT_EQ(origin("GET", "/lb/wrong/pipe", "http://game.test"),
+            std::make_pair(404, std::string("http://game.test")));
+  EXPECT_EQ(origin("OPTIONS", pipe, "http://game.test"),
+            std::make_pair(204, std::string("http://game.test")));
+  start({"--rate", "0", "--allow-origin", "*"});
+  EXPECT_EQ(origin("GET", pipe, "http://any.test"), std::make_pair(200, std::string("*")));
+  start();
+  EXPECT_EQ(origin("GET", pipe, "http://game.test"), std::make_pair(200, std::string()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LeaderboardServer, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
 class LeaderboardServerLimits : public LeaderboardServer {};
 
-int connectTo(int port) {
+int connectTo(int port, const char* from = nullptr) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (from) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      close(fd);
+      return -1;
+    }
+  }
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
@@ -227,6 +326,46 @@ int connectTo(int port) {
   timeval tv{3, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   return fd;
+}
+
+std::string exchange(int port, const std::string& bytes, const char* from) {
+  int fd = connectTo(port, from);
+  if (fd < 0) return "";
+  for (size_t sent = 0; sent < bytes.size();) {
+    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += size_t(n);
+  }
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) got.append(buf, size_t(n));
+  close(fd);
+  return got;
+}
+
+// One address holding its share of connections open (idle or trickling) is turned away
+// at the door, while another address is served.
+TEST_P(LeaderboardServerLimits, CapsOpenConnectionsPerClientAddress) {
+  start({"--rate", "0", "--max-conns-per-client", "3", "--read-timeout-ms", "3000"});
+  const std::string pipe = "GET /lb/" + std::string(kCode) + "/pipe HTTP/1.1\r\nConnection: close\r\n\r\n";
+  std::vector<int> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(connectTo(server_->port()));
+    ASSERT_GE(held.back(), 0);
+    ASSERT_EQ(send(held.back(), "GET /lb/", 8, 0), 8);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all three taken by workers
+  std::string refused = exchange(server_->port(), pipe);
+  EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 429") << refused;
+  EXPECT_NE(refused.find("\r\n\r\ntoo many connections\n"), std::string::npos) << refused;
+  EXPECT_EQ(exchange(server_->port(), pipe, "127.0.0.2").substr(0, 12), "HTTP/1.1 200");
+  for (int fd : held) close(fd);
+  std::string again;
+  for (int i = 0; i < 50 && again.substr(0, 12) != "HTTP/1.1 200"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    again = exchange(server_->port(), pipe);
+  }
+  EXPECT_EQ(again.substr(0, 12), "HTTP/1.1 200") << "closed connections were not given back";
 }
 
 TEST_P(LeaderboardServerLimits, DropsSlowClientsAndRateLimitsEachClient) {
@@ -252,7 +391,7 @@ TEST_P(LeaderboardServerLimits, DropsSlowClientsAndRateLimitsEachClient) {
   EXPECT_EQ(get("/pipe"), std::make_pair(200, std::string("ace|4\n")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, LeaderboardServerLimits, ::testing::Values("sqlite"),
+INSTANTIATE_TEST_SUITE_P(Engines, LeaderboardServerLimits, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
 TEST(LeaderboardServerFlags, HelpNamesEveryFlagAndTheCodeIsRequired) {
@@ -264,7 +403,8 @@ TEST(LeaderboardServerFlags, HelpNamesEveryFlagAndTheCodeIsRequired) {
   EXPECT_EQ(status, 0);
   for (const char* flag :
        {"--data-dir", "--postgres", "--host", "--port", "--code", "--code-file", "--max-score", "--rate",
-        "--burst", "--workers", "--queue", "--read-timeout-ms", "--access-log", "--delay-ms", "--status"})
+        "--burst", "--workers", "--queue", "--read-timeout-ms", "--max-conns-per-client", "--allow-origin",
+        "--access-log", "--delay-ms", "--status"})
     EXPECT_NE(help.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
   EXPECT_EQ(run("--port 0").first, 2);
   EXPECT_EQ(run("--code x --port 70000").first, 2);

@@ -1,9 +1,11 @@
 // Load and kill figures for the leaderboard service, on 127.0.0.1 only.
 //   leaderboard_load [--clients 64] [--requests 40000] [--seconds 20] [--kills 100]
-//                    [--engines floor,sqlite,postgres]
+//                    [--engines floor,sqlite,postgres] [--slow-sockets 500]
 // For each engine: the real server process under `clients` concurrent players (four
 // submissions to one read), then `kills` SIGKILLs at random moments under load, checking
-// after each that every acknowledged score is in the board.
+// after each that every acknowledged score is in the board. Last, one address holds
+// `slow-sockets` trickling connections open while another address asks for the list: its
+// latency shows whether one client can starve the others (goal: p99 under 50 ms).
 //
 // Baseline: the "floor" row runs the same clients, connections, request parsing, rate
 // limit, code check and access log against a route that touches no storage; it is measured
@@ -27,6 +29,7 @@
 #include "testbed/pg_sandbox.h"
 #include "testbed/read_back.h"
 #include "testbed/server_process.h"
+#include "testbed/slow_crowd.h"
 
 namespace {
 
@@ -65,7 +68,7 @@ bool has(const std::string& list, const std::string& item) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int clients = 64, kills = 100;
+  int clients = 64, kills = 100, slowSockets = 500;
   long requests = 40000;
   double seconds = 20;
   std::string engines = "floor,sqlite,postgres";
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[i + 1]);
     else if (a == "--kills")
       kills = std::atoi(argv[i + 1]);
+    else if (a == "--slow-sockets")
+      slowSockets = std::atoi(argv[i + 1]);
     else if (a == "--engines")
       engines = argv[i + 1];
     else {
@@ -118,8 +123,8 @@ int main(int argc, char** argv) {
       if (floor && !has(engines, "floor")) continue;
       if (!floor && !has(engines, e.name)) continue;
       std::vector<std::string> args = e.args;
-      args.insert(args.end(), {"--port", "0", "--code", "load-code", "--rate", "0", "--access-log",
-                               (work / (e.name + ".access.log")).string()});
+      args.insert(args.end(), {"--port", "0", "--code", "load-code", "--rate", "0", "--max-conns-per-client",
+                               "0", "--access-log", (work / (e.name + ".access.log")).string()});
       tzlb::ServerProcess server(TZ_LEADERBOARD_SERVER, args, (work / "server.err").string());
       if (!server.ok()) {
         std::printf("%s: %s\n", e.name.c_str(), server.error().c_str());
@@ -157,6 +162,32 @@ int main(int argc, char** argv) {
     std::printf("%s: %d kills, %ld submissions acknowledged, %ld lost%s%s\n", e.name.c_str(), k.kills,
                 k.acked, k.lost, k.error.empty() ? "" : ": ", k.error.c_str());
     if (!k.error.empty()) status = 1;
+  }
+  // The player asks faster than a client's request budget would allow, to get many samples:
+  // the budget is off, the connection cap at its default.
+  if (slowSockets > 0) {
+    auto db = (work / "slow").string();
+    tzlb::ServerProcess server(
+        TZ_LEADERBOARD_SERVER,
+        {"--data-dir", db, "--port", "0", "--code", "load-code", "--rate", "0", "--access-log", "off"},
+        (work / "server.err").string());
+    if (server.ok()) {
+      tzlb::SlowCrowdOptions so;
+      so.port = server.port();
+      so.code = "load-code";
+      so.slowSockets = slowSockets;
+      auto c = tzlb::runSlowCrowd(so);
+      std::printf(
+          "slow crowd: %d slow sockets from %s; %s answered %ld of %ld, p50 %.2f ms, p99 %.2f ms, worst %.2f "
+          "ms\n",
+          c.opened, so.crowdAddress.c_str(), so.playerAddress.c_str(), c.requests, c.requests + c.failures,
+          c.p50Ms, c.p99Ms, c.worstMs);
+      if (c.failures) status = 1;
+      server.terminate();
+    } else {
+      std::printf("slow crowd: %s\n", server.error().c_str());
+      status = 1;
+    }
   }
   std::error_code ec;
   if (status == 0)

@@ -27,6 +27,22 @@ bool RateLimiter::allow(const std::string& client, std::chrono::steady_clock::ti
   return true;
 }
 
+bool ConnectionCap::acquire(const std::string& client) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t& n = open_[client];
+  if (n >= perClient_) return false;
+  ++n;
+  return true;
+}
+
+void ConnectionCap::release(const std::string& client) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = open_.find(client);
+  if (it == open_.end()) return;
+  // Forgetting idle clients keeps the map as small as the set of open connections.
+  if (--it->second == 0) open_.erase(it);
+}
+
 WorkerPool::WorkerPool(size_t threads, size_t queued) : cap_(std::max<size_t>(queued, 1)) {
   for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i) threads_.emplace_back([this] { run(); });
 }

@@ -41,6 +41,22 @@ class RateLimiter {
   Shard shards_[kShards];
 };
 
+// Connections open at once per client address. A client holding a connection open (slowly
+// or idly) never spends its request budget, so without this one address could take every
+// worker while others wait.
+class ConnectionCap {
+ public:
+  explicit ConnectionCap(size_t perClient) : perClient_(perClient) {}
+  // False when the client already has its share open; true takes one, which release() returns.
+  bool acquire(const std::string& client);
+  void release(const std::string& client);
+
+ private:
+  size_t perClient_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, size_t> open_;
+};
+
 // A fixed set of threads with a bounded queue of accepted connections: when it is full the
 // accepting thread waits, and new connections wait in the kernel's backlog instead of memory.
 class WorkerPool : public httplib::TaskQueue {

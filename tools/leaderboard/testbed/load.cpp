@@ -105,7 +105,8 @@ KillResult runKills(const KillOptions& opt) {
   const std::string code = "kill-test-code";
   for (int k = 0; k < opt.kills; ++k) {
     std::vector<std::string> args = opt.args;
-    args.insert(args.end(), {"--port", "0", "--code", code, "--rate", "0", "--access-log", "off"});
+    args.insert(args.end(), {"--port", "0", "--code", code, "--rate", "0", "--max-conns-per-client", "0",
+                             "--access-log", "off"});
     ServerProcess server(opt.binary, args, opt.logDir + "/server.err");
     if (!server.ok()) {
       out.error = "start " + std::to_string(k + 1) + ": " + server.error();
