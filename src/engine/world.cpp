@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/assert.h"
 #include "engine/component.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
@@ -174,6 +175,7 @@ Material& World::defineMaterial(const std::string& name) {
 }
 
 void World::startSequence(Component& owner, Sequence seq) {
+  TZ_ASSERT(&owner.world() == this, "a sequence runs in the world of the component that starts it");
   Sequence::Handle h = seq.release();
   if (!h) return;
   h.promise().clock = &clock_;

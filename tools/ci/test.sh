@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, the fuzz targets briefly, then the threaded
-# suites and the end-to-end scripts again under ThreadSanitizer.
+# Builds everything (a warning is an error) and runs every test, the fuzz targets briefly,
+# then the threaded suites and the end-to-end scripts again under ThreadSanitizer, and
+# last the format check (tools/ci/format.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tools/ci/build.sh
@@ -13,6 +14,7 @@ export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/ci/tsan.supp"
 build-tsan/tz_tests --gtest_filter='*Threads*:AdNet*:HttpTest*:EngineFrame.Events*' | tee build-tsan/threads.log
 # The scripts quit with replies and ad events in flight: the shutdown order is tested here.
 (cd build-tsan && ctest -R '^script\.' --output-on-failure -j"$(nproc)") | tee build-tsan/scripts.log
+tools/ci/format.sh --check
 # Reached only when everything passed (set -e).
 main=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' build/ctest.log)
 threads=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' build-tsan/threads.log)
