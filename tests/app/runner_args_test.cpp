@@ -57,7 +57,7 @@ TEST(RunnerArgs, BadNamesAndQuotesAreScriptErrors) {
       {"near \"Main Camera Player 100", "unterminated text"},
       {"exists \"", "unterminated text"},
       {"near \"\" Player 100", "expect near takes NAME1 as a word or a \"text\", got an empty text"},
-      {"near \"Main Camera\" 100", "\"100\" is not a number"},
+      {"near \"Main Camera\" Player far", "\"far\" is not a number"},
       {"near \"Main Camera\" Player", "missing argument for expect near"},
       {"near \"Main Camera\" Player 1 2", "too many arguments for expect near"},
       // Keys and scenes are words, never texts.
