@@ -294,6 +294,7 @@ void World::runDue() {
   due.clear();
 
   // Sequences started by a resume join after the pass, so it walks a list that stays put.
+  TZ_ASSERT(!resumingSequences_, "the sequences' pass does not run from inside a sequence");
   resumingSequences_ = true;
   RunningSequence* const seq = sequences_.data();
   const size_t n = sequences_.size();
