@@ -107,6 +107,7 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   world_ = std::make_unique<World>(s, assets, o.seed);
   for (auto& line : earlyLog_) world_->app().warn(line);
   earlyLog_.clear();
+  contractLog_.emplace([this](const std::string& line) { world_->app().warn(line); });
 
   auto defaults = std::filesystem::path(assets) / "settings" / "default.json";
   if (std::filesystem::exists(defaults)) world_->settings().addFile(defaults);

@@ -1,12 +1,14 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/input_seat.h"
 #include "app/options.h"
 #include "backends/headless/headless_audio.h"
 #include "backends/headless/recording_renderer.h"
+#include "engine/check.h"
 #include "engine/frame_snapshots.h"
 #include "engine/prefs.h"
 #include "engine/world.h"
@@ -96,6 +98,8 @@ class Game {
   bool closed_ = false, saved_ = true;
   std::unique_ptr<RecordingRenderer> recordingRenderer_;
   std::unique_ptr<World> world_;
+  // Contract breaks go to the world's warning log while it lives.
+  std::optional<ScopedContractLog> contractLog_;
   std::unique_ptr<FrameSnapshots> snapshots_;
   std::unique_ptr<Autoplay> bot_;
   double dt_ = 1.0 / 60.0;

@@ -94,7 +94,7 @@ std::string convertOne(const ArgSpec& a, const Token& t, const std::string& what
   v.word = w;
   v.quoted = t.quoted;
   using K = ArgSpec::Kind;
-  if (a.kind != K::Text && a.kind != K::IntOrText && a.kind != K::Any && t.quoted)
+  if (a.kind != K::Text && a.kind != K::IntOrText && a.kind != K::Any && a.kind != K::Name && t.quoted)
     return what + " takes " + (a.name.empty() ? "a word" : a.name) + " without quotes, got " +
            Runner::quote(w);
   switch (a.kind) {
@@ -129,6 +129,8 @@ std::string convertOne(const ArgSpec& a, const Token& t, const std::string& what
     case K::Word:
     case K::Any:
       return "";
+    case K::Name:
+      return w.empty() ? what + " takes " + a.name + " as a word or a \"text\", got an empty text" : "";
     case K::Ref:
       return Runner::checkRef(w);
     case K::OneOf:

@@ -36,7 +36,8 @@ struct ArgSpec {
     Int,        // a whole number within lo..hi
     Number,     // a finite number within lo..hi
     Text,       // a "text" in double quotes
-    Word,       // any unquoted word (a name)
+    Word,       // any unquoted word (a key, a scene, an axis)
+    Name,       // an object's name or path: a word, or a "text" when it has spaces
     Ref,        // CLASS.FIELD[N]/N...
     OneOf,      // one of the choices; converted to its position
     IntOrText,  // the argument of an operation
@@ -59,6 +60,7 @@ struct ArgSpec {
   static ArgSpec number(std::string name, double lo = -1e300, double hi = 1e300);
   static ArgSpec text(std::string name) { return of(Kind::Text, std::move(name)); }
   static ArgSpec word(std::string name) { return of(Kind::Word, std::move(name)); }
+  static ArgSpec objectName(std::string name) { return of(Kind::Name, std::move(name)); }
   static ArgSpec ref() { return of(Kind::Ref, "REF"); }
   static ArgSpec oneOf(std::vector<std::string> choices);
   static ArgSpec boolean() { return oneOf({"false", "true"}); }
@@ -85,6 +87,8 @@ struct Args {
   std::shared_ptr<const ParsedExpectation> nested;
   size_t size() const { return v.size(); }
   const std::string& s(size_t k) const { return v[k].word; }
+  // As written in the script: quoted again when it was, for messages.
+  std::string written(size_t k) const { return v[k].quoted ? "\"" + v[k].word + "\"" : v[k].word; }
   int i(size_t k) const { return static_cast<int>(v[k].i); }
   double n(size_t k) const { return v[k].n; }
   bool on(size_t k) const { return v[k].i != 0; }  // boolean()

@@ -177,9 +177,9 @@ void addCoreCommands(RunnerTables& t) {
                                                      : on ? "interactable"
                                                           : "not interactable"};
                                     }});
-  t.add("exists", Expectation{{A::word("NAME")}, nullptr, [](Runner& r, const Args& a) {
+  t.add("exists", Expectation{{A::objectName("NAME")}, nullptr, [](Runner& r, const Args& a) {
                                 bool has = r.world().findAny(a.s(0)) != nullptr;
-                                return Outcome{has, "exists " + a.s(0), has ? "present" : "absent"};
+                                return Outcome{has, "exists " + a.written(0), has ? "present" : "absent"};
                               }});
   t.add("text", Expectation{{A::ref(), A::text("TEXT")},
                             nullptr,

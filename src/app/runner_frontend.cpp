@@ -74,7 +74,7 @@ void addFrontendCommands(RunnerTables& t) {
                              std::to_string(v)};
             }});
   t.add("texture",
-        Expectation{{A::word("NAME"), A::text("PATH")}, nullptr, [](Runner& r, const Args& a) {
+        Expectation{{A::objectName("NAME"), A::text("PATH")}, nullptr, [](Runner& r, const Args& a) {
                       GameObject* o = objectByPath(r, a.s(0));
                       auto* mr = o ? o->getComponent<MeshRenderer>() : nullptr;
                       const Texture* tex = mr ? mr->drawnMaterial().mainTexture() : nullptr;

@@ -24,7 +24,7 @@ GameObject* named(World& w, const std::string& name) {
 }  // namespace
 
 void addLevelCommands(RunnerTables& t) {
-  t.add("anim", Expectation{{A::word("NAME"), A::word("PARAM"), A::word("VALUE")},
+  t.add("anim", Expectation{{A::objectName("NAME"), A::word("PARAM"), A::word("VALUE")},
                             [](Args& a) -> std::string {
                               const std::string& v = a.s(2);
                               if (v == "true" || v == "false" || Runner::number(v)) return "";
@@ -32,7 +32,7 @@ void addLevelCommands(RunnerTables& t) {
                             },
                             [](Runner& r, const Args& a) {
                               const std::string& want = a.s(2);
-                              std::string expected = "anim " + a.s(0) + " " + a.s(1) + " " + want;
+                              std::string expected = "anim " + a.written(0) + " " + a.s(1) + " " + want;
                               GameObject* o = named(r.world(), a.s(0));
                               Animator* an = o ? o->getComponent<Animator>() : nullptr;
                               if (!an)
@@ -45,13 +45,15 @@ void addLevelCommands(RunnerTables& t) {
                               const float v = an->getFloat(a.s(1));
                               return Outcome{std::abs(v - *Runner::number(want)) <= 1e-4, expected, fmt(v)};
                             }});
-  t.add("near", Expectation{{A::word("NAME1"), A::word("NAME2"), A::number("DIST", 0)},
+  t.add("near", Expectation{{A::objectName("NAME1"), A::objectName("NAME2"), A::number("DIST", 0)},
                             nullptr,
                             [](Runner& r, const Args& a) {
-                              std::string expected = "near " + a.s(0) + " " + a.s(1) + " " + a.s(2);
+                              std::string expected =
+                                  "near " + a.written(0) + " " + a.written(1) + " " + a.s(2);
                               GameObject* o1 = named(r.world(), a.s(0));
                               GameObject* o2 = named(r.world(), a.s(1));
-                              if (!o1 || !o2) return Outcome{false, expected, "no object " + a.s(o1 ? 1 : 0)};
+                              if (!o1 || !o2)
+                                return Outcome{false, expected, "no object " + a.written(o1 ? 1 : 0)};
                               const double d = glm::length(o1->position() - o2->position());
                               return Outcome{d <= a.n(2), expected, "distance " + fmt(d)};
                             }});

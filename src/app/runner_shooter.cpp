@@ -10,7 +10,7 @@
 namespace tz {
 
 void addShooterCommands(RunnerTables& t) {
-  t.add("aim-at", Command{{ArgSpec::word("NAME")}, nullptr, [](Runner& r, const Args& a) {
+  t.add("aim-at", Command{{ArgSpec::objectName("NAME")}, nullptr, [](Runner& r, const Args& a) {
                             GameObject* o = r.world().find(a.s(0));
                             auto* cam = r.world().findComponent<shooter::OrbitCamera>();
                             if (!o || !cam)

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/render_list.h"
 
@@ -36,6 +37,99 @@ std::string expectVec(const nlohmann::json& j, size_t n) {
   for (auto& e : j)
     if (auto err = expectNumber(e); !err.empty()) return err;
   return "";
+}
+
+namespace json_access {
+bool isNull(const nlohmann::json& j) { return j.is_null(); }
+bool isText(const nlohmann::json& j) { return j.is_string(); }
+bool isArray(const nlohmann::json& j) { return j.is_array(); }
+size_t size(const nlohmann::json& j) { return j.size(); }
+const nlohmann::json& at(const nlohmann::json& j, size_t i) { return j[i]; }
+std::string text(const nlohmann::json& j) { return j.get<std::string>(); }
+long long integer(const nlohmann::json& j) { return j.get<long long>(); }
+}  // namespace json_access
+
+std::string FieldCodec<int>::check(const nlohmann::json& j, RefResolver&) { return expectInteger<int>(j); }
+
+void FieldCodec<int>::read(const nlohmann::json& j, int& v, RefResolver&) { v = j.get<int>(); }
+
+std::string FieldCodec<float>::check(const nlohmann::json& j, RefResolver&) { return expectNumber(j); }
+
+void FieldCodec<float>::read(const nlohmann::json& j, float& v, RefResolver&) { v = j.get<float>(); }
+
+std::string FieldCodec<bool>::check(const nlohmann::json& j, RefResolver&) {
+  return j.is_boolean() ? "" : "expected true or false";
+}
+
+void FieldCodec<bool>::read(const nlohmann::json& j, bool& v, RefResolver&) { v = j.get<bool>(); }
+
+std::string FieldCodec<std::string>::check(const nlohmann::json& j, RefResolver&) {
+  return j.is_string() ? "" : "expected a text";
+}
+
+void FieldCodec<std::string>::read(const nlohmann::json& j, std::string& v, RefResolver&) {
+  v = j.get<std::string>();
+}
+
+std::string FieldCodec<vec3>::check(const nlohmann::json& j, RefResolver&) { return expectVec(j, 3); }
+
+void FieldCodec<vec3>::read(const nlohmann::json& j, vec3& v, RefResolver&) {
+  v = vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+}
+
+std::string FieldCodec<vec2>::check(const nlohmann::json& j, RefResolver&) { return expectVec(j, 2); }
+
+void FieldCodec<vec2>::read(const nlohmann::json& j, vec2& v, RefResolver&) {
+  v = vec2(j[0].get<float>(), j[1].get<float>());
+}
+
+std::string FieldCodec<GameObject*>::check(const nlohmann::json& j, RefResolver& r) {
+  if (j.is_null()) return "";
+  if (!j.is_string()) return "expected an object path";
+  return r.checkObject(j.get<std::string>());
+}
+
+void FieldCodec<GameObject*>::read(const nlohmann::json& j, GameObject*& v, RefResolver& r) {
+  v = j.is_null() ? nullptr : r.object(j.get<std::string>());
+}
+
+std::string FieldCodec<const AudioClip*>::check(const nlohmann::json& j, RefResolver& r) {
+  if (j.is_null()) return "";
+  if (!j.is_string()) return "expected a clip path";
+  return r.checkClip(j.get<std::string>());
+}
+
+void FieldCodec<const AudioClip*>::read(const nlohmann::json& j, const AudioClip*& v, RefResolver& r) {
+  v = j.is_null() ? nullptr : r.clip(j.get<std::string>());
+}
+
+std::string FieldCodec<const Texture*>::check(const nlohmann::json& j, RefResolver& r) {
+  if (j.is_null()) return "";
+  if (!j.is_string()) return "expected a texture path";
+  return r.checkTexture(j.get<std::string>());
+}
+
+void FieldCodec<const Texture*>::read(const nlohmann::json& j, const Texture*& v, RefResolver& r) {
+  v = j.is_null() ? nullptr : r.texture(j.get<std::string>());
+}
+
+std::string FieldCodec<Material*>::check(const nlohmann::json& j, RefResolver& r) {
+  if (j.is_null()) return "";
+  if (!j.is_string()) return "expected a material name";
+  return r.checkMaterial(j.get<std::string>());
+}
+
+void FieldCodec<Material*>::read(const nlohmann::json& j, Material*& v, RefResolver& r) {
+  v = j.is_null() ? nullptr : r.material(j.get<std::string>());
+}
+
+std::string FieldCodec<Binding>::check(const nlohmann::json& j, RefResolver& r) {
+  if (j.is_null()) return "";
+  return r.checkBinding(j);
+}
+
+void FieldCodec<Binding>::read(const nlohmann::json& j, Binding& v, RefResolver& r) {
+  v = j.is_null() ? Binding{} : r.binding(j);
 }
 
 static int hexDigit(char ch) {

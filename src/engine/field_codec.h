@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -62,6 +62,18 @@ using FieldCheck = std::string (*)(const nlohmann::json&, RefResolver&);
 // For a text field that names a mesh: a primitive or a model file that exists.
 std::string checkMeshName(const nlohmann::json& j, RefResolver& r);
 
+// What the codec templates read of a value. Defined in field_codec.cpp, so that the
+// classes describing their fields need only json_fwd.hpp.
+namespace json_access {
+bool isNull(const nlohmann::json& j);
+bool isText(const nlohmann::json& j);
+bool isArray(const nlohmann::json& j);
+size_t size(const nlohmann::json& j);
+const nlohmann::json& at(const nlohmann::json& j, size_t i);
+std::string text(const nlohmann::json& j);
+long long integer(const nlohmann::json& j);
+}  // namespace json_access
+
 // FieldCodec<T>: the JSON form of a field type. kReference marks object and component
 // references (the runner's REF walks them); kClip marks clip fields.
 template <class T, class Enable = void>
@@ -71,8 +83,8 @@ template <>
 struct FieldCodec<int> {
   static constexpr bool kReference = false, kClip = false;
   static const char* typeName() { return "integer"; }
-  static std::string check(const nlohmann::json& j, RefResolver&) { return expectInteger<int>(j); }
-  static void read(const nlohmann::json& j, int& v, RefResolver&) { v = j.get<int>(); }
+  static std::string check(const nlohmann::json& j, RefResolver&);
+  static void read(const nlohmann::json& j, int& v, RefResolver&);
 };
 
 template <class E>
@@ -83,7 +95,7 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     return expectInteger<std::underlying_type_t<E>>(j);
   }
   static void read(const nlohmann::json& j, E& v, RefResolver&) {
-    v = static_cast<E>(j.get<std::underlying_type_t<E>>());
+    v = static_cast<E>(json_access::integer(j));
   }
 };
 
@@ -91,48 +103,40 @@ template <>
 struct FieldCodec<float> {
   static constexpr bool kReference = false, kClip = false;
   static const char* typeName() { return "number"; }
-  static std::string check(const nlohmann::json& j, RefResolver&) { return expectNumber(j); }
-  static void read(const nlohmann::json& j, float& v, RefResolver&) { v = j.get<float>(); }
+  static std::string check(const nlohmann::json& j, RefResolver&);
+  static void read(const nlohmann::json& j, float& v, RefResolver&);
 };
 
 template <>
 struct FieldCodec<bool> {
   static constexpr bool kReference = false, kClip = false;
   static const char* typeName() { return "boolean"; }
-  static std::string check(const nlohmann::json& j, RefResolver&) {
-    return j.is_boolean() ? "" : "expected true or false";
-  }
-  static void read(const nlohmann::json& j, bool& v, RefResolver&) { v = j.get<bool>(); }
+  static std::string check(const nlohmann::json& j, RefResolver&);
+  static void read(const nlohmann::json& j, bool& v, RefResolver&);
 };
 
 template <>
 struct FieldCodec<std::string> {
   static constexpr bool kReference = false, kClip = false;
   static const char* typeName() { return "text"; }
-  static std::string check(const nlohmann::json& j, RefResolver&) {
-    return j.is_string() ? "" : "expected a text";
-  }
-  static void read(const nlohmann::json& j, std::string& v, RefResolver&) { v = j.get<std::string>(); }
+  static std::string check(const nlohmann::json& j, RefResolver&);
+  static void read(const nlohmann::json& j, std::string& v, RefResolver&);
 };
 
 template <>
 struct FieldCodec<vec3> {
   static constexpr bool kReference = false, kClip = false;
   static const char* typeName() { return "vector of 3 numbers"; }
-  static std::string check(const nlohmann::json& j, RefResolver&) { return expectVec(j, 3); }
-  static void read(const nlohmann::json& j, vec3& v, RefResolver&) {
-    v = vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
-  }
+  static std::string check(const nlohmann::json& j, RefResolver&);
+  static void read(const nlohmann::json& j, vec3& v, RefResolver&);
 };
 
 template <>
 struct FieldCodec<vec2> {
   static constexpr bool kReference = false, kClip = false;
   static const char* typeName() { return "vector of 2 numbers"; }
-  static std::string check(const nlohmann::json& j, RefResolver&) { return expectVec(j, 2); }
-  static void read(const nlohmann::json& j, vec2& v, RefResolver&) {
-    v = vec2(j[0].get<float>(), j[1].get<float>());
-  }
+  static std::string check(const nlohmann::json& j, RefResolver&);
+  static void read(const nlohmann::json& j, vec2& v, RefResolver&);
 };
 
 // Colour: [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
@@ -148,14 +152,8 @@ template <>
 struct FieldCodec<GameObject*> {
   static constexpr bool kReference = true, kClip = false;
   static const char* typeName() { return "object path"; }
-  static std::string check(const nlohmann::json& j, RefResolver& r) {
-    if (j.is_null()) return "";
-    if (!j.is_string()) return "expected an object path";
-    return r.checkObject(j.get<std::string>());
-  }
-  static void read(const nlohmann::json& j, GameObject*& v, RefResolver& r) {
-    v = j.is_null() ? nullptr : r.object(j.get<std::string>());
-  }
+  static std::string check(const nlohmann::json& j, RefResolver& r);
+  static void read(const nlohmann::json& j, GameObject*& v, RefResolver& r);
   static GameObject* objectAt(GameObject* v, int i) { return i < 0 ? v : nullptr; }
 };
 
@@ -168,12 +166,12 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static const char* typeName() { return "component reference"; }
   static bool test(const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }
   static std::string check(const nlohmann::json& j, RefResolver& r) {
-    if (j.is_null()) return "";
-    if (!j.is_string()) return "expected a component reference";
-    return r.checkComponent(j.get<std::string>(), &test);
+    if (json_access::isNull(j)) return "";
+    if (!json_access::isText(j)) return "expected a component reference";
+    return r.checkComponent(json_access::text(j), &test);
   }
   static void read(const nlohmann::json& j, T*& v, RefResolver& r) {
-    v = j.is_null() ? nullptr : dynamic_cast<T*>(r.component(j.get<std::string>(), &test));
+    v = json_access::isNull(j) ? nullptr : dynamic_cast<T*>(r.component(json_access::text(j), &test));
   }
   static GameObject* objectAt(T* v, int i) { return i < 0 && v ? objectOf(v) : nullptr; }
 };
@@ -182,14 +180,8 @@ template <>
 struct FieldCodec<const AudioClip*> {
   static constexpr bool kReference = false, kClip = true;
   static const char* typeName() { return "audio clip"; }
-  static std::string check(const nlohmann::json& j, RefResolver& r) {
-    if (j.is_null()) return "";
-    if (!j.is_string()) return "expected a clip path";
-    return r.checkClip(j.get<std::string>());
-  }
-  static void read(const nlohmann::json& j, const AudioClip*& v, RefResolver& r) {
-    v = j.is_null() ? nullptr : r.clip(j.get<std::string>());
-  }
+  static std::string check(const nlohmann::json& j, RefResolver& r);
+  static void read(const nlohmann::json& j, const AudioClip*& v, RefResolver& r);
   static std::vector<const AudioClip*> clipsAt(const AudioClip* v, int) { return {v}; }
 };
 
@@ -197,41 +189,24 @@ template <>
 struct FieldCodec<const Texture*> {
   static constexpr bool kReference = false, kClip = false;
   static const char* typeName() { return "texture"; }
-  static std::string check(const nlohmann::json& j, RefResolver& r) {
-    if (j.is_null()) return "";
-    if (!j.is_string()) return "expected a texture path";
-    return r.checkTexture(j.get<std::string>());
-  }
-  static void read(const nlohmann::json& j, const Texture*& v, RefResolver& r) {
-    v = j.is_null() ? nullptr : r.texture(j.get<std::string>());
-  }
+  static std::string check(const nlohmann::json& j, RefResolver& r);
+  static void read(const nlohmann::json& j, const Texture*& v, RefResolver& r);
 };
 
 template <>
 struct FieldCodec<Material*> {
   static constexpr bool kReference = false, kClip = false;
   static const char* typeName() { return "material name"; }
-  static std::string check(const nlohmann::json& j, RefResolver& r) {
-    if (j.is_null()) return "";
-    if (!j.is_string()) return "expected a material name";
-    return r.checkMaterial(j.get<std::string>());
-  }
-  static void read(const nlohmann::json& j, Material*& v, RefResolver& r) {
-    v = j.is_null() ? nullptr : r.material(j.get<std::string>());
-  }
+  static std::string check(const nlohmann::json& j, RefResolver& r);
+  static void read(const nlohmann::json& j, Material*& v, RefResolver& r);
 };
 
 template <>
 struct FieldCodec<Binding> {
   static constexpr bool kReference = false, kClip = false;
   static const char* typeName() { return "handler binding"; }
-  static std::string check(const nlohmann::json& j, RefResolver& r) {
-    if (j.is_null()) return "";
-    return r.checkBinding(j);
-  }
-  static void read(const nlohmann::json& j, Binding& v, RefResolver& r) {
-    v = j.is_null() ? Binding{} : r.binding(j);
-  }
+  static std::string check(const nlohmann::json& j, RefResolver& r);
+  static void read(const nlohmann::json& j, Binding& v, RefResolver& r);
 };
 
 template <class E>
@@ -244,23 +219,23 @@ struct FieldCodec<std::vector<E>> {
     return n.c_str();
   }
   static std::string check(const nlohmann::json& j, RefResolver& r) {
-    if (!j.is_array()) return std::string("expected an array of ") + Elem::typeName();
-    for (size_t i = 0; i < j.size(); ++i) {
-      std::string e = Elem::check(j[i], r);
+    if (!json_access::isArray(j)) return std::string("expected an array of ") + Elem::typeName();
+    for (size_t i = 0; i < json_access::size(j); ++i) {
+      std::string e = Elem::check(json_access::at(j, i), r);
       if (!e.empty()) return "element " + std::to_string(i) + ": " + e;
     }
     return "";
   }
   static void read(const nlohmann::json& j, std::vector<E>& v, RefResolver& r) {
     v.clear();
-    v.resize(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
+    v.resize(json_access::size(j));
+    for (size_t i = 0; i < v.size(); ++i) {
       if constexpr (std::is_same_v<E, bool>) {
         bool b{};
-        Elem::read(j[i], b, r);
+        Elem::read(json_access::at(j, i), b, r);
         v[i] = b;
       } else {
-        Elem::read(j[i], v[i], r);
+        Elem::read(json_access::at(j, i), v[i], r);
       }
     }
   }

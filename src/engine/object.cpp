@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/check.h"
 #include "engine/component.h"
 #include "engine/world.h"
 
@@ -53,9 +54,11 @@ GameObject* GameObject::root() {
 }
 
 void GameObject::setParent(GameObject* p, bool keepWorld) {
-  if (p == parent_ || p == this) return;
+  if (p == parent_) return;
+  TZ_ASSERT(!p || p->world_ == world_, "an object's parent is in the object's world");
   for (GameObject* a = p; a; a = a->parent_)
-    if (a == this) return;  // would make a cycle
+    TZ_CHECK_OR_RETURN(a != this, "setParent: \"" + p->name + "\" is \"" + name +
+                                      "\" or below it: the tree would have a cycle");
   vec3 wp = position();
   quat wr = rotation();
   if (parent_) {

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/assert.h"
 #include "engine/prefs.h"
 #include "engine/scene_loader.h"
 #include "engine/world.h"
@@ -153,6 +154,7 @@ void SceneService::loadFirst() {
 }
 
 void SceneService::replace(const std::string& name) {
+  TZ_ASSERT(known(build_, name), "only scenes of the build list are loaded");
   int index = 0;
   for (size_t i = 0; i < build_.size(); ++i)
     if (build_[i] == name) index = static_cast<int>(i);

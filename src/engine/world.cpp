@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/assert.h"
 #include "engine/component.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
@@ -174,6 +175,7 @@ Material& World::defineMaterial(const std::string& name) {
 }
 
 void World::startSequence(Component& owner, Sequence seq) {
+  TZ_ASSERT(&owner.world() == this, "a sequence runs in the world of the component that starts it");
   Sequence::Handle h = seq.release();
   if (!h) return;
   h.promise().clock = &clock_;
@@ -292,6 +294,7 @@ void World::runDue() {
   due.clear();
 
   // Sequences started by a resume join after the pass, so it walks a list that stays put.
+  TZ_ASSERT(!resumingSequences_, "the sequences' pass does not run from inside a sequence");
   resumingSequences_ = true;
   RunningSequence* const seq = sequences_.data();
   const size_t n = sequences_.size();
