@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 #include "app/game.h"
 #include "app/options.h"
@@ -21,6 +22,8 @@ namespace tz {
 
 namespace {
 
+// Hashes only types of one width everywhere: a size_t is 8 bytes here and 4 in the
+// browser, and a hash must not tell the two apart.
 struct Fnv {
   uint64_t h = 1469598103934665603ull;
   void bytes(const void* p, size_t n) {
@@ -29,10 +32,14 @@ struct Fnv {
   }
   template <class T>
   void value(const T& v) {
+    static_assert(std::is_same_v<T, bool> || std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                      std::is_same_v<T, uint64_t> || std::is_same_v<T, float> || std::is_same_v<T, double>,
+                  "a fixed-width type");
     bytes(&v, sizeof v);
   }
+  void count(size_t n) { value(uint64_t{n}); }
   void text(const std::string& s) {
-    value(s.size());
+    count(s.size());
     bytes(s.data(), s.size());
   }
 };
@@ -44,7 +51,7 @@ void hashObject(Fnv& f, const GameObject& o) {
   const quat q = o.rotation();
   f.value(p.x), f.value(p.y), f.value(p.z);
   f.value(q.x), f.value(q.y), f.value(q.z), f.value(q.w);
-  f.value(o.children().size());
+  f.count(o.children().size());
   for (const GameObject* c : o.children()) hashObject(f, *c);
 }
 
@@ -102,7 +109,7 @@ uint64_t stateHash(World& w) {
   std::sort(store.begin(), store.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (auto& [k, v] : store) {
     f.text(k);
-    f.value(v.index());
+    f.count(v.index());
     if (auto* i = std::get_if<int32_t>(&v))
       f.value(*i);
     else if (auto* x = std::get_if<float>(&v))
