@@ -23,34 +23,45 @@ namespace tz {
 namespace {
 
 // Hashes only types of one width everywhere: a size_t is 8 bytes here and 4 in the
-// browser, and a hash must not tell the two apart.
+// browser, and a hash must not tell the two apart. One multiply a value, not a byte:
+// the recorder hashes after every frame. Each step is a bijection of the state, so one
+// changed value keeps the hash changed.
 struct Fnv {
   uint64_t h = 1469598103934665603ull;
-  void bytes(const void* p, size_t n) {
-    auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  void word(uint64_t w) {
+    h = (h ^ w) * 1099511628211ull;
+    h ^= h >> 32;
   }
   template <class T>
   void value(const T& v) {
     static_assert(std::is_same_v<T, bool> || std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
                       std::is_same_v<T, uint64_t> || std::is_same_v<T, float> || std::is_same_v<T, double>,
                   "a fixed-width type");
-    bytes(&v, sizeof v);
+    uint64_t w = 0;
+    std::memcpy(&w, &v, sizeof v);
+    word(w);
   }
   void count(size_t n) { value(uint64_t{n}); }
   void text(const std::string& s) {
     count(s.size());
-    bytes(s.data(), s.size());
+    for (size_t i = 0; i < s.size(); i += 8) {
+      uint64_t w = 0;
+      std::memcpy(&w, s.data() + i, std::min<size_t>(8, s.size() - i));
+      word(w);
+    }
   }
 };
 
+// The local placement: the world's follows from it and the tree, which is hashed too,
+// and costs a walk up the parents for every object.
 void hashObject(Fnv& f, const GameObject& o) {
   f.text(o.name);
   f.value(o.activeSelf());
-  const vec3 p = o.position();
-  const quat q = o.rotation();
+  const vec3 p = o.localPosition, s = o.localScale;
+  const quat q = o.localRotation;
   f.value(p.x), f.value(p.y), f.value(p.z);
   f.value(q.x), f.value(q.y), f.value(q.z), f.value(q.w);
+  f.value(s.x), f.value(s.y), f.value(s.z);
   f.count(o.children().size());
   for (const GameObject* c : o.children()) hashObject(f, *c);
 }
