@@ -1,6 +1,7 @@
 #include "engine/portable_math.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace tz::pmath {
@@ -24,25 +25,55 @@ constexpr double kInvLn2 = 0x1.71547652b82fep+0;
 // x = r + q * pi/2 with |r| <= pi/4 (a little more far out); q mod 4 is the quadrant.
 double reduce(double x, int& quadrant) {
   const double k = std::floor(x * k2OverPi + 0.5);
-  double m = std::fmod(k, 4.0);
-  if (m < 0) m += 4;
-  quadrant = static_cast<int>(m);
+  if (std::fabs(k) < 0x1p52) {
+    quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
+  } else {
+    double m = std::fmod(k, 4.0);
+    quadrant = static_cast<int>(m < 0 ? m + 4 : m);
+  }
   return ((x - k * kPiOver2A) - k * kPiOver2B) - k * kPiOver2C;
 }
 
-// Taylor series, nested so each step divides by small exact integers; for |r| <= pi/4
-// the first term left out is below 1e-17.
+// Taylor series in Horner form. The coefficients 1/n, 1/(n(n+1)) are folded at compile
+// time, which rounds them correctly on every compiler. For |r| <= pi/4 the first term
+// left out is below 1e-17.
+template <int N>
+struct Steps {
+  double c[N];
+};
+
+constexpr auto kSinSteps = [] {
+  Steps<9> s{};
+  for (int i = 0; i < 9; ++i) s.c[i] = 1.0 / ((2 * i + 2) * (2 * i + 3));  // 1/(2*3), 1/(4*5) ...
+  return s;
+}();
+constexpr auto kCosSteps = [] {
+  Steps<9> s{};
+  for (int i = 0; i < 9; ++i) s.c[i] = 1.0 / ((2 * i + 1) * (2 * i + 2));  // 1/(1*2), 1/(3*4) ...
+  return s;
+}();
+constexpr auto kOddInverses = [] {
+  Steps<12> s{};
+  for (int i = 0; i < 12; ++i) s.c[i] = 1.0 / (2 * i + 3);  // 1/3, 1/5 ... 1/25
+  return s;
+}();
+constexpr auto kInverses = [] {
+  Steps<13> s{};
+  for (int i = 0; i < 13; ++i) s.c[i] = 1.0 / (i + 1);  // 1/1 ... 1/13
+  return s;
+}();
+
 double sinKernel(double r) {
   const double r2 = r * r;
   double s = 1;
-  for (int n = 18; n >= 2; n -= 2) s = 1 - r2 / (n * (n + 1)) * s;
+  for (int i = 8; i >= 0; --i) s = 1 - r2 * kSinSteps.c[i] * s;
   return r * s;
 }
 
 double cosKernel(double r) {
   const double r2 = r * r;
   double c = 1;
-  for (int n = 18; n >= 2; n -= 2) c = 1 - r2 / ((n - 1) * n) * c;
+  for (int i = 8; i >= 0; --i) c = 1 - r2 * kCosSteps.c[i] * c;
   return c;
 }
 
@@ -50,7 +81,7 @@ double cosKernel(double r) {
 double atanKernel(double t) {
   const double t2 = t * t;
   double s = 0;
-  for (int n = 25; n >= 3; n -= 2) s = t2 * (1.0 / n - s);
+  for (int i = 11; i >= 0; --i) s = t2 * (kOddInverses.c[i] - s);
   return t * (1 - s);
 }
 
@@ -149,7 +180,7 @@ double exp(double x) {
   const double k = std::floor(x * kInvLn2 + 0.5);
   const double r = (x - k * kLn2Hi) - k * kLn2Lo;
   double p = 1;
-  for (int n = 13; n >= 1; --n) p = 1 + r / n * p;
+  for (int i = 12; i >= 0; --i) p = 1 + r * kInverses.c[i] * p;
   return std::ldexp(p, static_cast<int>(k));
 }
 
@@ -163,7 +194,7 @@ double log(double x) {
   // log m = 2 atanh(s), |s| <= 0.172: s^25/25 is below 1e-20.
   const double s = (m - 1) / (m + 1), s2 = s * s;
   double a = 0;
-  for (int n = 23; n >= 3; n -= 2) a = s2 * (1.0 / n + a);
+  for (int i = 10; i >= 0; --i) a = s2 * (kOddInverses.c[i] + a);  // 1/3 ... 1/23
   const double logM = 2 * s * (1 + a);
   return e * kLn2Hi + (e * kLn2Lo + logM);
 }

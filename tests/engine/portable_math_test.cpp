@@ -58,7 +58,7 @@ TEST(PortableMath, FingerprintIsPinned) {
   const std::pair<std::string, uint64_t> want[] = {
       {"random", 0x21df1c535bc4e72d},  {"sin", 0x04375f6eb6976c1b},       {"cos", 0xfe1166db18809a3b},
       {"tan", 0xe1811cf00a52835f},     {"atan2", 0xd61885e861341e2e},     {"asin acos", 0xfbe95a41b20722f9},
-      {"exp log", 0x2a10435a3be2ca5e}, {"pow hypot", 0xc851ee92a71b2df2}, {"rotations", 0x8e0a87a73e2a02db},
+      {"exp log", 0x2a10435a3be2ca5e}, {"pow hypot", 0x1895a61b2cc87960}, {"rotations", 0x8e0a87a73e2a02db},
   };
   const auto got = fingerprint::compute();
   ASSERT_EQ(got.size(), std::size(want));
