@@ -13,6 +13,7 @@
 #include "engine/animator.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics.h"
+#include "engine/portable_math.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/scene_service.h"
@@ -218,7 +219,7 @@ bool Autoplay::moveTowards(World& w, GameObject& player, vec3 goal, double now) 
   setAxis("Sprint", glm::length(flat(goal - pos)) > 8 && !aiming_ ? 1.0f : 0.0f);
   // Let the view swing round to where we are going.
   if (cam && !aiming_) {
-    float want = glm::degrees(std::atan2(d.x, d.z));
+    float want = glm::degrees(pmath::atan2(d.x, d.z));
     setLook(std::clamp(wrap180(want - cam->angleH()) * 0.08f, -4.0f, 4.0f), -cam->angleV() * 0.05f);
   }
   return false;
@@ -410,8 +411,8 @@ void Autoplay::fight(View& v) {
                    quatFromEuler({0, cam->angleH(), 0}) * vec3(piv.x * cam->shoulder(), piv.y + off.y, 0);
   vec3 d = v.aimPoint - eye;
   float len = glm::length(d);
-  float wantH = glm::degrees(std::atan2(d.x, d.z));
-  float wantV = glm::degrees(std::asin(std::clamp(d.y / std::max(len, 1e-4f), -1.0f, 1.0f)));
+  float wantH = glm::degrees(pmath::atan2(d.x, d.z));
+  float wantV = glm::degrees(pmath::asin(std::clamp(d.y / std::max(len, 1e-4f), -1.0f, 1.0f)));
   float errH = wrap180(wantH - cam->angleH()), errV = wantV - cam->angleV();
   float sx = std::max(cam->horizontalAimingSpeed, 1e-3f), sy = std::max(cam->verticalAimingSpeed, 1e-3f);
   setLook(std::clamp(errH, -kMaxTurn, kMaxTurn) / sx, std::clamp(errV, -kMaxTurn, kMaxTurn) / sy);

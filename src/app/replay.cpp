@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 #include "app/game.h"
 #include "app/options.h"
@@ -21,30 +22,47 @@ namespace tz {
 
 namespace {
 
+// Hashes only types of one width everywhere: a size_t is 8 bytes here and 4 in the
+// browser, and a hash must not tell the two apart. One multiply a value, not a byte:
+// the recorder hashes after every frame. Each step is a bijection of the state, so one
+// changed value keeps the hash changed.
 struct Fnv {
   uint64_t h = 1469598103934665603ull;
-  void bytes(const void* p, size_t n) {
-    auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  void word(uint64_t w) {
+    h = (h ^ w) * 1099511628211ull;
+    h ^= h >> 32;
   }
   template <class T>
   void value(const T& v) {
-    bytes(&v, sizeof v);
+    static_assert(std::is_same_v<T, bool> || std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                      std::is_same_v<T, uint64_t> || std::is_same_v<T, float> || std::is_same_v<T, double>,
+                  "a fixed-width type");
+    uint64_t w = 0;
+    std::memcpy(&w, &v, sizeof v);
+    word(w);
   }
+  void count(size_t n) { value(uint64_t{n}); }
   void text(const std::string& s) {
-    value(s.size());
-    bytes(s.data(), s.size());
+    count(s.size());
+    for (size_t i = 0; i < s.size(); i += 8) {
+      uint64_t w = 0;
+      std::memcpy(&w, s.data() + i, std::min<size_t>(8, s.size() - i));
+      word(w);
+    }
   }
 };
 
+// The local placement: the world's follows from it and the tree, which is hashed too,
+// and costs a walk up the parents for every object.
 void hashObject(Fnv& f, const GameObject& o) {
   f.text(o.name);
   f.value(o.activeSelf());
-  const vec3 p = o.position();
-  const quat q = o.rotation();
+  const vec3 p = o.localPosition, s = o.localScale;
+  const quat q = o.localRotation;
   f.value(p.x), f.value(p.y), f.value(p.z);
   f.value(q.x), f.value(q.y), f.value(q.z), f.value(q.w);
-  f.value(o.children().size());
+  f.value(s.x), f.value(s.y), f.value(s.z);
+  f.count(o.children().size());
   for (const GameObject* c : o.children()) hashObject(f, *c);
 }
 
@@ -102,7 +120,7 @@ uint64_t stateHash(World& w) {
   std::sort(store.begin(), store.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (auto& [k, v] : store) {
     f.text(k);
-    f.value(v.index());
+    f.count(v.index());
     if (auto* i = std::get_if<int32_t>(&v))
       f.value(*i);
     else if (auto* x = std::get_if<float>(&v))

@@ -35,9 +35,10 @@ uint64_t stateHash(World& w);
 //   c LINE                        a command of the script language, before the next frame
 //   f [DT]                        a frame starts (DT, a hex float, when it changed)
 //   i CHANNEL NAME VALUE          from this frame on the game reads VALUE there (input_seat.h)
-//   h FRAME HASH                  the state hash after that frame, every 60 frames
+//   h FRAME HASH                  the state hash after that frame, every frame
 //   end FRAME HASH                the last frame and its hash
-constexpr int kHashEvery = 60;
+// Every frame, so that a playback that parts names the very frame it parts at.
+constexpr int kHashEvery = 1;
 
 class ReplayRecorder : public InputTape, public FrameTape {
  public:

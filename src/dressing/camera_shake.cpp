@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/portable_math.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 
@@ -42,8 +43,8 @@ void CameraShakeMotion::lateUpdate() {
   float fade = 1 - elapsed_ / duration;
   fade *= fade;
   float t = elapsed_ * frequency * 6.2831853f;
-  vec3 offset{std::sin(t), std::sin(t * 1.31f + 1.7f), 0.5f * std::sin(t * 0.87f + 0.4f)};
-  vec3 euler{std::sin(t * 1.13f + 0.9f), 0.5f * std::sin(t * 0.79f + 2.1f), std::sin(t * 1.47f)};
+  vec3 offset{pmath::sin(t), pmath::sin(t * 1.31f + 1.7f), 0.5f * pmath::sin(t * 0.87f + 0.4f)};
+  vec3 euler{pmath::sin(t * 1.13f + 0.9f), 0.5f * pmath::sin(t * 0.79f + 2.1f), pmath::sin(t * 1.47f)};
   apply(offset * (amplitude * fade), euler * (angle * fade));
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "engine/portable_math.h"
 
 namespace tz {
 
@@ -10,9 +13,9 @@ quat quatFromEuler(vec3 d) {
   // the pitch-only turns of the figures' limbs cost one sine and cosine.
   const vec3 r = glm::radians(d);
   quat q(1, 0, 0, 0);
-  if (r.y != 0) q = glm::angleAxis(r.y, kUp);
-  if (r.x != 0) q = q * glm::angleAxis(r.x, kRight);
-  if (r.z != 0) q = q * glm::angleAxis(r.z, kForward);
+  if (r.y != 0) q = angleAxis(r.y, kUp);
+  if (r.x != 0) q = q * angleAxis(r.x, kRight);
+  if (r.z != 0) q = q * angleAxis(r.z, kForward);
   return q;
 }
 
@@ -21,13 +24,13 @@ vec3 eulerFromQuat(quat q) {
   glm::mat3 m = glm::mat3_cast(glm::normalize(q));
   float sx = -m[2][1];
   sx = std::clamp(sx, -1.0f, 1.0f);
-  float x = std::asin(sx);
+  float x = pmath::asin(sx);
   float y, z;
   if (std::abs(sx) < 0.99999f) {
-    y = std::atan2(m[2][0], m[2][2]);
-    z = std::atan2(m[0][1], m[1][1]);
+    y = pmath::atan2(m[2][0], m[2][2]);
+    z = pmath::atan2(m[0][1], m[1][1]);
   } else {
-    y = std::atan2(-m[0][2], m[0][0]);
+    y = pmath::atan2(-m[0][2], m[0][0]);
     z = 0;
   }
   vec3 deg = glm::degrees(vec3(x, y, z));
@@ -50,6 +53,28 @@ quat lookRotation(vec3 dir, vec3 up) {
   return glm::normalize(glm::quat_cast(m));
 }
 
-quat slerpClamped(quat a, quat b, float t) { return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
+quat slerpClamped(quat a, quat b, float t) { return slerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
+
+quat angleAxis(float radians, vec3 axis) {
+  const float half = radians * 0.5f;
+  return quat(pmath::cos(half), axis * pmath::sin(half));
+}
+
+quat slerp(quat a, quat b, float t) {
+  float c = glm::dot(a, b);
+  if (c < 0) b = -b, c = -c;
+  // Nearly the same turn: sin(angle) would divide by almost nothing.
+  if (c > 1 - std::numeric_limits<float>::epsilon())
+    return quat(glm::mix(a.w, b.w, t), glm::mix(a.x, b.x, t), glm::mix(a.y, b.y, t), glm::mix(a.z, b.z, t));
+  const float angle = pmath::acos(c);
+  return (pmath::sin((1 - t) * angle) * a + pmath::sin(t * angle) * b) / pmath::sin(angle);
+}
+
+float quatAngle(quat q) {
+  // Near the identity acos loses its precision; the vector part's length keeps it.
+  if (std::abs(q.w) > 0.877582561890372716130286068203503191f)
+    return pmath::asin(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z)) * 2;
+  return pmath::acos(q.w) * 2;
+}
 
 }  // namespace tz

@@ -23,4 +23,13 @@ quat lookRotation(vec3 dir, vec3 up = kUp);
 // Spherical interpolation with t clamped to [0, 1].
 quat slerpClamped(quat a, quat b, float t);
 
+// glm's forms of these call the C library's sine and cosine; these use the game's own
+// (engine/portable_math.h) and otherwise do the same.
+// The turn of `radians` about a unit axis.
+quat angleAxis(float radians, vec3 axis);
+// Along the shorter arc; t is not clamped.
+quat slerp(quat a, quat b, float t);
+// The angle of the turn q makes, in radians.
+float quatAngle(quat q);
+
 }  // namespace tz

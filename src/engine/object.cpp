@@ -118,7 +118,7 @@ void GameObject::setEulerAngles(vec3 deg) { setRotation(quatFromEuler(deg)); }
 void GameObject::translateLocal(vec3 delta) { setPosition(position() + rotation() * delta); }
 
 void GameObject::rotateAround(vec3 point, vec3 axis, float degrees) {
-  quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+  quat q = angleAxis(glm::radians(degrees), glm::normalize(axis));
   setPosition(point + q * (position() - point));
   setRotation(q * rotation());
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/anim_params.h"
+#include "engine/crc32.h"
 #include "engine/physics/physics.h"
+#include "engine/portable_math.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/world.h"
@@ -33,7 +35,7 @@ GameObject* part(GameObject* rig, GameObject* given, const char* name) {
 }
 
 float approach(float v, float target, float rate, float dt) {
-  const float k = 1 - std::exp(-rate * dt);
+  const float k = 1 - pmath::exp(-rate * dt);
   return v + (target - v) * k;
 }
 
@@ -62,7 +64,7 @@ void CharacterAnimation::create() {
     if (!anim_->bone(HumanBone::Spine)) anim_->setBone(HumanBone::Spine, body);
   }
   // Different figures breathe out of step.
-  idle_ = float(std::hash<std::string>{}(gameObject().name) % 628) / 100.0f;
+  idle_ = float(crc32(gameObject().name) % 628) / 100.0f;
   turn_ = world().system<FigureCount>().figures++ % 2;
   pose(0);
 }
@@ -129,15 +131,15 @@ void CharacterAnimation::pose(float dt) {
     GameObject* leg = side == 0 ? leftLeg : rightLeg;
     const float ph = phase_ + (side == 0 ? 0.0f : 3.14159265f);
     const float m = move_;
-    const float z = std::sin(ph) * reach * m * forwardSign;
-    const float lift = std::max(0.0f, std::cos(ph)) * stepHeight * (0.6f + amp) * m;
+    const float z = pmath::sin(ph) * reach * m * forwardSign;
+    const float lift = std::max(0.0f, pmath::cos(ph)) * stepHeight * (0.6f + amp) * m;
     const float x = side == 0 ? -kFootX : kFootX;
     const float footZ = z + (side == 0 ? 0.05f : -0.05f) * crouch_;
     if (foot) foot->localPosition = vec3(x, kFootY + lift, footZ + 0.05f);
     if (leg) {
       const float hipY = kHipY - crouchDrop;
       leg->localPosition = vec3(x, hipY, 0);
-      const float pitch = glm::degrees(std::atan2(footZ, hipY - (kFootY + lift)));
+      const float pitch = glm::degrees(pmath::atan2(footZ, hipY - (kFootY + lift)));
       leg->localRotation = quatFromEuler(vec3(-pitch, 0, 0));
       // The leg reaches from hip to foot.
       const float len = glm::length(vec2(footZ, hipY - kFootY - lift));
@@ -146,21 +148,21 @@ void CharacterAnimation::pose(float dt) {
   }
 
   // Torso: a bob at each step, breathing at rest, a lean when running, a flinch on a hit.
-  const float bob = std::abs(std::sin(phase_)) * 0.05f * move_;
-  const float breath = std::sin(idle_ * 1.9f) * 0.012f * (1 - move_);
+  const float bob = std::abs(pmath::sin(phase_)) * 0.05f * move_;
+  const float breath = pmath::sin(idle_ * 1.9f) * 0.012f * (1 - move_);
   const float lean = 10 * move_ * forwardSign - 14 * flinch_ + 6 * crouch_;
   if (body) {
     body->localPosition = bodyRest_ + vec3(0, bob + breath - crouchDrop, 0);
-    setPitch(body, lean, std::sin(phase_) * 6 * move_ * (1 - aim_));
+    setPitch(body, lean, pmath::sin(phase_) * 6 * move_ * (1 - aim_));
   }
   if (head) {
     head->localPosition = headRest_ + vec3(0, bob + breath * 1.2f - crouchDrop, 0.04f * lean / 10);
-    setPitch(head, -lean * 0.4f, 0, std::sin(idle_ * 0.7f) * 2 * (1 - move_));
+    setPitch(head, -lean * 0.4f, 0, pmath::sin(idle_ * 0.7f) * 2 * (1 - move_));
   }
 
   // Arms swing against the legs; aiming raises both towards the front.
-  const float swing = std::sin(phase_) * 32 * move_ * (1 - aim_);
-  const float sway = std::sin(idle_ * 1.9f) * 2 * (1 - move_);
+  const float swing = pmath::sin(phase_) * 32 * move_ * (1 - aim_);
+  const float sway = pmath::sin(idle_ * 1.9f) * 2 * (1 - move_);
   const float shoulderY = kShoulderY + bob + breath - crouchDrop;
   if (leftArm) {
     leftArm->localPosition = vec3(-kShoulderX, shoulderY, 0);

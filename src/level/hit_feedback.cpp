@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio_source.h"
+#include "engine/portable_math.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/render.h"
@@ -96,7 +97,7 @@ void HitFeedback::update() {
   bool edge = health > 0 && health < lowHealth;
   show(lowHealthEdge, edge);
   if (edge && alive(lowHealthEdge)) {
-    const float beat = 0.5f + 0.5f * std::sin(float(now) * (4 + 6 * (1 - health / lowHealth)));
+    const float beat = 0.5f + 0.5f * pmath::sin(float(now) * (4 + 6 * (1 - health / lowHealth)));
     for (GameObject* c : lowHealthEdge->children())
       if (auto* im = c->getComponent<Image>()) im->color.a = 0.25f + 0.3f * beat;
   }
@@ -112,7 +113,7 @@ void HitFeedback::placeHurtIndicator(float fade) {
   vec3 fwd = co.forward();
   fwd.y = 0;
   const float z = glm::length(fwd) > 1e-4f ? glm::dot(to, glm::normalize(fwd)) : 0.0f;
-  const float a = std::atan2(x, z);
+  const float a = pmath::atan2(x, z);
   // An ellipse inside the screen's edge, in reference units about its centre; the
   // point on it in the bearing's direction is at parameter t.
   Gui& gui = world().gui();
@@ -120,8 +121,8 @@ void HitFeedback::placeHurtIndicator(float fade) {
   const float s = UiElement::scaleFor(w, h);
   const float rx = std::max(w / s * 0.5f - kHurtMarginX, 1.0f);
   const float ry = std::max(h / s * 0.5f - kHurtMarginY, 1.0f);
-  const float t = std::atan2(ry * std::sin(a), rx * std::cos(a));
-  const float speed = std::max(std::hypot(rx * std::cos(t), ry * std::sin(t)), 1.0f);
+  const float t = pmath::atan2(ry * pmath::sin(a), rx * pmath::cos(a));
+  const float speed = std::max(pmath::hypot(rx * pmath::cos(t), ry * pmath::sin(t)), 1.0f);
   const float mid = float(hurtDots_.size() - 1) * 0.5f;
   for (size_t i = 0; i < hurtDots_.size(); ++i) {
     Image* dot = hurtDots_[i];
@@ -129,7 +130,7 @@ void HitFeedback::placeHurtIndicator(float fade) {
     const float ti = t + k * kHurtPitch / speed;
     const float d = kHurtDot * (1 - 0.55f * edge);
     dot->anchorMin = dot->anchorMax = dot->pivot = vec2(0.5f, 0.5f);
-    dot->offset = vec2(rx * std::sin(ti), -ry * std::cos(ti));
+    dot->offset = vec2(rx * pmath::sin(ti), -ry * pmath::cos(ti));
     dot->size = vec2(d, d);
     dot->rounding = d * 0.5f;
     dot->color.a = hurtAlpha_ * fade * (1 - 0.6f * edge);

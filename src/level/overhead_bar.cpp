@@ -5,6 +5,7 @@
 
 #include "engine/anim_params.h"
 #include "engine/physics/physics.h"
+#include "engine/portable_math.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/ui.h"
@@ -86,7 +87,7 @@ void OverheadBar::lateUpdate() {
   }
   // Centre-anchored offsets in reference units: the screen is 720 units high whatever
   // its width, so the aspect ratio cancels out.
-  const float t = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+  const float t = pmath::tan(glm::radians(cam->fieldOfView) * 0.5f);
   el->anchorMin = el->anchorMax = vec2(0.5f, 0.5f);
   el->offset = vec2(p.x / (p.z * t) * 360.0f, -p.y / (p.z * t) * 360.0f);
   // Nearer figures get longer bars, within limits so far ones stay readable.

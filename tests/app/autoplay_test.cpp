@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "app/game.h"
 #include "engine/run_static.h"
@@ -71,12 +72,13 @@ struct Played {
 };
 
 // The whole bot in this process, through the menu, on a fresh data folder.
-Played play(int level) {
+Played play(int level, uint64_t seed = 1) {
   auto dir = std::filesystem::temp_directory_path() / ("tz-autoplay-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   tz::RunStatics::resetAll();
   tz::Options o;
   o.headless = true;
+  o.seed = seed;
   o.dataDir = dir.string();
   o.assets = TZ_BUILD_ASSETS;
   Played p;
@@ -95,12 +97,13 @@ Played play(int level) {
   return p;
 }
 
-// The first level has the bot hunting, the last one reloading behind cover: together
-// they pass through every state (a state that can no longer be reached shows here).
+// The first level from a spawn point (seed 10) that leaves the bot hunting, the last one
+// reloading behind cover: together they pass through every state (a state that can no
+// longer be reached shows here).
 TEST(Autoplay, WinsThroughEveryState) {
   std::set<State> all;
-  for (int level : {1, 16}) {
-    Played p = play(level);
+  for (auto [level, seed] : {std::pair{1, uint64_t{10}}, std::pair{16, uint64_t{1}}}) {
+    Played p = play(level, seed);
     EXPECT_EQ(p.rc, 0) << p.out;
     EXPECT_EQ(p.out.rfind("level " + std::to_string(level) + ": won in ", 0), 0u) << p.out;
     all.insert(p.states.begin(), p.states.end());

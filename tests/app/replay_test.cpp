@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/run_binary.h"
@@ -43,16 +44,28 @@ TEST_F(Replay, BotWinReplaysAndAChangedRuleShowsTheFirstDifferingFrame) {
   EXPECT_EQ(same.code, 0) << same.out;
   EXPECT_NE(same.out.find("every state hash equal"), std::string::npos) << same.out;
 
-  // The player runs slower: the run parts from the recording at a checked frame.
+  auto partsAt = [](const test::ProcResult& r) {
+    auto at = r.out.find(": frame ");
+    EXPECT_NE(at, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("differs from the recording"), std::string::npos) << r.out;
+    return at == std::string::npos ? -1L : std::stol(r.out.substr(at + 8));
+  };
+  // The player runs slower: the run parts from the recording.
   std::ofstream(path("slow.json")) << R"({"PlayerMotor": {"runSpeed": 2}})";
   auto changed = run("--headless --replay " + path("bot.tzr") + " --settings " + path("slow.json"));
   EXPECT_EQ(changed.code, 1) << changed.out;
-  auto at = changed.out.find(": frame ");
-  ASSERT_NE(at, std::string::npos) << changed.out;
-  const long frame = std::stol(changed.out.substr(at + 8));
-  EXPECT_GT(frame, 0);
-  EXPECT_EQ(frame % 60, 0) << changed.out;
-  EXPECT_NE(changed.out.find("differs from the recording"), std::string::npos) << changed.out;
+  EXPECT_GT(partsAt(changed), 0);
+
+  // A state that parts at one frame is named at that very frame, not at a later check.
+  std::ifstream in(path("bot.tzr"));
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  const auto line = all.find("\nh 1234 ");
+  ASSERT_NE(line, std::string::npos) << "a hash after every frame";
+  all[line + 8] = all[line + 8] == '0' ? '1' : '0';
+  std::ofstream(path("parted.tzr"), std::ios::binary) << all;
+  auto parted = run("--headless --replay " + path("parted.tzr"));
+  EXPECT_EQ(parted.code, 1) << parted.out;
+  EXPECT_EQ(partsAt(parted), 1234) << parted.out;
 }
 
 // A menu session: button presses, the back key and a stored progress from an earlier run.

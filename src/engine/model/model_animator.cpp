@@ -6,6 +6,7 @@
 #include "engine/anim_params.h"
 #include "engine/assets.h"
 #include "engine/model/model_cache.h"
+#include "engine/portable_math.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/world.h"
@@ -18,7 +19,7 @@ namespace {
 using namespace anim_params;
 
 float approach(float v, float target, float rate, float dt) {
-  return v + (target - v) * (1 - std::exp(-rate * dt));
+  return v + (target - v) * (1 - pmath::exp(-rate * dt));
 }
 
 // Blends the nodes that mask allows (all when mask is empty) of pose towards other by w.

@@ -26,7 +26,7 @@ glm::vec4 sampleChannel(const ModelChannel& c, float t) {
   const float w = span > 0 ? (t - ts[k - 1]) / span : 0;
   if (c.path == ChannelPath::Rotation) {
     quat qa(a.w, a.x, a.y, a.z), qb(b.w, b.x, b.y, b.z);
-    quat q = glm::slerp(qa, glm::dot(qa, qb) < 0 ? -qb : qb, w);
+    quat q = slerp(qa, glm::dot(qa, qb) < 0 ? -qb : qb, w);
     return {q.x, q.y, q.z, q.w};
   }
   return a + (b - a) * w;
@@ -60,8 +60,8 @@ void blendPoses(const Pose& a, const Pose& b, float w, Pose& out) {
   w = std::clamp(w, 0.0f, 1.0f);
   for (size_t i = 0; i < out.size(); ++i) {
     quat rb = glm::dot(a[i].rotation, b[i].rotation) < 0 ? -b[i].rotation : b[i].rotation;
-    out[i] = {glm::mix(a[i].translation, b[i].translation, w),
-              glm::normalize(glm::slerp(a[i].rotation, rb, w)), glm::mix(a[i].scale, b[i].scale, w)};
+    out[i] = {glm::mix(a[i].translation, b[i].translation, w), glm::normalize(slerp(a[i].rotation, rb, w)),
+              glm::mix(a[i].scale, b[i].scale, w)};
   }
 }
 

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/physics/physics.h"
+#include "engine/portable_math.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 
@@ -25,12 +26,13 @@ void pushOutward(std::vector<vec3>& out, vec3 a, vec3 b, vec3 c, vec3 outward) {
 
 // Surface of revolution about y; profile points (radius, y) from bottom to top.
 void lathe(const std::vector<vec2>& profile, std::vector<vec3>& out, int segments = 12) {
-  auto at = [](vec2 p, float t) { return vec3(p.x * std::cos(t), p.y, p.x * std::sin(t)); };
+  auto at = [](vec2 p, float t) { return vec3(p.x * pmath::cos(t), p.y, p.x * pmath::sin(t)); };
   const float step = 2 * float(M_PI) / float(segments);
   for (size_t i = 0; i + 1 < profile.size(); ++i) {
     for (int s = 0; s < segments; ++s) {
       float t0 = step * float(s), t1 = step * float(s + 1);
-      vec3 a = at(profile[i], t0), b = at(profile[i], t1), c = at(profile[i + 1], t1), d = at(profile[i + 1], t0);
+      vec3 a = at(profile[i], t0), b = at(profile[i], t1), c = at(profile[i + 1], t1),
+           d = at(profile[i + 1], t0);
       // (a, c, b) and (a, d, c) face outward for a profile that runs upward.
       vec3 n1 = glm::cross(c - a, b - a), n2 = glm::cross(d - a, c - a);
       if (glm::dot(n1, n1) > 1e-12f) out.insert(out.end(), {a, c, b});
@@ -44,11 +46,11 @@ void capsuleProfile(float r, float height, std::vector<vec2>& p) {
   const int rings = 4;
   for (int i = 0; i <= rings; ++i) {
     float a = float(M_PI) * 0.5f * float(i) / rings;  // bottom pole to equator
-    p.push_back({r * std::sin(a), -half - r * std::cos(a)});
+    p.push_back({r * pmath::sin(a), -half - r * pmath::cos(a)});
   }
   for (int i = 0; i <= rings; ++i) {
     float a = float(M_PI) * 0.5f * float(i) / rings;  // equator to top pole
-    p.push_back({r * std::cos(a), half + r * std::sin(a)});
+    p.push_back({r * pmath::cos(a), half + r * pmath::sin(a)});
   }
 }
 
@@ -91,9 +93,7 @@ void primitiveTriangles(const std::string& mesh, std::vector<vec3>& out) {
   }
 }
 
-ColliderShape BoxCollider::shape() const {
-  return {ColliderShape::Box, size, center, isTrigger, enabled, 0};
-}
+ColliderShape BoxCollider::shape() const { return {ColliderShape::Box, size, center, isTrigger, enabled, 0}; }
 void BoxCollider::localTriangles(std::vector<vec3>& out) const { boxTriangles(vec3(0), size, out); }
 
 ColliderShape SphereCollider::shape() const {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/portable_math.h"
+
 namespace tz {
 namespace physics_detail {
 
@@ -110,7 +112,7 @@ bool chainChanged(const GameObject& o, const std::vector<Link>& chain) {
 float dampingFor(float drag) {
   if (drag <= 0) return 0;
   double dt = Clock::kFixedStep;
-  return float(std::clamp(1.0 - std::pow(1.0 + drag * dt, -1.0 / dt), 0.0, 1.0));
+  return float(std::clamp(1.0 - pmath::pow(1.0 + drag * dt, -1.0 / dt), 0.0, 1.0));
 }
 
 RbParams paramsOf(const Rigidbody& r) {

@@ -5,13 +5,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "engine/main_queue.h"
 #include "frameworks/adnet/networks.h"
+#include "platform/random.h"
 
 namespace tz::adnet::detail {
 
@@ -86,7 +86,7 @@ struct Core : std::enable_shared_from_this<Core> {
   int loadCount[4] = {0, 0, 0, 0};
   std::string lastRewardedId;
   uint64_t lastAdId = 0, lastToken = 0;
-  std::mt19937 rng{20240611};
+  Random rng{20240611};
 
  private:
   void workerLoop();

@@ -126,7 +126,7 @@ InterstitialState* Core::interstitial(uint64_t id) {
   return nullptr;
 }
 
-bool Core::fill() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng) < config.fillRate; }
+bool Core::fill() { return rng.unit() < config.fillRate; }
 
 void Core::startShowing(ShowingInfo& s, double seconds) {
   s.token = nextToken();

@@ -5,6 +5,7 @@
 #include "engine/anim_params.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics.h"
+#include "engine/portable_math.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "frameworks/enemy_ai/damage.h"
@@ -42,7 +43,7 @@ float flatAngleDeg(vec3 a, vec3 b) {
   a.y = b.y = 0;
   float la = glm::length(a), lb = glm::length(b);
   if (la < 1e-5f || lb < 1e-5f) return 0;
-  return glm::degrees(std::acos(glm::clamp(glm::dot(a / la, b / lb), -1.0f, 1.0f)));
+  return glm::degrees(pmath::acos(glm::clamp(glm::dot(a / la, b / lb), -1.0f, 1.0f)));
 }
 
 bool isPartOf(const GameObject* o, const GameObject* root) {
@@ -288,7 +289,7 @@ bool AIShooter::pickPointNear(vec3 center, float radius, vec3& out) {
   for (int tries = 0; tries < 4; ++tries) {
     const float a = rng_.rangef(0, 6.2831853f);
     const float r = rng_.rangef(radius * 0.4f, radius);
-    vec3 p = center + vec3(std::cos(a) * r, 0, std::sin(a) * r);
+    vec3 p = center + vec3(pmath::cos(a) * r, 0, pmath::sin(a) * r);
     vec3 snapped;
     if (nav_->mesh().nearestPoint(p, snapped, {1, 2, 1})) {
       out = snapped;
@@ -327,7 +328,7 @@ void AIShooter::face(vec3 point, float dt, float degPerSec) {
   if (glm::length(d) < 1e-3f) return;
   const quat want = lookRotation(glm::normalize(d));
   const quat now = gameObject().rotation();
-  const float angle = glm::degrees(glm::angle(glm::inverse(now) * want));
+  const float angle = glm::degrees(quatAngle(glm::inverse(now) * want));
   if (angle < 1e-2f) return;
   gameObject().setRotation(slerpClamped(now, want, std::min(1.0f, degPerSec * dt / angle)));
 }
@@ -358,7 +359,7 @@ void AIShooter::shoot() {
   const float pitch = glm::radians(rng_.rangef(-spread, spread) * 0.5f);
   vec3 side = glm::cross(kUp, dir);
   if (glm::length(side) < 1e-4f) side = kRight;
-  dir = glm::angleAxis(pitch, glm::normalize(side)) * (glm::angleAxis(yaw, kUp) * dir);
+  dir = angleAxis(pitch, glm::normalize(side)) * (angleAxis(yaw, kUp) * dir);
   AIProjectiles::of(world()).fire(&gameObject(), origin, dir, profile_);
   ++shots_;
   if (anim_) anim_->setTrigger(kShoot);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/portable_math.h"
 #include "engine/registry.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -48,7 +49,7 @@ void InteractiveWeapon::update() {
   const double now = w.clock().gameTime();
   spin_ = std::fmod(spin_ + kSpinSpeed * float(w.clock().deltaTime()), 360.0f);
   o.localRotation = quatFromEuler({0, spin_, 12});
-  o.localPosition.y = baseY_ + 0.06f * std::sin(float(now) * 2.5f);
+  o.localPosition.y = baseY_ + 0.06f * pmath::sin(float(now) * 2.5f);
 
   // Found at creation; searched again only while that one is gone or inactive.
   if (!alive(player_) || !player_->activeInHierarchy()) findPlayer();
@@ -56,7 +57,7 @@ void InteractiveWeapon::update() {
   bool inRadius = false;
   if (sb && sb->isActiveAndEnabled()) {
     vec3 d = player_->position() - o.position();
-    inRadius = std::hypot(d.x, d.z) <= pickRadius && std::abs(d.y) < 2.0f;
+    inRadius = pmath::hypot(d.x, d.z) <= pickRadius && std::abs(d.y) < 2.0f;
   }
   if (inRadius && !pickable) {
     pickable = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/physics.h"
+#include "engine/portable_math.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/render.h"
@@ -113,8 +114,8 @@ void OrbitCamera::aimAt(vec3 point) {
     vec3 d = point - gameObject().position();
     if (glm::length(d) < 1e-4f) return;
     d = glm::normalize(d);
-    float h = glm::degrees(std::atan2(d.x, d.z));
-    float v = glm::degrees(std::asin(std::clamp(d.y, -1.0f, 1.0f)));
+    float h = glm::degrees(pmath::atan2(d.x, d.z));
+    float v = glm::degrees(pmath::asin(std::clamp(d.y, -1.0f, 1.0f)));
     angleH_ = h;
     angleV_ = std::clamp(v, -89.0f, 89.0f);
   }

@@ -7,6 +7,7 @@
 #include "engine/animator.h"
 #include "engine/audio_source.h"
 #include "engine/physics/physics.h"
+#include "engine/portable_math.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/render.h"
@@ -175,7 +176,7 @@ void ShootBehaviour::ShootWeapon(int weapon) {
   if (!view) return;
   const float spreadDeg = wp.spread * (1 + 0.35f * std::min(heat_, 4.0f));
   heat_ += 1;
-  const float side = std::tan(glm::radians(w.random().rangef(-spreadDeg, spreadDeg)));
+  const float side = pmath::tan(glm::radians(w.random().rangef(-spreadDeg, spreadDeg)));
   const vec3 dir = glm::normalize(view->forward() + view->right() * side);
   const vec3 origin = view->position();
 
