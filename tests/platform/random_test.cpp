@@ -45,7 +45,9 @@ TEST(Random, RangesStayInsideAndReachBothEnds) {
       ASSERT_LT(v, c.hi) << c.lo << ".." << c.hi;
       low |= v == c.lo, high |= v == c.hi - 1;
     }
-    if (int64_t{c.hi} - c.lo <= 10) EXPECT_TRUE(low && high) << c.lo << ".." << c.hi;
+    if (int64_t{c.hi} - c.lo <= 10) {
+      EXPECT_TRUE(low && high) << c.lo << ".." << c.hi;
+    }
   }
   Random r(3);
   EXPECT_EQ(r.range(4, 4), 4);
