@@ -17,7 +17,9 @@
 #include "frameworks/enemy_ai/projectiles.h"
 #include "frameworks/shooter/interactive_weapon.h"
 #include "frameworks/shooter/shoot_behaviour.h"
+#include "level/arena_picker.h"
 #include "level/hit_feedback.h"
+#include "state/selected_level.h"
 #include "support/test_world.h"
 
 namespace tz {
@@ -76,36 +78,43 @@ void addModels(const GameObject& o, Bounds& b) {
   for (const GameObject* c : o.children()) addModels(*c, b);
 }
 
-TEST(LevelArena, EveryBoxOfTheYardIsDrawnByAModelThatFillsIt) {
-  test::TestWorld t(5);
-  ASSERT_EQ(t.w().scenes().readBuildList(), "");
-  t.w().scenes().load("GamePlay");
-  t.frames(1);
-  int props = 0;
-  for (const char* group : {"Arena", "Cover"})
-    for (const GameObject* o : t.w().find(group)->children()) {
-      auto* box = o->getComponent<BoxCollider>();
-      const auto* mr = o->getComponent<MeshRenderer>();
-      if (!box || (mr && !mr->model())) continue;  // the ground is a plane
-      SCOPED_TRACE(o->name);
-      Bounds solid, drawn;
-      std::vector<vec3> tris;
-      box->worldTriangles(tris);
-      for (vec3 v : tris) solid.add(v);
-      addModels(*o, drawn);
-      ASSERT_FALSE(drawn.empty());
-      // No part of the box goes undrawn (an invisible wall); caps and roofs may stand
-      // proud of it, by no more than a roof's overhang.
-      constexpr float kGap = 0.12f, kOverhang = 0.5f;
-      for (int k = 0; k < 3; ++k) {
-        EXPECT_LE(drawn.lo[k], solid.lo[k] + kGap) << "axis " << k;
-        EXPECT_GE(drawn.hi[k], solid.hi[k] - kGap) << "axis " << k;
-        EXPECT_GE(drawn.lo[k], solid.lo[k] - kOverhang) << "axis " << k;
-        EXPECT_LE(drawn.hi[k], solid.hi[k] + kOverhang) << "axis " << k;
+// Every arena: no part of a box goes undrawn (an invisible wall).
+TEST(LevelArena, EveryBoxOfEveryArenaIsDrawnByAModelThatFillsIt) {
+  for (int level = 1; level <= 6; ++level) {
+    test::TestWorld t(5);
+    ASSERT_EQ(t.w().scenes().readBuildList(), "");
+    SelectedLevel::value() = level;
+    t.w().scenes().load("GamePlay");
+    t.frames(1);
+    SCOPED_TRACE(t.w().findComponent<ArenaPicker>()->arenaName());
+    int props = 0;
+    for (const char* group : {"Arena", "Cover"})
+      for (const GameObject* o : t.w().find(group)->children()) {
+        auto* box = o->getComponent<BoxCollider>();
+        const auto* mr = o->getComponent<MeshRenderer>();
+        if (!box || (mr && !mr->model())) continue;  // the ground is a plane, a primitive fills its box
+        SCOPED_TRACE(o->name);
+        Bounds solid, drawn;
+        std::vector<vec3> tris;
+        box->worldTriangles(tris);
+        for (vec3 v : tris) solid.add(v);
+        addModels(*o, drawn);
+        ASSERT_FALSE(drawn.empty());
+        // No part of the box goes undrawn (an invisible wall); caps and roofs may stand
+        // proud of it, by no more than a roof's overhang.
+        constexpr float kGap = 0.12f, kOverhang = 0.5f;
+        for (int k = 0; k < 3; ++k) {
+          EXPECT_LE(drawn.lo[k], solid.lo[k] + kGap) << "axis " << k;
+          EXPECT_GE(drawn.hi[k], solid.hi[k] - kGap) << "axis " << k;
+          EXPECT_GE(drawn.lo[k], solid.lo[k] - kOverhang) << "axis " << k;
+          EXPECT_LE(drawn.hi[k], solid.hi[k] + kOverhang) << "axis " << k;
+        }
+        ++props;
       }
-      ++props;
-    }
-  EXPECT_EQ(props, 4 + 4 + 8 + 8 + 12 + 3);  // walls, towers, low and high cover, crates, containers
+    if (level == 1)
+      EXPECT_EQ(props, 4 + 4 + 8 + 8 + 12 + 3);  // walls, towers, low and high cover, crates, containers
+    EXPECT_GT(props, 5);
+  }
 }
 
 // The level's ground speaks: steps on the steel deck ring, on the lawn they swish, on the
