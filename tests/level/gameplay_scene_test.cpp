@@ -111,8 +111,9 @@ TEST(LevelArena, EveryBoxOfEveryArenaIsDrawnByAModelThatFillsIt) {
         }
         ++props;
       }
-    if (level == 1)
+    if (level == 1) {
       EXPECT_EQ(props, 4 + 4 + 8 + 8 + 12 + 3);  // walls, towers, low and high cover, crates, containers
+    }
     EXPECT_GT(props, 5);
   }
 }
