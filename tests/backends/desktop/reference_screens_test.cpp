@@ -68,7 +68,7 @@ const Screen kScreens[] = {
     {"arena_snow", level(4)},
     {"arena_city", level(5)},
     {"arena_factory", level(6)},
-    {"level_portrait", level(5), 540, 960},
+    {"level_portrait", level(2), 540, 960},
 };
 
 TEST(ReferenceScreens, EachScreenLooksLikeItsReference) {

@@ -204,7 +204,9 @@ TEST(NavScene, ABakedMeshIsUsedOnlyForTheGeometryItWasBakedFrom) {
     ASSERT_TRUE(
         nav.mesh().findPath({-4 + wall->localPosition.x, 0, 0}, {4 + wall->localPosition.x, 0, 0}, p));
     EXPECT_GT(pathLength(p), 14);  // around the wall, wherever it stands now
-    if (c.used) EXPECT_EQ(nav.mesh().polygonCount(), polys);
+    if (c.used) {
+      EXPECT_EQ(nav.mesh().polygonCount(), polys);
+    }
   }
 }
 
