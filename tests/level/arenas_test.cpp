@@ -48,6 +48,13 @@ TEST(Arenas, ThirtyLevelsGoThroughEveryArenaAndMixTheKinds) {
   EXPECT_EQ(kinds.size(), lib.kinds().size());
   EXPECT_GT(mixed, 20);
   EXPECT_EQ(lib.pick(0).arena, lib.pick(1).arena);  // the level scene loaded straight plays level 1's
+
+  // Each kind is heard as itself.
+  std::set<std::string> shots;
+  for (const auto& k : lib.kinds())
+    for (const FieldSet& s : k->sets)
+      if (s.cls == "AIShooter" && s.field->name == "shotSound") shots.insert(s.value.get<std::string>());
+  EXPECT_EQ(shots.size(), lib.kinds().size());
 }
 
 // Each arena as level 1 to 6 creates it with every enemy awake.
