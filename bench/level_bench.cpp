@@ -336,10 +336,25 @@ BENCHMARK(BM_Level_EnemyNav16_BareDetour)->Unit(benchmark::kMicrosecond);
 void BM_Level_NavmeshBuild(benchmark::State& state) {
   Level level;
   auto& nav = level.w().system<NavWorld>();
+  nav.offerBaked({});  // the build itself, not the arena's baked mesh
   for (auto _ : state) benchmark::DoNotOptimize(nav.rebuild());
   state.counters["polys"] = nav.mesh().polygonCount();
 }
 BENCHMARK(BM_Level_NavmeshBuild)->Unit(benchmark::kMillisecond);
+
+// The same mesh from the arena's baked file, as a level load takes it; beside the build
+// above, which is the work it saves (both end in the same mesh and crowd).
+void BM_Level_NavmeshFromBaked(benchmark::State& state) {
+  Level level;
+  auto& nav = level.w().system<NavWorld>();
+  const std::vector<unsigned char> baked = nav.bakedFile();
+  for (auto _ : state) {
+    nav.offerBaked(baked);
+    benchmark::DoNotOptimize(nav.rebuild());
+  }
+  state.counters["baked"] = nav.lastWasBaked();
+}
+BENCHMARK(BM_Level_NavmeshFromBaked)->Unit(benchmark::kMillisecond);
 
 // Loading "GamePlay" in all: parsing, checking and creating the scene, the creation steps
 // with the enemies' wake and the navmesh, in the frame that replaces the scene. Target ≤ 100 ms.

@@ -18,6 +18,7 @@
 #include "engine/settings.h"
 #include "frameworks/adnet/core.h"
 #include "frameworks/adnet/networks.h"
+#include "level/arena_library.h"
 #include "state/platform_keys.h"
 
 namespace tz {
@@ -118,6 +119,7 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   // Every scene is checked at start, so a bad file stops the run before play; loads
   // reuse the result.
   world_->scenes().checkAll();
+  ArenaLibrary::of(*world_);  // the level's arena files too
   // Each frame the world's lists go to the window, or to the recording renderer headless.
   Renderer* renderer = recordingRenderer_.get();
 #ifdef TZ_HAVE_DESKTOP

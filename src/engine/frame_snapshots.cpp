@@ -11,6 +11,7 @@ void FrameSnapshots::submit(AdOverlay* ads) {
     scene_.hasCamera = false;
     scene_.items.clear();
     scene_.lights.clear();
+    scene_.environment.pointLightCount = 0;
     scene_.skinPalette.clear();
   }
   ui_.build(world_, renderer_.screenWidth(), renderer_.screenHeight(), uiList_);

@@ -1,5 +1,9 @@
 #include "engine/render_list_builder.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/environment.h"
 #include "engine/model/model_animator.h"
 #include "engine/model/pose.h"
 #include "engine/render.h"
@@ -33,12 +37,98 @@ void RenderListBuilder::build(World& w, RenderList& out) {
     out.lights.push_back({dir, light->color, light->intensity, light->ambient});
   }
 
+  fillEnvironment(w, out);
+
   // Nothing of the scene shows without a camera.
   count_ = 0;
   if (cam)
     for (auto& o : w.objects())
       if (!o->parent()) walk(*o, glm::mat4(1), out);
   out.items.resize(count_);
+}
+
+namespace {
+
+glm::vec3 unitOr(glm::vec3 v, glm::vec3 fallback) {
+  const float len = glm::length(v);
+  return std::isfinite(len) && len > 1e-4f ? v / len : fallback;
+}
+
+}  // namespace
+
+void RenderListBuilder::fillEnvironment(World& w, RenderList& out) {
+  RenderEnvironment& e = out.environment;
+  const RenderEnvironment defaults;
+  Environment* env = nullptr;
+  w.eachComponent<Environment>([&](Environment& c) {
+    if (!env && c.enabled) env = &c;
+  });
+  if (env) {
+    e.skyZenith = env->skyZenith;
+    e.skyHorizon = env->skyHorizon;
+    e.skyGround = env->skyGround;
+    e.sunDirection = unitOr(env->sunDirection, defaults.sunDirection);
+    e.sunColor = env->sunColor;
+    e.sunIntensity = env->sunIntensity;
+    e.ambient = env->ambient;
+    e.fogColor = env->fogColor;
+    e.fogDensity = std::max(env->fogDensity, 0.0f);
+    e.fogStart = std::max(env->fogStart, 0.0f);
+    e.cloudCover = std::clamp(env->cloudCover, 0.0f, 1.0f);
+    e.sunDisc = true;
+  } else {
+    // As scenes without one have always looked: the sky fades from the background, the
+    // sun is the first light (or one from above).
+    const Color& bg = out.camera.background;
+    const glm::vec3 horizon(bg.r, bg.g, bg.b);
+    const glm::vec3 zenith = horizon * glm::vec3(0.55f, 0.68f, 0.9f);
+    const glm::vec3 ground = glm::mix(horizon, glm::vec3(0.32f, 0.34f, 0.33f), 0.6f);
+    e.skyHorizon = out.camera.background;
+    e.skyZenith = {zenith.r, zenith.g, zenith.b, 1};
+    e.skyGround = {ground.r, ground.g, ground.b, 1};
+    e.fogColor = out.camera.background;
+    e.fogDensity = std::max(out.camera.fogDensity, 0.0f);
+    e.fogStart = 0;
+    e.cloudCover = 0;
+    e.sunDisc = false;
+    if (!out.lights.empty()) {
+      const RenderLight& l = out.lights.front();
+      e.sunDirection = l.direction;
+      e.sunColor = l.color;
+      e.sunIntensity = l.intensity;
+      e.ambient = l.ambient;
+    } else {
+      e.sunDirection = glm::normalize(glm::vec3(-0.4f, -1, 0.5f));
+      e.sunColor = defaults.sunColor;
+      e.sunIntensity = 1;
+      e.ambient = 0.45f;
+    }
+  }
+
+  // The point lights nearest the view; the rest would add too little to pay for.
+  const float scale = env ? std::max(env->pointLightScale, 0.0f) : 1.0f;
+  const glm::vec3 eye = out.camera.position;
+  e.pointLightCount = 0;
+  if (scale <= 0) return;
+  auto& pl = e.pointLights;
+  w.eachComponent<PointLight>([&](PointLight& c) {
+    if (!c.enabled || c.gameObject().destroyed() || !(c.range > 0) || !(c.intensity > 0)) return;
+    RenderPointLight l{c.gameObject().position(), c.color, c.intensity * scale, c.range};
+    const float d = glm::distance(l.position, eye);
+    int at = e.pointLightCount;
+    if (at == RenderEnvironment::kMaxPointLights) {
+      if (d >= glm::distance(pl[at - 1].position, eye)) return;
+      --at;
+    } else {
+      ++e.pointLightCount;
+    }
+    // Insertion keeps them nearest first.
+    while (at > 0 && glm::distance(pl[at - 1].position, eye) > d) {
+      pl[at] = pl[at - 1];
+      --at;
+    }
+    pl[at] = l;
+  });
 }
 
 namespace {

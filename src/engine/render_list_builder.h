@@ -12,13 +12,15 @@ class MeshRenderer;
 class ModelAnimator;
 
 // Fills the frame's render list from the scene: the main camera (with its shake), the
-// light, and every enabled, visible MeshRenderer on an active object. The list's storage
+// light and the environment, and every enabled, visible MeshRenderer on an active object. The list's storage
 // is reused from frame to frame.
 class RenderListBuilder {
  public:
   void build(World& w, RenderList& out);
 
  private:
+  // Sky, sun, fog and point lights; after the camera and the lights are in the list.
+  void fillEnvironment(World& w, RenderList& out);
   void walk(const GameObject& o, const glm::mat4& parentWorld, RenderList& out);
   RenderItem& next(RenderList& out);
   void addModel(const GameObject& o, MeshRenderer& mr, const glm::mat4& world, RenderList& out);

@@ -139,6 +139,12 @@ class World {
         out.push_back(static_cast<T*>(e.as));
     return out;
   }
+  // The same walk without making a list: f(T&) for each (per-frame use).
+  template <class T, class F>
+  void eachComponent(F f) const {
+    for (const IndexEntry& e : componentIndex<T>())
+      if (e.object->inHierarchy_) f(*static_cast<T*>(e.as));
+  }
   template <class T>
   T* findComponent() const {
     for (const IndexEntry& e : componentIndex<T>())

@@ -59,6 +59,35 @@ struct RenderMaterial {
   const ModelImage* normalImage = nullptr;
 };
 
+// A light of its own reach: a lamp, a muzzle flash. Full strength at its position, nothing
+// past range.
+struct RenderPointLight {
+  glm::vec3 position{0};
+  Color color{1, 0.8f, 0.55f, 1};
+  float intensity = 1;
+  float range = 8;
+};
+
+// The world around the scene: sky, sun, fog and the few point lights that shade it.
+struct RenderEnvironment {
+  static constexpr int kMaxPointLights = 8;
+  Color skyZenith{0.30f, 0.49f, 0.81f, 1};
+  Color skyHorizon{0.55f, 0.72f, 0.9f, 1};
+  Color skyGround{0.41f, 0.47f, 0.51f, 1};  // below the horizon
+  glm::vec3 sunDirection{0, -1, 0};         // the way the light travels, unit length
+  Color sunColor{1, 0.97f, 0.9f, 1};
+  float sunIntensity = 1;
+  float ambient = 0.35f;
+  Color fogColor{0.55f, 0.72f, 0.9f, 1};
+  float fogDensity = 0.01f;  // exponential, per metre past fogStart
+  float fogStart = 0;
+  float cloudCover = 0;  // 0 clear .. 1 overcast
+  bool sunDisc = false;  // the sun drawn in the sky (scenes with an Environment)
+  // Nearest the camera first; count of them in use.
+  std::array<RenderPointLight, kMaxPointLights> pointLights{};
+  int pointLightCount = 0;
+};
+
 struct RenderItem {
   std::string mesh;  // a primitive name ("box", "plane", ...) or a model asset path
   RenderMaterial material;
@@ -78,6 +107,9 @@ struct RenderList {
   RenderCamera camera;
   // Directional lights; the renderer shades with the first (a default light without one).
   std::vector<RenderLight> lights;
+  // Sky, sun and fog as drawn: the scene's Environment, or else made from the camera's
+  // background and fog and the first light, as scenes without one always looked.
+  RenderEnvironment environment;
   std::vector<RenderItem> items;
   std::vector<glm::mat4> skinPalette;
 };

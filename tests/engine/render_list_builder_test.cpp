@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/environment.h"
 #include "engine/render.h"
 #include "support/test_world.h"
 
@@ -98,6 +99,78 @@ TEST(RenderListBuilder, OwnMaterialAndLaterChangesShowInTheNextList) {
   EXPECT_FALSE(l.hasCamera);
   EXPECT_TRUE(l.items.empty());
   EXPECT_EQ(l.lights.size(), 1u);
+}
+
+// Without an Environment the sky and fog come from the camera and the sun from the light,
+// as before there was one; with one, it alone decides.
+TEST(RenderListBuilder, EnvironmentComesFromTheComponentOrElseFromCameraAndLight) {
+  test::TestWorld tw;
+  tw.load(kScene);
+  tw.frames(1);
+  RenderListBuilder builder;
+  RenderList l;
+  builder.build(tw.w(), l);
+  const RenderEnvironment& e = l.environment;
+  EXPECT_FLOAT_EQ(e.fogDensity, 0.02f);
+  EXPECT_FLOAT_EQ(e.fogColor.b, l.camera.background.b);
+  EXPECT_NEAR(e.sunDirection.y, -1, 1e-5f);
+  EXPECT_FLOAT_EQ(e.sunIntensity, 0.8f);
+  EXPECT_FALSE(e.sunDisc);
+
+  tw.load(R"({"objects": [{"name": "Dusk", "components": [{"class": "Environment", "skyZenith": "#102040",
+    "sunDirection": [0, -2, 0], "sunIntensity": 0.3, "fogColor": "#806040", "fogDensity": 0.03,
+    "fogStart": 12, "cloudCover": 3}]}]})");
+  tw.frames(1);
+  builder.build(tw.w(), l);
+  EXPECT_NEAR(e.skyZenith.b, 64 / 255.0f, 1e-3f);
+  EXPECT_NEAR(e.sunDirection.y, -1, 1e-5f) << "made unit length";
+  EXPECT_FLOAT_EQ(e.sunIntensity, 0.3f);
+  EXPECT_FLOAT_EQ(e.fogDensity, 0.03f);
+  EXPECT_FLOAT_EQ(e.fogStart, 12);
+  EXPECT_FLOAT_EQ(e.cloudCover, 1) << "clamped to overcast";
+  EXPECT_TRUE(e.sunDisc);
+
+  tw.w().findAny("Dusk")->getComponent<Environment>()->sunDirection = {0, 0, 0};
+  builder.build(tw.w(), l);
+  EXPECT_NEAR(glm::length(e.sunDirection), 1, 1e-5f) << "a zero direction falls back to a real one";
+}
+
+// Point lights: the nearest to the camera up to the cap, nearest first; inactive, disabled
+// and rangeless ones left out; an environment's scale of 0 (daylight) turns them all off.
+TEST(RenderListBuilder, PointLightsNearestTheCameraFirstUpToTheCap) {
+  test::TestWorld tw;
+  tw.load(R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "components": [{"class": "Camera"}]},
+    {"name": "Far", "position": [0, 0, 40], "components": [{"class": "PointLight", "range": 6}]},
+    {"name": "Off", "active": false, "position": [0, 0, 1], "components": [{"class": "PointLight"}]},
+    {"name": "NoReach", "position": [0, 0, 1], "components": [{"class": "PointLight", "range": 0}]},
+    {"name": "Near", "position": [0, 1, 2], "components": [{"class": "PointLight", "color": "#ff0000", "intensity": 2}]},
+    {"name": "Sky", "components": [{"class": "Environment", "pointLightScale": 0.5}]}
+  ]})");
+  tw.frames(1);
+  for (int i = 0; i < 9; ++i) {
+    GameObject* o = tw.w().createObject("Row" + std::to_string(i));
+    o->setPosition({float(i), 0, 10.0f + float(i)});
+    o->addComponent<PointLight>();
+  }
+  tw.frames(1);
+  RenderListBuilder builder;
+  RenderList l;
+  builder.build(tw.w(), l);
+  const RenderEnvironment& e = l.environment;
+  ASSERT_EQ(e.pointLightCount, RenderEnvironment::kMaxPointLights);
+  EXPECT_NEAR(glm::length(e.pointLights[0].position - glm::vec3(0, 1, 2)), 0, 1e-5f);
+  EXPECT_FLOAT_EQ(e.pointLights[0].color.g, 0);
+  EXPECT_FLOAT_EQ(e.pointLights[0].intensity, 1) << "scaled by the environment";
+  for (int i = 1; i < e.pointLightCount; ++i) {
+    EXPECT_LE(glm::distance(e.pointLights[i - 1].position, l.camera.position),
+              glm::distance(e.pointLights[i].position, l.camera.position));
+    EXPECT_LT(e.pointLights[i].position.z, 39) << "the far one loses its place";
+  }
+
+  tw.w().findAny("Sky")->getComponent<Environment>()->pointLightScale = 0;
+  builder.build(tw.w(), l);
+  EXPECT_EQ(e.pointLightCount, 0);
 }
 
 }  // namespace

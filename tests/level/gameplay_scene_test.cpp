@@ -1,6 +1,6 @@
-// Ten minutes of the real level with all sixteen enemies awake and the player kept alive:
-// nobody falls through the floor or leaves the arena, everyone keeps fighting. And the
-// props' models cover what their colliders block.
+// Minutes of the real level in every arena with all sixteen enemies awake and the player
+// kept alive: nobody falls through the floor or leaves the arena, everyone keeps fighting.
+// And the props' models cover what their colliders block.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,43 +17,51 @@
 #include "frameworks/enemy_ai/projectiles.h"
 #include "frameworks/shooter/interactive_weapon.h"
 #include "frameworks/shooter/shoot_behaviour.h"
+#include "level/arena_picker.h"
 #include "level/hit_feedback.h"
+#include "state/selected_level.h"
 #include "support/test_world.h"
 
 namespace tz {
 namespace {
 
-TEST(LevelArena, TenMinutesOfFightingStayInsideTheArena) {
-  test::TestWorld t(5);
-  ASSERT_EQ(t.w().scenes().readBuildList(), "");
-  t.prefs.setInt("enemycounterzs", 15);
-  t.prefs.setInt("enemycounterz", 16);
-  t.w().scenes().load("GamePlay");
-  t.frames(2);
-  auto enemies = t.w().findComponents<ai::AIShooter>();
-  ASSERT_EQ(enemies.size(), 16u);
-  for (auto* e : enemies) EXPECT_TRUE(e->onNavMesh()) << e->gameObject().name;
+// Ten minutes in the yard, three in each other arena.
+TEST(LevelArena, MinutesOfFightingStayInsideEveryArena) {
+  for (int level = 1; level <= 6; ++level) {
+    test::TestWorld t(5);
+    ASSERT_EQ(t.w().scenes().readBuildList(), "");
+    SelectedLevel::value() = level;
+    t.prefs.setInt("enemycounterzs", 15);
+    t.prefs.setInt("enemycounterz", 16);
+    t.w().scenes().load("GamePlay");
+    t.frames(2);
+    SCOPED_TRACE(t.w().findComponent<ArenaPicker>()->arenaName());
+    auto enemies = t.w().findComponents<ai::AIShooter>();
+    ASSERT_EQ(enemies.size(), 16u);
+    for (auto* e : enemies) EXPECT_TRUE(e->onNavMesh()) << e->gameObject().name;
 
-  int maxInFlight = 0;
-  float closest = 1e9f;
-  for (int frame = 0; frame < 36000; ++frame) {
-    t.prefs.setFloat("curHealth", 1e9f);  // the player outlives the run
-    t.frames(1);
-    if (frame % 30) continue;
-    maxInFlight = std::max(maxInFlight, t.w().findComponent<ai::AIProjectiles>()->inFlight());
-    for (auto* e : enemies) {
-      const vec3 p = e->gameObject().position();
-      ASSERT_LT(std::abs(p.x), 32.0f) << e->gameObject().name << " at frame " << frame;
-      ASSERT_LT(std::abs(p.z), 32.0f) << e->gameObject().name << " at frame " << frame;
-      ASSERT_GT(p.y, -0.05f) << e->gameObject().name << " at frame " << frame;
-      ASSERT_LT(p.y, 0.6f) << e->gameObject().name << " at frame " << frame;
-      closest = std::min(closest, glm::length(p - t.w().find("Player")->position()));
+    const int frames = level == 1 ? 36000 : 10800;
+    int maxInFlight = 0;
+    float closest = 1e9f;
+    for (int frame = 0; frame < frames; ++frame) {
+      t.prefs.setFloat("curHealth", 1e9f);  // the player outlives the run
+      t.frames(1);
+      if (frame % 30) continue;
+      maxInFlight = std::max(maxInFlight, t.w().findComponent<ai::AIProjectiles>()->inFlight());
+      for (auto* e : enemies) {
+        const vec3 p = e->gameObject().position();
+        ASSERT_LT(std::abs(p.x), 32.0f) << e->gameObject().name << " at frame " << frame;
+        ASSERT_LT(std::abs(p.z), 32.0f) << e->gameObject().name << " at frame " << frame;
+        ASSERT_GT(p.y, -0.05f) << e->gameObject().name << " at frame " << frame;
+        ASSERT_LT(p.y, 0.6f) << e->gameObject().name << " at frame " << frame;
+        closest = std::min(closest, glm::length(p - t.w().find("Player")->position()));
+      }
     }
+    for (auto* e : enemies) EXPECT_GT(e->shotsFired(), frames / 360) << e->gameObject().name;
+    EXPECT_GT(maxInFlight, 0);
+    EXPECT_LT(closest, 15.0f);  // they came for the player
+    EXPECT_EQ(t.prefs.getInt("deadzone"), 0);
   }
-  for (auto* e : enemies) EXPECT_GT(e->shotsFired(), 100) << e->gameObject().name;
-  EXPECT_GT(maxInFlight, 0);
-  EXPECT_LT(closest, 15.0f);  // they came for the player
-  EXPECT_EQ(t.prefs.getInt("deadzone"), 0);
 }
 
 struct Bounds {
@@ -76,36 +84,44 @@ void addModels(const GameObject& o, Bounds& b) {
   for (const GameObject* c : o.children()) addModels(*c, b);
 }
 
-TEST(LevelArena, EveryBoxOfTheYardIsDrawnByAModelThatFillsIt) {
-  test::TestWorld t(5);
-  ASSERT_EQ(t.w().scenes().readBuildList(), "");
-  t.w().scenes().load("GamePlay");
-  t.frames(1);
-  int props = 0;
-  for (const char* group : {"Arena", "Cover"})
-    for (const GameObject* o : t.w().find(group)->children()) {
-      auto* box = o->getComponent<BoxCollider>();
-      const auto* mr = o->getComponent<MeshRenderer>();
-      if (!box || (mr && !mr->model())) continue;  // the ground is a plane
-      SCOPED_TRACE(o->name);
-      Bounds solid, drawn;
-      std::vector<vec3> tris;
-      box->worldTriangles(tris);
-      for (vec3 v : tris) solid.add(v);
-      addModels(*o, drawn);
-      ASSERT_FALSE(drawn.empty());
-      // No part of the box goes undrawn (an invisible wall); caps and roofs may stand
-      // proud of it, by no more than a roof's overhang.
-      constexpr float kGap = 0.12f, kOverhang = 0.5f;
-      for (int k = 0; k < 3; ++k) {
-        EXPECT_LE(drawn.lo[k], solid.lo[k] + kGap) << "axis " << k;
-        EXPECT_GE(drawn.hi[k], solid.hi[k] - kGap) << "axis " << k;
-        EXPECT_GE(drawn.lo[k], solid.lo[k] - kOverhang) << "axis " << k;
-        EXPECT_LE(drawn.hi[k], solid.hi[k] + kOverhang) << "axis " << k;
+// Every arena: no part of a box goes undrawn (an invisible wall).
+TEST(LevelArena, EveryBoxOfEveryArenaIsDrawnByAModelThatFillsIt) {
+  for (int level = 1; level <= 6; ++level) {
+    test::TestWorld t(5);
+    ASSERT_EQ(t.w().scenes().readBuildList(), "");
+    SelectedLevel::value() = level;
+    t.w().scenes().load("GamePlay");
+    t.frames(1);
+    SCOPED_TRACE(t.w().findComponent<ArenaPicker>()->arenaName());
+    int props = 0;
+    for (const char* group : {"Arena", "Cover"})
+      for (const GameObject* o : t.w().find(group)->children()) {
+        auto* box = o->getComponent<BoxCollider>();
+        const auto* mr = o->getComponent<MeshRenderer>();
+        if (!box || (mr && !mr->model())) continue;  // the ground is a plane, a primitive fills its box
+        SCOPED_TRACE(o->name);
+        Bounds solid, drawn;
+        std::vector<vec3> tris;
+        box->worldTriangles(tris);
+        for (vec3 v : tris) solid.add(v);
+        addModels(*o, drawn);
+        ASSERT_FALSE(drawn.empty());
+        // No part of the box goes undrawn (an invisible wall); caps and roofs may stand
+        // proud of it, by no more than a roof's overhang.
+        constexpr float kGap = 0.12f, kOverhang = 0.5f;
+        for (int k = 0; k < 3; ++k) {
+          EXPECT_LE(drawn.lo[k], solid.lo[k] + kGap) << "axis " << k;
+          EXPECT_GE(drawn.hi[k], solid.hi[k] - kGap) << "axis " << k;
+          EXPECT_GE(drawn.lo[k], solid.lo[k] - kOverhang) << "axis " << k;
+          EXPECT_LE(drawn.hi[k], solid.hi[k] + kOverhang) << "axis " << k;
+        }
+        ++props;
       }
-      ++props;
+    if (level == 1) {
+      EXPECT_EQ(props, 4 + 4 + 8 + 8 + 12 + 3);  // walls, towers, low and high cover, crates, containers
     }
-  EXPECT_EQ(props, 4 + 4 + 8 + 8 + 12 + 3);  // walls, towers, low and high cover, crates, containers
+    EXPECT_GT(props, 5);
+  }
 }
 
 // The level's ground speaks: steps on the steel deck ring, on the lawn they swish, on the

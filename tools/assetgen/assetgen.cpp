@@ -381,6 +381,46 @@ std::vector<Sound> sounds() {
                     }
                     return s;
                   }});
+
+  // The enemy kinds' guns (docs/art.md, Arenas): the rusher's short, barking gun and the
+  // marksman's long crack, each apart from the player's weapons and the rifleman's.
+  list.push_back({"enemy_shot_rusher", 0.85, [] {
+                    Samples s = blank(0.22);
+                    addCrack(s, 0, 0.22, 1.0, 1800, 55, 80);
+                    addNoise(s, 0, 0.22, 1.4, 900, 0.001, 22, 81);
+                    addTone(s, 0, 0.22, 210, 90, 0.35, 0.001, 22);
+                    return s;
+                  }});
+  list.push_back({"enemy_shot_marksman", 0.9, [] {
+                    Samples s = blank(0.6);
+                    addCrack(s, 0, 0.6, 1.5, 3200, 28, 82);
+                    addNoise(s, 0, 0.6, 1.2, 450, 0.001, 7, 83);
+                    addTone(s, 0, 0.6, 95, 38, 0.55, 0.001, 7);
+                    return withRoom(s, 0.9, 0.55);
+                  }});
+  // Arena ambience, looped like the wind: filtered noise under a slow swell.
+  auto ambience = [](uint64_t seed, double cutoff, double swellSeconds, double hum) {
+    const double len = 4.0, fade = 0.5;
+    Samples raw = blank(len + fade);
+    Rng rng(seed);
+    LowPass a(cutoff), b(cutoff);
+    for (size_t i = 0; i < raw.size(); ++i) {
+      double t = double(i) / kRate;
+      double swell = 0.65 + 0.35 * std::sin(2 * kPi * t / swellSeconds);
+      raw[i] = b(a(rng.bipolar())) * swell +
+               hum * (std::sin(2 * kPi * 50 * t) + 0.5 * std::sin(2 * kPi * 100 * t));
+    }
+    Samples s(raw.begin(), raw.begin() + static_cast<long>(len * kRate));
+    size_t nf = static_cast<size_t>(fade * kRate);
+    for (size_t i = 0; i < nf; ++i) {
+      double w = double(i) / nf;
+      s[i] = s[i] * w + raw[s.size() + i] * (1 - w);
+    }
+    return s;
+  };
+  list.push_back({"ambient_harbour", 0.25, [ambience] { return ambience(61, 600, 2.0, 0.0); }});  // waves
+  list.push_back({"ambient_city", 0.22, [ambience] { return ambience(62, 220, 4.0, 0.02); }});    // traffic
+  list.push_back({"ambient_hall", 0.22, [ambience] { return ambience(63, 150, 1.0, 0.06); }});    // machines
   return list;
 }
 

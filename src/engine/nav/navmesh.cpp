@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/random.h"
 
@@ -52,6 +53,7 @@ void NavMesh::clear() {
   if (mesh_) dtFreeNavMesh(mesh_);
   query_ = nullptr;
   mesh_ = nullptr;
+  tileData_.clear();
 }
 
 int NavMesh::polygonCount() const {
@@ -152,6 +154,26 @@ bool NavMesh::build(const std::vector<vec3>& tris, const NavBuildSettings& s) {
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&params, &data, &size)) return false;
+  return adopt(data, size);
+}
+
+bool NavMesh::load(const unsigned char* bytes, size_t size, const NavBuildSettings& s) {
+  clear();
+  settings_ = s;
+  if (!bytes || size < sizeof(dtMeshHeader) || size > (1u << 30)) return false;
+  // Detour checks the header's magic and version; the sizes it then trusts must fit.
+  dtMeshHeader h;
+  std::memcpy(&h, bytes, sizeof h);
+  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION || h.polyCount <= 0 || h.vertCount <= 0)
+    return false;
+  auto* data = static_cast<unsigned char*>(dtAlloc(int(size), DT_ALLOC_PERM));
+  if (!data) return false;
+  std::memcpy(data, bytes, size);
+  return adopt(data, int(size));
+}
+
+bool NavMesh::adopt(unsigned char* data, int size) {
+  tileData_.assign(data, data + size);
   mesh_ = dtAllocNavMesh();
   if (!mesh_ || dtStatusFailed(mesh_->init(data, size, DT_TILE_FREE_DATA))) {
     if (mesh_) {
@@ -160,6 +182,7 @@ bool NavMesh::build(const std::vector<vec3>& tris, const NavBuildSettings& s) {
       dtFree(data);
     }
     mesh_ = nullptr;
+    tileData_.clear();
     return false;
   }
   query_ = dtAllocNavMeshQuery();

@@ -47,6 +47,10 @@ class NavMesh {
   // Triangles as consecutive point triples, wound so their normals point out of the
   // solid. False (and an empty mesh) when nothing walkable results.
   bool build(const std::vector<vec3>& tris, const NavBuildSettings& s = {});
+  // The built mesh as Detour's tile bytes, and a mesh made from such bytes: a mesh baked
+  // at build time loads in a fraction of a build. False (and an empty mesh) on bad bytes.
+  const std::vector<unsigned char>& tileData() const { return tileData_; }
+  bool load(const unsigned char* bytes, size_t size, const NavBuildSettings& s = {});
   void clear();
   bool valid() const { return query_ != nullptr; }
   const NavBuildSettings& settings() const { return settings_; }
@@ -66,7 +70,9 @@ class NavMesh {
   const dtQueryFilter& filter() const { return *filter_; }
 
  private:
+  bool adopt(unsigned char* data, int size);  // takes Detour-allocated bytes
   NavBuildSettings settings_;
+  std::vector<unsigned char> tileData_;
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
   std::unique_ptr<dtQueryFilter> filter_;

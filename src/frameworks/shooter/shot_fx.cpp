@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/environment.h"
 #include "engine/render.h"
 #include "engine/world.h"
 
@@ -34,9 +35,15 @@ void ShotFx::build(World& w) {
         {makeItem(w, root_, "BulletHole", "box", {0.045f, 0.045f, 0.004f}, {0.05f, 0.045f, 0.04f, 1})});
   for (int i = 0; i < kSparks; ++i)
     sparks_.push_back({makeItem(w, root_, "Spark", "box", vec3(0.018f), {1, 0.85f, 0.35f, 1})});
-  for (int i = 0; i < kFlashes; ++i)
-    flashes_.push_back(
-        {makeItem(w, root_, "MuzzleFlash", "sphere", {0.07f, 0.07f, 0.14f}, {1, 0.9f, 0.5f, 1})});
+  for (int i = 0; i < kFlashes; ++i) {
+    GameObject* o = makeItem(w, root_, "MuzzleFlash", "sphere", {0.07f, 0.07f, 0.14f}, {1, 0.9f, 0.5f, 1});
+    // The flash lights what is around it for its few frames (seen at dusk and night).
+    auto* light = o->addComponent<PointLight>();
+    light->color = {1, 0.78f, 0.42f, 1};
+    light->intensity = 2.5f;
+    light->range = 7;
+    flashes_.push_back({o});
+  }
   for (int i = 0; i < kTracers; ++i)
     tracers_.push_back({makeItem(w, root_, "Tracer", "box", vec3(kTracerWidth), {1, 0.9f, 0.55f, 1})});
   // Brass; the cylinder primitive is two units high along its y.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "support/run_binary.h"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 // References are a quarter of the window in each direction: enough to see layout,
 // colour and the shapes of things, small in the repository.
-constexpr int kW = 1280, kH = 720, kScale = 4;
+constexpr int kScale = 4;
 
 std::vector<unsigned char> shrink(const unsigned char* px, int w, int h) {
   std::vector<unsigned char> out(size_t(w / kScale) * (h / kScale) * 3);
@@ -42,8 +43,16 @@ std::vector<unsigned char> shrink(const unsigned char* px, int w, int h) {
 
 struct Screen {
   const char* name;
-  const char* script;
+  std::string script;
+  int w = 1280, h = 720;
 };
+
+// A level reached as a player reaches it, by its button in the menu: the level number
+// picks the arena and its light.
+std::string level(int n) {
+  return "waitfor 60 scene MainMenuFinal\nframes 20\ncall GuiManagers lvlSelection " + std::to_string(n) +
+         "\nwaitfor 60 scene GamePlay\nframes 120\n";
+}
 
 // Every screen starts from the same fresh store and a fixed seed, in a window paced at
 // 1/60 s a frame by the script.
@@ -52,6 +61,14 @@ const Screen kScreens[] = {
     {"level", "set int enemycounterzs 3\nset int enemycounterz 4\nload GamePlay\nframes 90\n"},
     {"vehicles", "load CarSelection\nframes 60\n"},
     {"skins", "load Levels\nframes 60\n"},
+    // One for each arena, under its first light, and a level on a portrait phone.
+    {"arena_yard", level(1)},
+    {"arena_docks", level(2)},
+    {"arena_desert", level(3)},
+    {"arena_snow", level(4)},
+    {"arena_city", level(5)},
+    {"arena_factory", level(6)},
+    {"level_portrait", level(2), 540, 960},
 };
 
 TEST(ReferenceScreens, EachScreenLooksLikeItsReference) {
@@ -65,23 +82,23 @@ TEST(ReferenceScreens, EachScreenLooksLikeItsReference) {
     std::ofstream(dir / "run.tz") << s.script;
     const fs::path shot = dir / (std::string(s.name) + ".png");
     auto r = test::sh("SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1920x1080x24' " +
-                      std::string(TZ_BINARY) + " --seed 7 --size " + std::to_string(kW) + "x" +
-                      std::to_string(kH) + " --data-dir " + (dir / "data").string() + " --script " +
+                      std::string(TZ_BINARY) + " --seed 7 --size " + std::to_string(s.w) + "x" +
+                      std::to_string(s.h) + " --data-dir " + (dir / "data").string() + " --script " +
                       (dir / "run.tz").string() + " --screenshot " + shot.string());
     ASSERT_EQ(r.code, 0) << r.out;
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
-    ASSERT_TRUE(px && w == kW && h == kH) << r.out;
+    ASSERT_TRUE(px && w == s.w && h == s.h) << r.out;
     const std::vector<unsigned char> got = shrink(px, w, h);
     stbi_image_free(px);
     const fs::path ref = fs::path(TZ_TEST_DATA) / "screens" / (std::string(s.name) + ".png");
     if (update) {
-      stbi_write_png(ref.string().c_str(), kW / kScale, kH / kScale, 3, got.data(), kW / kScale * 3);
+      stbi_write_png(ref.string().c_str(), s.w / kScale, s.h / kScale, 3, got.data(), s.w / kScale * 3);
       continue;
     }
     int rw = 0, rh = 0, rn = 0;
     unsigned char* want = stbi_load(ref.string().c_str(), &rw, &rh, &rn, 3);
-    ASSERT_TRUE(want && rw == kW / kScale && rh == kH / kScale) << "no reference " << ref;
+    ASSERT_TRUE(want && rw == s.w / kScale && rh == s.h / kScale) << "no reference " << ref;
     // Small shifts of shading, fog and blended edges pass; a moved panel, a missing model
     // or a wrong colour does not.
     double sum = 0;

@@ -165,6 +165,51 @@ TEST(NavScene, BuildsFromStaticCollidersOnFirstUseAndAfterAReplacement) {
   EXPECT_NEAR(pathLength(p), 8, 0.3f);
 }
 
+// A baked mesh stands in for the build only when it was baked from the same geometry and
+// arrived whole; otherwise the scene builds its own, as if nothing had been offered.
+TEST(NavScene, ABakedMeshIsUsedOnlyForTheGeometryItWasBakedFrom) {
+  World world{Services{}, ""};
+  GameObject* floor = world.createObject("floor");
+  floor->localPosition = {0, -0.5f, 0};
+  floor->addComponent<BoxCollider>()->size = {24, 1, 24};
+  GameObject* wall = world.createObject("wall");
+  wall->localPosition = {0, 1, 0};
+  wall->addComponent<BoxCollider>()->size = {1, 2, 14};
+  NavWorld& nav = world.system<NavWorld>();
+  ASSERT_TRUE(nav.rebuild());
+  EXPECT_FALSE(nav.lastWasBaked());
+  const std::vector<unsigned char> baked = nav.bakedFile();
+  const int polys = nav.mesh().polygonCount();
+
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> file;
+    bool moveWall;
+    bool used;
+  } cases[] = {
+      {"the same scene", baked, false, true},
+      {"a flipped bit", baked, false, false},
+      {"cut short", std::vector<unsigned char>(baked.begin(), baked.end() - 40), false, false},
+      {"nothing", {}, false, false},
+      {"a wall moved since", baked, true, false},
+  };
+  cases[1].file[baked.size() / 2] ^= 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wall->localPosition = {c.moveWall ? 3.0f : 0.0f, 1, 0};
+    nav.offerBaked(c.file);
+    ASSERT_TRUE(nav.rebuild());
+    EXPECT_EQ(nav.lastWasBaked(), c.used);
+    NavPath p;
+    ASSERT_TRUE(
+        nav.mesh().findPath({-4 + wall->localPosition.x, 0, 0}, {4 + wall->localPosition.x, 0, 0}, p));
+    EXPECT_GT(pathLength(p), 14);  // around the wall, wherever it stands now
+    if (c.used) {
+      EXPECT_EQ(nav.mesh().polygonCount(), polys);
+    }
+  }
+}
+
 // A big crowd steps agents far from the viewer in one update of several: such an agent
 // still walks at its speed, reports its velocity in metres per second, and its place
 // moves on at every update.

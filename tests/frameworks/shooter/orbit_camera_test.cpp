@@ -50,8 +50,7 @@ void addModel(const MeshRenderer& r, Figure& fig) {
   const GameObject& o = r.gameObject();
   ModelAnimator* animator = nullptr;
   for (auto& c : o.components())
-    if (auto* a = dynamic_cast<ModelAnimator*>(c.get());
-        a && a->loaded() == &m && !a->palette().empty())
+    if (auto* a = dynamic_cast<ModelAnimator*>(c.get()); a && a->loaded() == &m && !a->palette().empty())
       animator = a;
   std::vector<glm::mat4> rest;
   nodeMatrices(m, restPose(m), rest);
@@ -226,7 +225,7 @@ BotRun play(int level, double seconds) {
 
 TEST(OrbitCamera, FigureNeverCoversTheCrosshairRegionInABotRun) {
   int aim = 0, crouch = 0, cover = 0;
-  for (int level : {1, 8, 16}) {
+  for (int level : {1, 2, 3, 4, 5, 6, 16}) {  // every arena, and a crowded level
     BotRun r = play(level, 20);
     EXPECT_GT(r.frames, 300) << "level " << level;
     EXPECT_GT(r.chestSeen, r.frames * 9 / 10)
