@@ -513,12 +513,17 @@ Image flat(Rgb c) {
   return img;
 }
 
+// Ground prints and reliefs: one seamless tile of 10 m (the plane primitive repeats its
+// texture once per 10 m).
+constexpr int kGroundSize = 512;
+constexpr double kGroundTile = 10.0;  // metres
+
 // The yard: packed gravel and dirt, worn paler where feet and tyres go, no seams.
 Image ground() {
-  Image img(256, 256, 3);
+  Image img(kGroundSize, kGroundSize, 3);
   ValueNoise wear(4, 7), patch(8, 8), stone(128, 9);
   img.fill([&](int x, int y) {
-    const double u = x / 256.0, v = y / 256.0;
+    const double u = double(x) / kGroundSize, v = double(y) / kGroundSize;
     const double worn = 0.6 * wear.at(u * 4, v * 4) + 0.4 * patch.at(u * 8, v * 8);
     Rgb c = mix({0.42, 0.39, 0.33}, {0.6, 0.56, 0.48}, worn);
     const double s = stone.at(u * 128 + 0.5, v * 128 + 0.5);
@@ -593,12 +598,8 @@ Image concrete() {
 }
 
 // ---------------------------------------------------------------- ground materials
-// One seamless tile of 10 m (the plane primitive repeats its texture once per 10 m): a
-// colour print and a relief, the relief a height field in 0..1 with its depth in metres,
-// baked to a tangent-space normal map (u along the image's x, v along its rows).
-
-constexpr int kGroundSize = 512;
-constexpr double kGroundTile = 10.0;  // metres
+// Each a colour print and a relief, the relief a height field in 0..1 with its depth in
+// metres, baked to a tangent-space normal map (u along the image's x, v along its rows).
 
 struct GroundMaterial {
   std::function<double(double, double)> height;  // u, v in [0, 1) over the tile
@@ -828,7 +829,7 @@ int main(int argc, char** argv) {
                           {0.93, 0.93, 0.93}, {0.1, 0.1, 0.1}};
   for (int i = 0; i < 10; ++i) tex("color_" + std::to_string(i), flat(colors[i]));
   tex("ground", ground());
-  tex("ground_normal", groundRelief(gravel(), 256));
+  tex("ground_normal", groundRelief(gravel()));
   const std::pair<const char*, GroundMaterial> grounds[] = {{"ground_asphalt", asphalt()},
                                                             {"ground_sand", sand()},
                                                             {"ground_snow", snow()},
