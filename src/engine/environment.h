@@ -28,7 +28,7 @@ class Environment : public Component {
   Color skyZenith{0.30f, 0.49f, 0.81f, 1};
   Color skyHorizon{0.61f, 0.76f, 0.9f, 1};
   Color skyGround{0.41f, 0.47f, 0.51f, 1};
-  vec3 sunDirection{0.42f, -0.74f, 0.52f};  // the way the light travels; made unit length
+  vec3 sunDirection{-0.38f, -0.74f, 0.55f};  // the way the light travels; made unit length
   Color sunColor{1, 0.97f, 0.9f, 1};
   float sunIntensity = 1.05f;
   float ambient = 0.42f;

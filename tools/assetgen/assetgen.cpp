@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,8 @@ std::vector<Sound> sounds() {
                     for (int i = 0; i < 4; ++i) {
                       double start = i * 0.18;
                       double len = i == 3 ? 1.25 - start : 0.3;
-                      addTone(s, start, len, note(steps[i]), note(steps[i]), 0.5, 0.01, i == 3 ? 2.5 : 6, 0.3, 0.1);
+                      addTone(s, start, len, note(steps[i]), note(steps[i]), 0.5, 0.01, i == 3 ? 2.5 : 6, 0.3,
+                              0.1);
                     }
                     return s;
                   }});
@@ -370,7 +372,8 @@ std::vector<Sound> sounds() {
                     LowPass a(350), b(350);
                     for (size_t i = 0; i < raw.size(); ++i) {
                       double t = double(i) / kRate;
-                      double gust = 0.6 + 0.25 * std::sin(2 * kPi * t / len) + 0.15 * std::sin(6 * kPi * t / len + 1);
+                      double gust =
+                          0.6 + 0.25 * std::sin(2 * kPi * t / len) + 0.15 * std::sin(6 * kPi * t / len + 1);
                       raw[i] = b(a(rng.bipolar())) * gust;
                     }
                     Samples s(raw.begin(), raw.begin() + static_cast<long>(len * kRate));
@@ -440,12 +443,18 @@ Rgb hsv(double h, double s, double v) {
   int i = static_cast<int>(h);
   double f = h - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
   switch (i) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+    case 0:
+      return {v, t, p};
+    case 1:
+      return {q, v, p};
+    case 2:
+      return {p, v, t};
+    case 3:
+      return {p, q, v};
+    case 4:
+      return {t, p, v};
+    default:
+      return {v, p, q};
   }
 }
 
@@ -460,7 +469,9 @@ struct ValueNoise {
   double at(double x, double y) const {
     int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     double fx = x - x0, fy = y - y0;
-    auto g = [&](int xi, int yi) { return grid[((yi % period + period) % period) * period + (xi % period + period) % period]; };
+    auto g = [&](int xi, int yi) {
+      return grid[((yi % period + period) % period) * period + (xi % period + period) % period];
+    };
     auto sm = [](double t) { return t * t * (3 - 2 * t); };
     double a = g(x0, y0) + (g(x0 + 1, y0) - g(x0, y0)) * sm(fx);
     double b = g(x0, y0 + 1) + (g(x0 + 1, y0 + 1) - g(x0, y0 + 1)) * sm(fx);
@@ -470,13 +481,19 @@ struct ValueNoise {
 
 class Image {
  public:
-  Image(int w, int h, int comp) : w_(w), h_(h), comp_(comp), px_(size_t(w) * h * comp, 255) {}
+  // exact: every level kept (normal maps: 32 levels would show as terraces).
+  Image(int w, int h, int comp, bool exact = false)
+      : w_(w), h_(h), comp_(comp), exact_(exact), px_(size_t(w) * h * comp, 255) {}
   int w() const { return w_; }
   int h() const { return h_; }
   void set(int x, int y, Rgb c, double alpha = 1.0) {
     uint8_t* p = &px_[(size_t(y) * w_ + x) * comp_];
     // Quantised to 32 levels per channel: fine grain, much better compression.
-    auto q = [](double v) { return uint8_t(std::clamp(std::lround(std::clamp(v, 0.0, 1.0) * 31.0) * 255 / 31, 0L, 255L)); };
+    auto q = [this](double v) {
+      v = std::clamp(v, 0.0, 1.0);
+      return exact_ ? uint8_t(std::lround(v * 255.0))
+                    : uint8_t(std::clamp(std::lround(v * 31.0) * 255 / 31, 0L, 255L));
+    };
     p[0] = q(c.r);
     p[1] = q(c.g);
     p[2] = q(c.b);
@@ -492,6 +509,7 @@ class Image {
 
  private:
   int w_, h_, comp_;
+  bool exact_;
   std::vector<uint8_t> px_;
 };
 
@@ -506,11 +524,21 @@ Image skin(int i) {
     double u = x / 128.0, v = y / 128.0;
     double t = 0;
     switch (pattern) {
-      case 0: t = (std::abs(u - 0.5) < 0.08) || (std::abs(u - 0.5) > 0.12 && std::abs(u - 0.5) < 0.15); break;  // racing stripes
-      case 1: t = ((x / 16 + y / 16) % 2) * 0.85; break;                                                     // checker
-      case 2: t = blobs.at(u * 4, v * 4) > 0.55; break;                                                       // camo
-      case 3: t = (int((u + v) * 8) % 2) * 0.9; break;                                                        // diagonal bands
-      case 4: t = std::abs(v - 0.5) < 0.1 + 0.06 * std::sin(u * 2 * kPi * 3); break;                          // wave belt
+      case 0:
+        t = (std::abs(u - 0.5) < 0.08) || (std::abs(u - 0.5) > 0.12 && std::abs(u - 0.5) < 0.15);
+        break;  // racing stripes
+      case 1:
+        t = ((x / 16 + y / 16) % 2) * 0.85;
+        break;  // checker
+      case 2:
+        t = blobs.at(u * 4, v * 4) > 0.55;
+        break;  // camo
+      case 3:
+        t = (int((u + v) * 8) % 2) * 0.9;
+        break;  // diagonal bands
+      case 4:
+        t = std::abs(v - 0.5) < 0.1 + 0.06 * std::sin(u * 2 * kPi * 3);
+        break;  // wave belt
     }
     Rgb c = mix(base, second, t);
     double shade = 0.9 + 0.1 * grain.at(u * 16, v * 16);
@@ -525,15 +553,23 @@ Image flat(Rgb c) {
   return img;
 }
 
+// Ground prints and reliefs: one seamless tile of 10 m (the plane primitive repeats its
+// texture once per 10 m).
+constexpr int kGroundSize = 512;
+constexpr double kGroundTile = 10.0;  // metres
+
+// The yard: packed gravel and dirt, worn paler where feet and tyres go, no seams.
 Image ground() {
-  Image img(256, 256, 3);
-  ValueNoise n(32, 7), tileTone(4, 8);
+  Image img(kGroundSize, kGroundSize, 3);
+  ValueNoise wear(4, 7), patch(8, 8), stone(128, 9);
   img.fill([&](int x, int y) {
-    int tx = x / 64, ty = y / 64, lx = x % 64, ly = y % 64;
-    bool grout = lx < 2 || ly < 2;
-    double tone = 0.85 + 0.15 * tileTone.at(tx + 0.5, ty + 0.5);
-    Rgb stone = scale({0.55, 0.52, 0.46}, tone * (0.9 + 0.1 * n.at(x / 8.0, y / 8.0)));
-    return grout ? Rgb{0.25, 0.24, 0.22} : stone;
+    const double u = double(x) / kGroundSize, v = double(y) / kGroundSize;
+    const double worn = 0.6 * wear.at(u * 4, v * 4) + 0.4 * patch.at(u * 8, v * 8);
+    Rgb c = mix({0.42, 0.39, 0.33}, {0.6, 0.56, 0.48}, worn);
+    const double s = stone.at(u * 128 + 0.5, v * 128 + 0.5);
+    if (s > 0.78) c = mix(c, {0.68, 0.66, 0.6}, (s - 0.78) * 3);
+    if (s < 0.18) c = scale(c, 0.8);
+    return c;
   });
   return img;
 }
@@ -581,8 +617,10 @@ Image metal() {
     for (int cy : {12, 116})
       for (int cx : {12, 116}) {
         double d = std::hypot(x - cx, y - cy);
-        if (d < 5) c = scale({0.8, 0.82, 0.85}, 1.0 - 0.06 * (d - 2));
-        else if (d < 6) c = {0.3, 0.3, 0.32};
+        if (d < 5)
+          c = scale({0.8, 0.82, 0.85}, 1.0 - 0.06 * (d - 2));
+        else if (d < 6)
+          c = {0.3, 0.3, 0.32};
       }
     return c;
   });
@@ -595,6 +633,155 @@ Image concrete() {
   img.fill([&](int x, int y) {
     double v = 0.52 + 0.08 * coarse.at(x / 16.0, y / 16.0) + 0.06 * fine.at(x / 2.0, y / 2.0);
     return Rgb{v, v, v * 0.98};
+  });
+  return img;
+}
+
+// ---------------------------------------------------------------- ground materials
+// Each a colour print and a relief, the relief a height field in 0..1 with its depth in
+// metres, baked to a tangent-space normal map (u along the image's x, v along its rows).
+
+struct GroundMaterial {
+  std::function<double(double, double)> height;  // u, v in [0, 1) over the tile
+  double depth;
+  std::function<Rgb(double, double, double)> color;  // u, v, and the height there
+};
+
+// Fractal sum of wrapping noise: octave k has period base << k cells over the tile.
+double fbm(const std::vector<ValueNoise>& octaves, int base, double u, double v) {
+  double sum = 0, amp = 0.5, norm = 0;
+  for (size_t k = 0; k < octaves.size(); ++k) {
+    const double cells = double(base << k);
+    sum += amp * octaves[k].at(u * cells, v * cells);
+    norm += amp;
+    amp *= 0.5;
+  }
+  return sum / norm;
+}
+std::vector<ValueNoise> octaves(int base, int count, uint64_t seed) {
+  std::vector<ValueNoise> out;
+  for (int k = 0; k < count; ++k) out.emplace_back(base << k, seed + uint64_t(k));
+  return out;
+}
+// 0 in a thin crack along where the noise crosses one half, 1 elsewhere.
+double crack(double n, double width) { return std::clamp(std::abs(n - 0.5) / width, 0.0, 1.0); }
+
+GroundMaterial asphalt() {
+  auto grit = std::make_shared<std::vector<ValueNoise>>(octaves(256, 2, 301));
+  auto patch = std::make_shared<std::vector<ValueNoise>>(octaves(4, 3, 311));
+  auto cracks = std::make_shared<ValueNoise>(6, 321);
+  GroundMaterial m;
+  m.height = [=](double u, double v) {
+    const double c = crack(fbm(*patch, 4, u + 0.31, v) * 0.6 + cracks->at(u * 6, v * 6) * 0.4, 0.012);
+    return (0.7 + 0.3 * fbm(*grit, 256, u, v)) * (0.4 + 0.6 * c);
+  };
+  m.depth = 0.006;
+  m.color = [=](double u, double v, double h) {
+    const double p = fbm(*patch, 4, u, v);
+    Rgb tar = mix({0.17, 0.17, 0.18}, {0.27, 0.26, 0.25}, p);
+    const double speck = (*grit)[0].at(u * 256 + 0.5, v * 256 + 0.5);
+    if (speck > 0.8) tar = mix(tar, {0.45, 0.44, 0.42}, (speck - 0.8) * 4);
+    return scale(tar, 0.75 + 0.3 * h);
+  };
+  return m;
+}
+
+GroundMaterial sand() {
+  auto warp = std::make_shared<std::vector<ValueNoise>>(octaves(3, 3, 401));
+  auto grain = std::make_shared<ValueNoise>(256, 411);
+  GroundMaterial m;
+  // Wind ripples some 40 cm apart, bent by the dunes beneath.
+  auto ripple = [=](double u, double v) {
+    const double w = fbm(*warp, 3, u, v);
+    const double phase = (u * 25 + v * 5) + w * 6;  // whole periods over the tile: seamless
+    const double r = 0.5 + 0.5 * std::sin(2 * kPi * phase);
+    return std::pow(r, 1.6);
+  };
+  m.height = [=](double u, double v) {
+    return 0.55 * ripple(u, v) + 0.35 * fbm(*warp, 3, u + 0.5, v) + 0.1 * grain->at(u * 256, v * 256);
+  };
+  m.depth = 0.05;
+  m.color = [=](double u, double v, double h) {
+    const Rgb base = mix({0.72, 0.58, 0.38}, {0.86, 0.74, 0.52}, fbm(*warp, 3, v, u));
+    return scale(base, 0.86 + 0.2 * h + 0.05 * grain->at(u * 256 + 0.3, v * 256));
+  };
+  return m;
+}
+
+GroundMaterial snow() {
+  auto drift = std::make_shared<std::vector<ValueNoise>>(octaves(3, 4, 501));
+  auto crust = std::make_shared<ValueNoise>(128, 511);
+  GroundMaterial m;
+  m.height = [=](double u, double v) {
+    return 0.85 * fbm(*drift, 3, u, v) + 0.15 * crust->at(u * 128, v * 128);
+  };
+  m.depth = 0.08;
+  m.color = [=](double u, double v, double h) {
+    const double sparkle = crust->at(u * 128 + 0.5, v * 128 + 0.5);
+    Rgb c = mix({0.74, 0.8, 0.88}, {0.95, 0.96, 0.98}, std::clamp(h * 1.3 - 0.1, 0.0, 1.0));
+    return sparkle > 0.85 ? mix(c, {1, 1, 1}, 0.6) : c;
+  };
+  return m;
+}
+
+GroundMaterial concreteSlabs() {
+  auto stain = std::make_shared<std::vector<ValueNoise>>(octaves(5, 3, 601));
+  auto fine = std::make_shared<ValueNoise>(256, 611);
+  auto slabTone = std::make_shared<ValueNoise>(4, 621);
+  GroundMaterial m;
+  // Slabs 2.5 m square (four a tile) with sawn joints 2 cm wide.
+  auto joint = [](double u, double v) {
+    const double fx = std::fmod(u * 4, 1.0), fy = std::fmod(v * 4, 1.0);
+    const double d = std::min({fx, 1 - fx, fy, 1 - fy}) * 2.5;  // metres to the nearest joint
+    return std::clamp((d - 0.01) / 0.015, 0.0, 1.0);
+  };
+  m.height = [=](double u, double v) { return joint(u, v) * (0.85 + 0.15 * fine->at(u * 256, v * 256)); };
+  m.depth = 0.012;
+  m.color = [=](double u, double v, double h) {
+    const double tone = slabTone->at(std::floor(u * 4) + 0.5, std::floor(v * 4) + 0.5);
+    Rgb c = scale({0.62, 0.61, 0.58}, 0.88 + 0.12 * tone);
+    c = mix(c, {0.42, 0.41, 0.38}, std::pow(fbm(*stain, 5, u, v), 3) * 1.2);
+    c = scale(c, 0.93 + 0.07 * fine->at(u * 256 + 0.5, v * 256));
+    return joint(u, v) < 0.5 ? scale(c, 0.55) : scale(c, 0.8 + 0.2 * h);
+  };
+  return m;
+}
+
+// The yard's gravel (ground()): stones proud of the dirt, ruts where it is worn.
+GroundMaterial gravel() {
+  auto stone = std::make_shared<ValueNoise>(128, 9);
+  auto wear = std::make_shared<ValueNoise>(4, 7);
+  GroundMaterial m;
+  m.height = [=](double u, double v) {
+    const double s = stone->at(u * 128 + 0.5, v * 128 + 0.5);
+    return 0.6 * std::clamp((s - 0.4) * 2.0, 0.0, 1.0) + 0.4 * (1 - wear->at(u * 4, v * 4));
+  };
+  m.depth = 0.02;
+  return m;
+}
+
+Image groundPrint(const GroundMaterial& m) {
+  Image img(kGroundSize, kGroundSize, 3);
+  img.fill([&](int x, int y) {
+    const double u = (x + 0.5) / kGroundSize, v = (y + 0.5) / kGroundSize;
+    return m.color(u, v, m.height(u, v));
+  });
+  return img;
+}
+
+// Slope of the relief by central differences over the wrapped tile, stored as n × 0.5 + 0.5.
+Image groundRelief(const GroundMaterial& m, int size = kGroundSize) {
+  std::vector<double> h(size_t(size) * size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) h[size_t(y) * size + x] = m.height((x + 0.5) / size, (y + 0.5) / size);
+  auto at = [&](int x, int y) { return h[size_t((y + size) % size) * size + (x + size) % size]; };
+  const double texel = kGroundTile / size;
+  Image img(size, size, 3, true);
+  img.fill([&](int x, int y) {
+    const double dx = (at(x + 1, y) - at(x - 1, y)) * m.depth / (2 * texel);
+    const double dy = (at(x, y + 1) - at(x, y - 1)) * m.depth / (2 * texel);
+    const double len = std::sqrt(dx * dx + dy * dy + 1);
+    return Rgb{-dx / len * 0.5 + 0.5, -dy / len * 0.5 + 0.5, 1 / len * 0.5 + 0.5};
   });
   return img;
 }
@@ -633,7 +820,8 @@ Image uiPanel() {
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       // Rounded rectangle: distance to the inner rectangle minus the corner radius.
-      double qx = std::max(std::abs(x + 0.5 - 128) - 80, 0.0), qy = std::max(std::abs(y + 0.5 - 128) - 80, 0.0);
+      double qx = std::max(std::abs(x + 0.5 - 128) - 80, 0.0),
+             qy = std::max(std::abs(y + 0.5 - 128) - 80, 0.0);
       double d = std::hypot(qx, qy) - 40;
       double inside = std::clamp(0.5 - d, 0.0, 1.0);
       double border = band(d + 2.5, 1.0);
@@ -681,6 +869,15 @@ int main(int argc, char** argv) {
                           {0.93, 0.93, 0.93}, {0.1, 0.1, 0.1}};
   for (int i = 0; i < 10; ++i) tex("color_" + std::to_string(i), flat(colors[i]));
   tex("ground", ground());
+  tex("ground_normal", groundRelief(gravel()));
+  const std::pair<const char*, GroundMaterial> grounds[] = {{"ground_asphalt", asphalt()},
+                                                            {"ground_sand", sand()},
+                                                            {"ground_snow", snow()},
+                                                            {"ground_concrete", concreteSlabs()}};
+  for (const auto& [name, m] : grounds) {
+    tex(name, groundPrint(m));
+    tex(std::string(name) + "_normal", groundRelief(m));
+  }
   tex("wall", wall());
   tex("crate", crate());
   tex("metal", metal());

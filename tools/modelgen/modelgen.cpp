@@ -58,8 +58,17 @@ struct Paint {
 struct Part {
   std::vector<vec3> pos, nrm;
   std::vector<vec2> uv;
-  std::vector<uint16_t> joint;  // one rigid joint per vertex
+  std::vector<uint16_t> joint;  // the joint each vertex was built on
+  std::vector<uint8_t> smooth;  // 1: skin, cloth; bends at the joints. 0: kit, rigid
+  // Skin weights over up to four joints, once MeshBuilder::weigh has run; else rigid.
+  std::vector<glm::u16vec4> joints;
+  std::vector<vec4> weights;
   std::vector<uint32_t> idx;
+};
+
+struct SkinWeights {
+  glm::u16vec4 joints{0};
+  vec4 weights{1, 0, 0, 0};
 };
 
 // Collects flat-shaded faces per paint; every vertex belongs to one joint.
@@ -82,6 +91,7 @@ class MeshBuilder {
       p.nrm.push_back(n);
       p.uv.push_back(uvOf(v));
       p.joint.push_back(uint16_t(joint));
+      p.smooth.push_back(smooth_ ? 1 : 0);
     }
     p.idx.insert(p.idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
@@ -118,6 +128,39 @@ class MeshBuilder {
       quad(paint, joint, bottom, b0, b1, bottom);
     }
   }
+  // A box like box() whose four sides are cut into rings along its height, so that a joint
+  // inside it can bend the sides smoothly.
+  void tube(int paint, int joint, const mat4& m, vec3 size, vec2 topScale, int rings) {
+    vec3 h = size * 0.5f;
+    auto corner = [&](int c, int r) {
+      const float t = float(r) / float(rings);
+      const vec2 s = glm::mix(vec2(1), topScale, t);
+      const float x = (c == 1 || c == 2) ? h.x : -h.x, z = c >= 2 ? h.z : -h.z;
+      return vec3(m * vec4(x * s.x, -h.y + size.y * t, z * s.y, 1));
+    };
+    // Corners counter-clockwise seen from above: -x-z, +x-z, +x+z, -x+z.
+    for (int r = 0; r < rings; ++r)
+      for (int c = 0; c < 4; ++c) {
+        const int d = (c + 1) % 4;
+        quad(paint, joint, corner(c, r), corner(c, r + 1), corner(d, r + 1), corner(d, r));
+      }
+    quad(paint, joint, corner(0, 0), corner(1, 0), corner(2, 0), corner(3, 0));
+    quad(paint, joint, corner(0, rings), corner(3, rings), corner(2, rings), corner(1, rings));
+  }
+  // Gives every vertex its skin weights from where it is and the joint it was built on.
+  void weigh(const std::function<SkinWeights(vec3, int)>& f) {
+    for (auto& [paint, p] : parts_) {
+      p.joints.resize(p.pos.size());
+      p.weights.resize(p.pos.size());
+      for (size_t i = 0; i < p.pos.size(); ++i) {
+        SkinWeights w;
+        w.joints[0] = p.joint[i];
+        if (p.smooth[i]) w = f(p.pos[i], p.joint[i]);
+        p.joints[i] = w.joints;
+        p.weights[i] = w.weights;
+      }
+    }
+  }
   // Shrinks the geometry by 1/size, keeping its texture coordinates (and turning the
   // normals to match), so a scene's scale of `size` restores it.
   void fitUnitBox(vec3 size) {
@@ -127,9 +170,12 @@ class MeshBuilder {
     }
   }
   const std::map<int, Part>& parts() const { return parts_; }
+  // Whether what is built next bends at the joints (weigh) or stays on its one joint.
+  void setSmooth(bool on) { smooth_ = on; }
 
  private:
   std::map<int, Part> parts_;
+  bool smooth_ = false;
 };
 
 mat4 at(vec3 p) { return glm::translate(mat4(1), p); }
@@ -218,7 +264,12 @@ class GltfFile {
       if (skinned) {
         std::vector<uint16_t> j(p.joint.size() * 4, 0);
         std::vector<float> w(p.joint.size() * 4, 0);
-        for (size_t i = 0; i < p.joint.size(); ++i) j[i * 4] = p.joint[i], w[i * 4] = 1;
+        const bool weighed = p.weights.size() == p.joint.size();
+        for (size_t i = 0; i < p.joint.size(); ++i)
+          for (int k = 0; k < 4; ++k) {
+            j[i * 4 + k] = weighed ? p.joints[i][k] : (k == 0 ? p.joint[i] : 0);
+            w[i * 4 + k] = weighed ? p.weights[i][k] : (k == 0 ? 1.0f : 0.0f);
+          }
         prim.attributes["JOINTS_0"] =
             rawAccessor(j.data(), j.size() * 2, p.joint.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
                         TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
@@ -572,20 +623,72 @@ void writeSkins(const fs::path& out) {
   }
 }
 
+// Where a bone's joint bends along: towards its one child, else on from its parent.
+vec3 boneAxis(int bone) {
+  int child = -1, children = 0;
+  for (int i = 0; i < kBoneCount; ++i)
+    if (kBones[i].parent == bone) child = i, ++children;
+  const vec3 head = kBones[bone].head;
+  const vec3 to = children == 1 ? kBones[child].head - head : head - kBones[kBones[bone].parent].head;
+  return glm::normalize(to);
+}
+
+// Skin and cloth near a joint follow both bones it joins, half and half at the joint and
+// all the child's a band's width past it, so elbows, knees, shoulders and hips bend in a
+// curve instead of showing the joint. The head stays on its own bone (the face is rigid).
+SkinWeights jointWeights(vec3 p, int bone) {
+  constexpr float kBand = 0.08f;   // metres either side of the joint
+  constexpr float kReach = 0.16f;  // how far across the limb the joint's pull reaches
+  SkinWeights out;
+  out.joints[0] = uint16_t(bone);
+  float best = 1e9f;
+  auto consider = [&](int child) {
+    const int parent = kBones[child].parent;
+    if (parent < 0 || child == kHead) return;
+    const vec3 axis = boneAxis(child), d = p - kBones[child].head;
+    const float t = glm::dot(d, axis);
+    const float across = glm::length(d - axis * t);
+    if (std::abs(t) >= kBand || across >= kReach) return;
+    const float dist = glm::length(d);
+    if (dist >= best) return;
+    best = dist;
+    const float k = glm::smoothstep(-kBand, kBand, t);
+    out.joints = {uint16_t(parent), uint16_t(child), 0, 0};
+    out.weights = {1 - k, k, 0, 0};
+  };
+  consider(bone);
+  for (int i = 0; i < kBoneCount; ++i)
+    if (kBones[i].parent == bone) consider(i);
+  return out;
+}
+
+enum class Headgear { kHelmet, kBumpHelmet, kBoonie };
+
+// A soldier's look: the uniform's texture set, the kit's colours and what he wears.
+struct SoldierLook {
+  int skin;
+  vec3 vest, helmet, band;
+  Headgear headgear = Headgear::kHelmet;
+  bool plates = false;  // plate carrier with shoulder armour
+};
+
 // The uniform is the first material, so that a skin chosen for the object replaces it.
-void buildSoldier(const fs::path& out, const char* file, int skin, vec3 vest, vec3 helmet, vec3 band) {
+void buildSoldier(const fs::path& out, const char* file, const SoldierLook& look) {
   GltfFile f;
-  const UniformSet set = uniformSet(skin);
+  const UniformSet set = uniformSet(look.skin);
   const int print = f.addTexture(set.print, surfaces::kPrintSize, surfaces::kPrintSize);
   const int cloth = f.addTexture(set.normal, surfaces::kReliefSize, surfaces::kReliefSize, true);
-  enum { kUniform, kSkin, kVest, kHelmet, kBoots, kGear, kBand };
+  enum { kUniform, kSkin, kVest, kHelmet, kBoots, kGear, kBand, kEyeWhite, kFeature };
   f.addMaterial({"Uniform", {1, 1, 1}, 0.9f, 0, {0, 0, 0}, print, {}, cloth});
   f.addMaterial({"Skin", {0.80f, 0.60f, 0.46f}, 0.7f});
-  f.addMaterial({"Vest", vest, 0.8f, 0, {0, 0, 0}, -1, {surfaces::webbing, 0.008f}});
-  f.addMaterial({"Helmet", helmet, 0.6f});
+  f.addMaterial({"Vest", look.vest, 0.8f, 0, {0, 0, 0}, -1, {surfaces::webbing, 0.008f}});
+  f.addMaterial({"Helmet", look.helmet, 0.6f});
   f.addMaterial({"Boots", {0.14f, 0.12f, 0.1f}, 0.7f, 0, {0, 0, 0}, -1, {surfaces::cordura, 0.004f}});
   f.addMaterial({"Gear", {0.2f, 0.2f, 0.18f}, 0.5f, 0.3f, {0, 0, 0}, -1, {surfaces::cordura, 0.004f}});
-  f.addMaterial({"Band", band, 0.6f});
+  f.addMaterial({"Band", look.band, 0.6f});
+  f.addMaterial({"EyeWhite", {0.86f, 0.84f, 0.8f}, 0.4f});
+  // Pupils, brows and the mouth: one dark paint, so a face costs two draws.
+  f.addMaterial({"Features", {0.16f, 0.09f, 0.07f}, 0.6f});
 
   int root = f.addNode(std::string(file), -1, {0, 0, 0});
   int nodes[kBoneCount];
@@ -595,10 +698,13 @@ void buildSoldier(const fs::path& out, const char* file, int skin, vec3 vest, ve
                          kBones[i].head - parentHead);
   }
   MeshBuilder b;
+  // Limbs in rings, so their joints bend smoothly.
   auto limb = [&](int paint, int bone, vec3 from, vec3 to, float w, float d, vec2 taper = {1, 1}) {
     vec3 mid = (from + to) * 0.5f;
     float len = glm::length(to - from);
-    b.box(paint, bone, at(mid), {w, len, d}, taper);
+    b.setSmooth(true);
+    b.tube(paint, bone, at(mid), {w, len, d}, taper, std::max(2, int(std::lround(len / 0.06f))));
+    b.setSmooth(false);
   };
   // Legs and boots.
   for (int s : {-1, 1}) {
@@ -610,33 +716,81 @@ void buildSoldier(const fs::path& out, const char* file, int skin, vec3 vest, ve
     limb(kUniform, lo, {x, 0.52f, 0}, {x, 0.12f, 0}, 0.14f, 0.15f, {0.8f, 0.8f});
     b.box(kBoots, ft, at({x, 0.06f, 0.05f}), {0.14f, 0.12f, 0.28f}, {0.9f, 0.8f});
   }
-  // Pelvis, torso, vest, belt, pack.
+  // Pelvis, torso (bending at the waist), vest, belt, pack.
+  b.setSmooth(true);
   b.box(kUniform, kHips, at({0, 0.95f, 0}), {0.36f, 0.18f, 0.22f});
+  b.tube(kUniform, kSpine, at({0, 1.16f, 0}), {0.34f, 0.18f, 0.2f}, {1, 1}, 3);
+  b.tube(kUniform, kChest, at({0, 1.36f, 0}), {0.4f, 0.24f, 0.22f}, {1.05f, 1}, 3);
+  b.setSmooth(false);
   b.box(kGear, kHips, at({0, 1.03f, 0}), {0.38f, 0.05f, 0.24f});
-  b.box(kUniform, kSpine, at({0, 1.16f, 0}), {0.34f, 0.18f, 0.2f});
-  b.box(kUniform, kChest, at({0, 1.36f, 0}), {0.4f, 0.24f, 0.22f}, {1.05f, 1});
   b.box(kVest, kChest, at({0, 1.33f, 0.01f}), {0.42f, 0.3f, 0.25f}, {0.95f, 0.9f});
+  if (look.plates) {
+    // Front and back plates over the vest, a collar.
+    b.box(kHelmet, kChest, at({0, 1.35f, 0.14f}), {0.3f, 0.28f, 0.03f});
+    b.box(kHelmet, kChest, at({0, 1.36f, -0.135f}), {0.3f, 0.28f, 0.03f});
+    b.box(kVest, kChest, at({0, 1.48f, 0}), {0.3f, 0.05f, 0.24f}, {0.85f, 0.85f});
+  }
   for (float px : {-0.1f, 0.0f, 0.1f})
-    b.box(kGear, kChest, at({px, 1.26f, 0.14f}), {0.08f, 0.1f, 0.05f});              // pouches
-  b.box(kGear, kChest, at({0, 1.33f, -0.18f}), {0.3f, 0.32f, 0.12f}, {0.9f, 0.9f});  // pack
-  // Arms, band on the left sleeve, gloves.
+    b.box(kGear, kChest, at({px, 1.26f, look.plates ? 0.17f : 0.14f}), {0.08f, 0.1f, 0.05f});  // pouches
+  b.box(kGear, kChest, at({0, 1.33f, look.plates ? -0.2f : -0.18f}), {0.3f, 0.32f, 0.12f},
+        {0.9f, 0.9f});  // pack
+  // Arms, band on the left sleeve, gloved hands.
   for (int s : {-1, 1}) {
     int up = s < 0 ? kLUpperArm : kRUpperArm, lo = s < 0 ? kLForearm : kRForearm,
         hd = s < 0 ? kLHand : kRHand;
     float x = 0.21f * s;
-    b.box(kVest, up, at({x + 0.01f * s, 1.45f, 0}), {0.14f, 0.1f, 0.16f});  // shoulder pad
+    if (look.plates)
+      b.box(kHelmet, up, at({x + 0.015f * s, 1.44f, 0}), {0.16f, 0.13f, 0.18f}, {0.8f, 0.8f});  // armour
+    else
+      b.box(kVest, up, at({x + 0.01f * s, 1.45f, 0}), {0.14f, 0.1f, 0.16f});  // shoulder pad
     limb(kUniform, up, {x, 1.47f, 0}, {x + 0.02f * s, 1.16f, 0}, 0.11f, 0.12f, {0.9f, 0.9f});
     if (s < 0) b.box(kBand, up, at({x, 1.33f, 0}), {0.125f, 0.05f, 0.135f});
     limb(kUniform, lo, {x + 0.02f * s, 1.19f, 0}, {x + 0.03f * s, 0.95f, 0}, 0.1f, 0.1f, {0.85f, 0.85f});
-    b.box(kGear, hd, at({x + 0.03f * s, 0.88f, 0.01f}), {0.08f, 0.11f, 0.09f});
+    // The hand hangs palm inwards: palm, four fingers curled a little towards the thigh,
+    // a thumb forward.
+    const float hx = x + 0.03f * s;
+    b.box(kGear, hd, at({hx, 0.885f, 0.01f}), {0.04f, 0.08f, 0.085f});
+    for (int k = 0; k < 4; ++k)
+      b.box(kGear, hd, at({hx - 0.006f * s, 0.815f, -0.024f + 0.0195f * float(k)}, {0, 0, -12.0f * float(s)}),
+            {0.028f, 0.07f, 0.017f});
+    b.box(kGear, hd, at({hx - 0.012f * s, 0.87f, 0.06f}, {25, 0, 0}), {0.024f, 0.055f, 0.024f});
   }
-  // Neck, head, helmet with a brim, goggles band.
+  // Neck, head with a face, headgear.
+  b.setSmooth(true);
   b.box(kSkin, kNeck, at({0, 1.53f, 0}), {0.1f, 0.08f, 0.1f});
+  b.setSmooth(false);
   b.box(kSkin, kHead, at({0, 1.66f, 0.01f}), {0.2f, 0.22f, 0.22f}, {0.95f, 0.9f});
-  b.box(kHelmet, kHead, at({0, 1.76f, 0}), {0.25f, 0.1f, 0.27f}, {0.8f, 0.78f});
-  b.box(kHelmet, kHead, at({0, 1.715f, 0.005f}), {0.27f, 0.03f, 0.29f});
-  b.box(kGear, kHead, at({0, 1.68f, 0.115f}), {0.18f, 0.04f, 0.02f});
+  for (int s : {-1, 1}) {
+    const float ex = 0.047f * float(s);
+    b.box(kEyeWhite, kHead, at({ex, 1.667f, 0.114f}), {0.042f, 0.024f, 0.01f});
+    b.box(kFeature, kHead, at({ex, 1.667f, 0.118f}), {0.018f, 0.02f, 0.01f});  // pupil
+    b.box(kFeature, kHead, at({ex, 1.693f, 0.113f}, {0, 0, -6.0f * float(s)}),
+          {0.05f, 0.012f, 0.014f});                                                       // brow
+    b.box(kSkin, kHead, at({0.104f * float(s), 1.655f, 0.0f}), {0.018f, 0.05f, 0.035f});  // ear
+  }
+  b.box(kSkin, kHead, at({0, 1.635f, 0.122f}), {0.03f, 0.045f, 0.03f}, {0.6f, 0.5f});  // nose
+  b.box(kFeature, kHead, at({0, 1.598f, 0.115f}), {0.062f, 0.012f, 0.01f});            // mouth
+  switch (look.headgear) {
+    case Headgear::kHelmet:
+      b.box(kHelmet, kHead, at({0, 1.76f, 0}), {0.25f, 0.1f, 0.27f}, {0.8f, 0.78f});
+      b.box(kHelmet, kHead, at({0, 1.715f, 0.005f}), {0.27f, 0.03f, 0.29f});
+      b.box(kGear, kHead, at({0, 1.745f, 0.125f}), {0.16f, 0.035f, 0.02f});  // goggles, pushed up
+      break;
+    case Headgear::kBumpHelmet:
+      // Cut high over the ears, a rail each side and a mount at the front.
+      b.box(kHelmet, kHead, at({0, 1.755f, -0.005f}), {0.235f, 0.09f, 0.25f}, {0.78f, 0.76f});
+      for (int s : {-1, 1}) b.box(kGear, kHead, at({0.118f * float(s), 1.735f, 0}), {0.015f, 0.03f, 0.16f});
+      b.box(kGear, kHead, at({0, 1.77f, 0.12f}), {0.05f, 0.04f, 0.025f});
+      break;
+    case Headgear::kBoonie:
+      // Soft crown and a wide floppy brim, shading the eyes.
+      b.box(kHelmet, kHead, at({0, 1.76f, 0}), {0.23f, 0.09f, 0.25f}, {0.85f, 0.85f});
+      b.cylinder(kHelmet, kHead, at({0, 1.718f, 0.005f}), 0.2f, 0.018f, 10, 0.17f);
+      b.box(kBand, kHead, at({0, 1.74f, 0}), {0.235f, 0.02f, 0.255f});
+      break;
+  }
 
+  b.weigh(jointWeights);
   int mesh = f.addMesh("Soldier", b, true);
   int body = f.addNode("Body", root, {0, 0, 0});
   std::vector<int> joints(nodes, nodes + kBoneCount);
@@ -1048,10 +1202,18 @@ int main(int argc, char** argv) {
     // The player wears the first skin (forest woodland) unless a skin replaces it; the
     // enemies the urban woodland, black kit and the red band.
     writeSkins(out);
-    buildSoldier(out, "soldier_player.glb", 0, {0.24f, 0.3f, 0.2f}, {0.3f, 0.36f, 0.24f},
-                 {0.2f, 0.45f, 0.85f});
-    buildSoldier(out, "soldier_enemy.glb", 10, {0.13f, 0.13f, 0.14f}, {0.18f, 0.18f, 0.2f},
-                 {0.8f, 0.12f, 0.1f});
+    buildSoldier(out, "soldier_player.glb",
+                 {0, {0.24f, 0.3f, 0.2f}, {0.3f, 0.36f, 0.24f}, {0.2f, 0.45f, 0.85f}});
+    const SoldierLook rifleman{10, {0.13f, 0.13f, 0.14f}, {0.18f, 0.18f, 0.2f}, {0.8f, 0.12f, 0.1f}};
+    buildSoldier(out, "soldier_enemy.glb", rifleman);
+    buildSoldier(out, "soldier_rifleman.glb", rifleman);
+    // The enemy kinds read apart at a distance: the rusher heavy and dark in a low helmet,
+    // the marksman in desert colours under a wide-brimmed hat; all keep the red band.
+    buildSoldier(
+        out, "soldier_rusher.glb",
+        {12, {0.3f, 0.1f, 0.08f}, {0.1f, 0.1f, 0.11f}, {0.85f, 0.1f, 0.08f}, Headgear::kBumpHelmet, true});
+    buildSoldier(out, "soldier_marksman.glb",
+                 {6, {0.42f, 0.36f, 0.24f}, {0.36f, 0.33f, 0.22f}, {0.8f, 0.12f, 0.1f}, Headgear::kBoonie});
     writeStatic(out, "pistol.glb", {kGunMetal, kPolymer}, pistol, {{"Muzzle", {0, 0.055f, 0.175f}}});
     writeStatic(out, "rifle.glb", {kGunMetal, kPolymer, kWoodStock}, rifle, {{"Muzzle", {0, 0.04f, 0.785f}}});
     writeStatic(out, "crate.glb", {kCrateWood, kCrateFrame}, crate);

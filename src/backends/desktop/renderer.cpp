@@ -72,13 +72,18 @@ uniform int uNormalOn;
 uniform sampler2DShadow uShadow;
 uniform vec3 uLightDir;     // the direction the light travels
 uniform vec3 uLightColor;   // colour × intensity
-uniform vec3 uSkyColor;     // ambient tint
+uniform vec3 uSkyColor;     // ambient from above
+uniform vec3 uGroundColor;  // ambient from below
 uniform float uAmbient;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+uniform float uFogStart;
 uniform int uShadowOn;
 uniform vec3 uEmissive;
+uniform int uPointCount;
+uniform vec4 uPointPos[kMaxPointLights];    // xyz position, w range
+uniform vec3 uPointColor[kMaxPointLights];  // colour × intensity
 out vec4 fragColor;
 
 float shadowAt(vec3 n) {
@@ -113,9 +118,18 @@ void main() {
   float shadow = dot(face, -uLightDir) > 0.0 ? shadowAt(face) : 0.0;
   diffuse *= mix(0.45, 1.0, shadow);
   float up = n.y * 0.5 + 0.5;
-  vec3 ambient = uAmbient * mix(vec3(0.55), uSkyColor, up);
-  vec3 lit = base.rgb * (ambient + (1.0 - uAmbient * 0.5) * diffuse * uLightColor) + uEmissive;
-  float dist = length(vWorld - uCamPos);
+  vec3 ambient = uAmbient * mix(uGroundColor, uSkyColor, up);
+  vec3 light = ambient + (1.0 - uAmbient * 0.5) * diffuse * uLightColor;
+  // Lamps and flashes: smooth falloff to nothing at the range, no shadows.
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 d = uPointPos[i].xyz - vWorld;
+    float dist = length(d);
+    float k = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+    float lambert = max(dot(n, d / max(dist, 1e-3)), 0.0) * 0.8 + 0.2;
+    light += uPointColor[i] * (k * k * lambert);
+  }
+  vec3 lit = base.rgb * light + uEmissive;
+  float dist = max(length(vWorld - uCamPos) - uFogStart, 0.0);
   float fog = exp(-uFogDensity * dist);
   fragColor = vec4(mix(uFogColor, lit, clamp(fog, 0.0, 1.0)), base.a);
 }
@@ -155,18 +169,52 @@ const char* kSkyFs = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos, uHorizon, uZenith, uGround;
+uniform vec3 uSunDir;    // towards the sun
+uniform vec3 uSunColor;  // 0 without a disc
+uniform float uClouds;   // cover 0..1
 out vec4 fragColor;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0)), f.x),
+             f.y);
+}
+
 void main() {
   vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uCamPos);
-  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.55))
-                        : mix(uHorizon, uGround, clamp(-dir.y * 5.0, 0.0, 1.0));
+  vec3 c;
+  if (dir.y >= 0.0) {
+    c = mix(uHorizon, uZenith, pow(dir.y, 0.55));
+    float sun = max(dot(dir, uSunDir), 0.0);
+    // Clouds on a flat layer overhead, thinning towards the horizon.
+    vec2 q = dir.xz / (dir.y + 0.12) * 1.6;
+    float f = noise(q) * 0.5 + noise(q * 2.03 + 7.1) * 0.3 + noise(q * 4.1 + 3.7) * 0.2;
+    float edge = mix(0.72, 0.18, uClouds);
+    float cover = smoothstep(edge, edge + 0.2, f) * smoothstep(0.0, 0.2, dir.y) * min(uClouds * 3.0, 1.0);
+    float skyLum = dot(uZenith, vec3(0.3, 0.55, 0.15));
+    // Stars only where the sky is dark, hidden by cloud.
+    vec3 cell = floor(dir * 260.0);
+    float star = step(0.9985, hash(cell.xy + cell.z * 17.13)) * clamp(1.0 - skyLum * 6.0, 0.0, 1.0) * (1.0 - cover);
+    c += vec3(star) * smoothstep(0.05, 0.3, dir.y);
+    // Sun: a disc, its glow, and the sky warming around it.
+    c += uSunColor * (pow(sun, 8.0) * 0.25 + pow(sun, 180.0) * 0.6 + smoothstep(0.9993, 0.9996, sun) * 4.0) *
+         (1.0 - cover * 0.85);
+    vec3 cloudLit = mix(uHorizon * 0.75 + uZenith * 0.1, vec3(0.95) * max(skyLum * 2.0, 0.2), 0.6) +
+                    uSunColor * pow(sun, 6.0) * 0.3;
+    c = mix(c, cloudLit, cover * 0.9);
+  } else {
+    c = mix(uHorizon, uGround, clamp(-dir.y * 5.0, 0.0, 1.0));
+  }
   fragColor = vec4(c, 1.0);
 }
 )";
 
 struct Vertex {
   float p[3], n[3], uv[2];
+  float t[4] = {1, 0, 0, 1};  // tangent along u, handedness in w: for normal-mapped ground
 };
 
 // Model vertices also carry their joints and weights (floats: ES 3.0 has no integer
@@ -179,7 +227,7 @@ struct Builder {
   std::vector<Vertex> v;
   std::vector<unsigned> i;
   unsigned add(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
-    v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}});
+    v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {1, 0, 0, 1}});
     return unsigned(v.size() - 1);
   }
   // Adds a triangle facing its vertices' normals (outwards), whatever order it came in.
@@ -193,6 +241,29 @@ struct Builder {
   void quad(unsigned a, unsigned b, unsigned c, unsigned d) {
     tri(a, b, c);
     tri(a, c, d);
+  }
+  // Tangents from the texture coordinates, as models get theirs at load.
+  void tangents() {
+    std::vector<glm::vec3> t(v.size(), glm::vec3(0)), b(v.size(), glm::vec3(0));
+    auto P = [&](unsigned k) { return glm::vec3(v[k].p[0], v[k].p[1], v[k].p[2]); };
+    auto U = [&](unsigned k) { return glm::vec2(v[k].uv[0], v[k].uv[1]); };
+    for (size_t f = 0; f + 2 < i.size(); f += 3) {
+      const unsigned a = i[f], c1 = i[f + 1], c2 = i[f + 2];
+      const glm::vec3 e1 = P(c1) - P(a), e2 = P(c2) - P(a);
+      const glm::vec2 d1 = U(c1) - U(a), d2 = U(c2) - U(a);
+      const float r = d1.x * d2.y - d2.x * d1.y;
+      if (std::fabs(r) < 1e-12f) continue;
+      const glm::vec3 tu = (e1 * d2.y - e2 * d1.y) / r, tv = (e2 * d1.x - e1 * d2.x) / r;
+      for (unsigned k : {a, c1, c2}) t[k] += tu, b[k] += tv;
+    }
+    for (size_t k = 0; k < v.size(); ++k) {
+      const glm::vec3 n(v[k].n[0], v[k].n[1], v[k].n[2]);
+      glm::vec3 tk = t[k] - n * glm::dot(n, t[k]);
+      if (glm::length(tk) < 1e-6f) tk = std::fabs(n.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1);
+      tk = glm::normalize(tk - n * glm::dot(n, tk));
+      const float w = glm::dot(glm::cross(n, tk), b[k]) < 0 ? -1.0f : 1.0f;
+      v[k].t[0] = tk.x, v[k].t[1] = tk.y, v[k].t[2] = tk.z, v[k].t[3] = w;
+    }
   }
 };
 
@@ -336,7 +407,9 @@ SceneRenderer::~SceneRenderer() {
 unsigned SceneRenderer::compile(const char* vs, const char* fs, std::string& error) {
   const std::string version = gles_ ? "#version 300 es\n" : "#version 330 core\n";
   auto stage = [&](GLenum kind, const char* body) -> unsigned {
-    std::string src = version + kPrecision + "#define kMaxBones " + std::to_string(kMaxBones) + "\n" + body;
+    std::string src = version + kPrecision + "#define kMaxBones " + std::to_string(kMaxBones) + "\n" +
+                      "#define kMaxPointLights " + std::to_string(RenderEnvironment::kMaxPointLights) + "\n" +
+                      body;
     const char* p = src.c_str();
     unsigned s = glCreateShader(kind);
     glShaderSource(s, 1, &p, nullptr);
@@ -383,11 +456,12 @@ bool SceneRenderer::init(std::string& error) {
   skyProg_ = depthProg_ ? compile(kSkyVs, kSkyFs, error) : 0;
   if (!skyProg_) return false;
   auto L = [&](const char* n) { return glGetUniformLocation(litProg_, n); };
-  lit_ = {L("uModel"),   L("uNormalMat"), L("uViewProj"),   L("uLightViewProj"), L("uColor"),
-          L("uTex"),     L("uShadow"),    L("uLightDir"),   L("uLightColor"),    L("uAmbient"),
-          L("uCamPos"),  L("uFogColor"),  L("uFogDensity"), L("uShadowOn"),      L("uSkyColor"),
-          L("uUvScale"), L("uEmissive"),  L("uSkinned"),    L("uBones[0]"),      L("uNormalTex"),
-          L("uNormalOn")};
+  lit_ = {L("uModel"),        L("uNormalMat"),   L("uViewProj"),   L("uLightViewProj"), L("uColor"),
+          L("uTex"),          L("uShadow"),      L("uLightDir"),   L("uLightColor"),    L("uAmbient"),
+          L("uCamPos"),       L("uFogColor"),    L("uFogDensity"), L("uShadowOn"),      L("uSkyColor"),
+          L("uUvScale"),      L("uEmissive"),    L("uSkinned"),    L("uBones[0]"),      L("uNormalTex"),
+          L("uNormalOn"),     L("uGroundColor"), L("uFogStart"),   L("uPointCount"),    L("uPointPos[0]"),
+          L("uPointColor[0]")};
   depthModel_ = glGetUniformLocation(depthProg_, "uModel");
   depthSkinned_ = glGetUniformLocation(depthProg_, "uSkinned");
   depthBones_ = glGetUniformLocation(depthProg_, "uBones[0]");
@@ -397,6 +471,9 @@ bool SceneRenderer::init(std::string& error) {
   skyHorizon_ = glGetUniformLocation(skyProg_, "uHorizon");
   skyZenith_ = glGetUniformLocation(skyProg_, "uZenith");
   skyGround_ = glGetUniformLocation(skyProg_, "uGround");
+  skySunDir_ = glGetUniformLocation(skyProg_, "uSunDir");
+  skySunColor_ = glGetUniformLocation(skyProg_, "uSunColor");
+  skyClouds_ = glGetUniformLocation(skyProg_, "uClouds");
 
   glGenVertexArrays(1, &emptyVao_);
   const unsigned char px[4] = {255, 255, 255, 255};
@@ -447,6 +524,7 @@ void SceneRenderer::buildMeshes() {
   for (auto& [name, make] : kinds) {
     Builder b;
     make(b);
+    b.tangents();
     Mesh m;
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
@@ -463,6 +541,8 @@ void SceneRenderer::buildMeshes() {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, n));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, t));
     glBindVertexArray(0);
     m.count = int(b.i.size());
     meshes_[std::string(name)] = m;
@@ -680,8 +760,9 @@ void SceneRenderer::prepare(const RenderList& list, int fbW, int fbH) {
   glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(toMat(pos, c.rotation));
   viewProj_ = proj * view;
 
-  hasLight_ = !list.lights.empty();
-  light_ = hasLight_ ? list.lights.front() : RenderLight{};
+  // A sun casts shadows when the scene has one: a light, or an environment.
+  env_ = list.environment;
+  hasLight_ = !list.lights.empty() || env_.sunDisc;
 
   // What to draw.
   items_.clear();
@@ -718,6 +799,7 @@ void SceneRenderer::prepare(const RenderList& list, int fbW, int fbH) {
             ri.castShadows,
             0,
             {1, 1}};
+    it.normal = normalOf(ri.material);
     if (ri.mesh == "plane") {
       // Ground textures repeat every 10 units instead of stretching over the plane.
       it.uvScale[0] = glm::length(glm::vec3(it.model[0]));
@@ -751,12 +833,10 @@ void SceneRenderer::render(int fbW, int fbH) {
   auto& blended = blended_;
   auto& casters = casters_;
 
-  // The light; a default one from above when the scene has none.
+  // The sun; the list brings a default one from above when the scene has none.
+  const RenderEnvironment& env = env_;
   const bool light = hasLight_;
-  glm::vec3 lightDir = light ? light_.direction : glm::normalize(glm::vec3(-0.4f, -1, 0.5f));
-  Color lc = light ? light_.color : Color{1, 0.97f, 0.9f, 1};
-  float intensity = light ? light_.intensity : 1.0f;
-  float ambient = light ? light_.ambient : 0.45f;
+  const glm::vec3 lightDir = env.sunDirection;
 
   // Shadow map around what the camera looks at, snapped to texels so it does not shimmer.
   glm::mat4 lightViewProj(1);
@@ -798,13 +878,10 @@ void SceneRenderer::render(int fbW, int fbH) {
   else
     glViewport(0, 0, fbW, fbH);
   glDepthMask(GL_TRUE);
-  glClearColor(c.background.r, c.background.g, c.background.b, 1);
+  glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  // Sky: horizon in the background colour (the fog meets it), a deeper zenith.
-  glm::vec3 horizon = rgb(c.background);
-  glm::vec3 zenith = horizon * glm::vec3(0.55f, 0.68f, 0.9f);
-  glm::vec3 ground = glm::mix(horizon, glm::vec3(0.32f, 0.34f, 0.33f), 0.6f);
+  const glm::vec3 horizon = rgb(env.skyHorizon), zenith = rgb(env.skyZenith), ground = rgb(env.skyGround);
   if (!items_.empty()) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -820,14 +897,32 @@ void SceneRenderer::render(int fbW, int fbH) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
-    glm::vec3 lcol = rgb(lc) * intensity;
+    const glm::vec3 lcol = rgb(env.sunColor) * env.sunIntensity;
     glUniform3fv(lit_.lightDir, 1, glm::value_ptr(lightDir));
     glUniform3fv(lit_.lightColor, 1, glm::value_ptr(lcol));
     glUniform3fv(lit_.skyColor, 1, glm::value_ptr(zenith));
-    glUniform1f(lit_.ambient, ambient);
+    // Shade from below: the old flat grey without an environment, else its sky's ground.
+    const glm::vec3 below = env.sunDisc ? glm::mix(ground, horizon, 0.3f) : glm::vec3(0.55f);
+    glUniform3fv(lit_.groundColor, 1, glm::value_ptr(below));
+    glUniform1f(lit_.ambient, env.ambient);
     glUniform3fv(lit_.camPos, 1, glm::value_ptr(pos));
-    glUniform3fv(lit_.fogColor, 1, glm::value_ptr(horizon));
-    glUniform1f(lit_.fogDensity, std::max(c.fogDensity, 0.0f));
+    glUniform3fv(lit_.fogColor, 1, glm::value_ptr(rgb(env.fogColor)));
+    glUniform1f(lit_.fogDensity, env.fogDensity);
+    glUniform1f(lit_.fogStart, env.fogStart);
+    const int points = std::clamp(env.pointLightCount, 0, RenderEnvironment::kMaxPointLights);
+    float pointPos[4 * RenderEnvironment::kMaxPointLights],
+        pointColor[3 * RenderEnvironment::kMaxPointLights];
+    for (int i = 0; i < points; ++i) {
+      const RenderPointLight& p = env.pointLights[i];
+      pointPos[4 * i] = p.position.x, pointPos[4 * i + 1] = p.position.y, pointPos[4 * i + 2] = p.position.z;
+      pointPos[4 * i + 3] = std::max(p.range, 0.01f);
+      for (int k = 0; k < 3; ++k) pointColor[3 * i + k] = (&p.color.r)[k] * p.intensity;
+    }
+    glUniform1i(lit_.pointCount, points);
+    if (points > 0) {
+      glUniform4fv(lit_.pointPos, points, pointPos);
+      glUniform3fv(lit_.pointColor, points, pointColor);
+    }
     drawItems(opaque, false);
   }
   // Sky after the opaque meshes, behind them (fewer pixels shaded).
@@ -843,6 +938,11 @@ void SceneRenderer::render(int fbW, int fbH) {
   glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
   glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith));
   glUniform3fv(skyGround_, 1, glm::value_ptr(ground));
+  const glm::vec3 toSun = -lightDir;
+  const glm::vec3 sunGlow = env.sunDisc ? rgb(env.sunColor) * std::min(env.sunIntensity, 1.5f) : glm::vec3(0);
+  glUniform3fv(skySunDir_, 1, glm::value_ptr(toSun));
+  glUniform3fv(skySunColor_, 1, glm::value_ptr(sunGlow));
+  glUniform1f(skyClouds_, env.cloudCover);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
 

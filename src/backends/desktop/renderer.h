@@ -14,8 +14,8 @@ namespace tz::desktop {
 
 // The one small renderer: primitive meshes and model primitives (GPU-skinned) with a
 // colour, a main texture and a tangent-space normal map, one directional light with
-// half-lambert shading and a shadow map, exponential fog towards the camera's background
-// and a gradient sky behind everything.
+// half-lambert shading and a shadow map, a few point lights, exponential fog, and a sky
+// (gradient, sun, clouds, stars at night) behind everything, all from the list's environment.
 class SceneRenderer {
  public:
   // gles: the context is OpenGL ES 3.0 (shaders get the ES version line).
@@ -106,10 +106,12 @@ class SceneRenderer {
   std::vector<unsigned> textures_;
   struct LitUniforms {
     int model, normalMat, viewProj, lightViewProj, color, tex, shadow, lightDir, lightColor, ambient, camPos,
-        fogColor, fogDensity, shadowOn, skyColor, uvScale, emissive, skinned, bones, normalTex, normalOn;
+        fogColor, fogDensity, shadowOn, skyColor, uvScale, emissive, skinned, bones, normalTex, normalOn,
+        groundColor, fogStart, pointCount, pointPos, pointColor;
   } lit_{};
   int depthModel_ = -1, depthViewProj_ = -1, depthSkinned_ = -1, depthBones_ = -1;
-  int skyInvViewProj_ = -1, skyCamPos_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyGround_ = -1;
+  int skyInvViewProj_ = -1, skyCamPos_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyGround_ = -1,
+      skySunDir_ = -1, skySunColor_ = -1, skyClouds_ = -1;
   std::filesystem::path root_;
   App* log_ = nullptr;
   // The prepared frame: draws, their passes, the view and the light.
@@ -117,7 +119,7 @@ class SceneRenderer {
   std::vector<Item*> opaque_, blended_, casters_;
   RenderCamera camera_;
   bool hasLight_ = false;
-  RenderLight light_;
+  RenderEnvironment env_;
   glm::mat4 viewProj_{1};
   glm::vec3 camFwd_{0, 0, 1};
   Stats stats_;

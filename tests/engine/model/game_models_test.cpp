@@ -45,7 +45,50 @@ TEST(GameModels, EveryModelLoadsAndCarriesWhatTheGameReads) {
     }
   }
   EXPECT_GE(models, 10);
-  EXPECT_EQ(characters, 2);
+  EXPECT_EQ(characters, 5) << "player, enemy and the three enemy kinds";
+}
+
+// Characters bend smoothly: at the elbows, knees, shoulders and hips the skin and cloth
+// carry two joints (weights summing to one), while the head is rigid; and they have faces.
+TEST(GameModels, CharactersBendSmoothlyAtTheJointsAndHaveFaces) {
+  const fs::path dir = fs::path(TZ_BUILD_ASSETS) / "models";
+  for (const char* file :
+       {"soldier_player.glb", "soldier_rifleman.glb", "soldier_rusher.glb", "soldier_marksman.glb"}) {
+    SCOPED_TRACE(file);
+    Model m = loadGltf((dir / file).string());
+    std::set<std::string> materials;
+    for (const ModelMaterial& mat : m.materials) materials.insert(mat.name);
+    EXPECT_TRUE(materials.count("EyeWhite") && materials.count("Features"));
+    const ModelSkin& skin = m.skins.at(0);
+    auto jointNamed = [&](const char* bone) {
+      for (size_t k = 0; k < skin.joints.size(); ++k)
+        if (m.nodes.at(skin.joints[k]).name == bone) return int(k);
+      return -1;
+    };
+    std::set<std::pair<int, int>> blended;  // joint pairs some vertex is shared between
+    int headShared = 0;
+    const int head = jointNamed("Head");
+    for (const ModelMesh& mesh : m.meshes)
+      for (const ModelPrimitive& p : mesh.primitives)
+        for (size_t i = 0; i < p.weights.size(); ++i) {
+          const glm::vec4 w = p.weights[i];
+          ASSERT_NEAR(w.x + w.y + w.z + w.w, 1, 1e-4f);
+          if (w.y > 0.05f) {
+            const int a = p.joints[i][0], b = p.joints[i][1];
+            blended.insert({std::min(a, b), std::max(a, b)});
+            if (a == head || b == head) ++headShared;
+          }
+        }
+    const std::pair<const char*, const char*> joints[] = {
+        {"LeftUpperArm", "LeftLowerArm"}, {"RightUpperArm", "RightLowerArm"},
+        {"LeftUpperLeg", "LeftLowerLeg"}, {"RightUpperLeg", "RightLowerLeg"},
+        {"Chest", "LeftUpperArm"},        {"Hips", "RightUpperLeg"}};
+    for (const auto& [a, b] : joints) {
+      const int ja = jointNamed(a), jb = jointNamed(b);
+      EXPECT_TRUE(blended.count({std::min(ja, jb), std::max(ja, jb)})) << a << " - " << b;
+    }
+    EXPECT_EQ(headShared, 0) << "the face stays on the head";
+  }
 }
 
 // A normal map's texels must decode to unit normals leaning out of the surface, or the
@@ -94,6 +137,21 @@ TEST(GameModels, ReliefMaterialsCarryNormalMapsAndTangents) {
 }
 
 // A PNG decoded to RGBA by the model library's own image reader.
+bool readPng(const fs::path& file, tinygltf::Image& img);
+
+// The ground materials an arena picks by name: a print and its relief beside it.
+TEST(GameModels, GroundMaterialsAreTextureSets) {
+  const fs::path dir = fs::path(TZ_BUILD_ASSETS) / "textures";
+  for (const char* name : {"ground", "ground_asphalt", "ground_sand", "ground_snow", "ground_concrete"}) {
+    SCOPED_TRACE(name);
+    tinygltf::Image print, normal;
+    ASSERT_TRUE(readPng(dir / (std::string(name) + ".png"), print));
+    ASSERT_TRUE(readPng(dir / (std::string(name) + "_normal.png"), normal));
+    EXPECT_EQ(print.width, normal.width);
+    expectNormalMap(normal.image.data(), size_t(normal.width) * normal.height);
+  }
+}
+
 bool readPng(const fs::path& file, tinygltf::Image& img) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
