@@ -58,6 +58,9 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   // lines and hand them over once it does.
   prefs_ =
       std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json", [this](const std::string& line) {
+        // Each line is about the player's data being at risk (a save that failed, a
+        // damaged file): the terminal shows it too, not only the log.
+        std::cerr << "target-zero: " << line << "\n";
         if (world_)
           world_->app().log(line);
         else
@@ -143,6 +146,11 @@ bool Game::close() {
     if (auto* ads = world_->findSystem<adnet::AdNetworks>()) ads->core().stop();
   world_.reset();
   return saved_;
+}
+
+std::string Game::storeError() const {
+  if (!prefs_ || prefs_->saveError().empty()) return "";
+  return prefs_->file().string() + ": " + prefs_->saveError();
 }
 
 Autoplay& Game::bot() {

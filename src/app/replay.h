@@ -38,6 +38,8 @@ uint64_t stateHash(World& w);
 //   h FRAME HASH                  the state hash after that frame, every 60 frames
 //   end FRAME HASH                the last frame and its hash
 constexpr int kHashEvery = 60;
+// Larger recordings are refused unread (about an hour and a half of play at 60 frames).
+constexpr size_t kMaxReplayBytes = size_t(64) << 20;
 
 class ReplayRecorder : public InputTape, public FrameTape {
  public:

@@ -1,5 +1,7 @@
 #include "engine/scene_loader.h"
 
+#include "engine/asset_check.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -114,10 +116,19 @@ class NodeResolver : public RefResolver {
   }
 
   std::string checkClip(const std::string& asset) override {
-    return exists(asset) ? "" : "missing or unreadable clip \"" + asset + "\"";
+    if (!exists(asset)) return "missing or unreadable clip \"" + asset + "\"";
+    return checkAsset("clip", asset);
   }
   std::string checkTexture(const std::string& asset) override {
-    return exists(asset) ? "" : "missing or unreadable texture \"" + asset + "\"";
+    if (!exists(asset)) return "missing or unreadable texture \"" + asset + "\"";
+    return checkAsset("texture", asset);
+  }
+  // The loaders would take a broken file silently (a white texture, a silent clip).
+  std::string checkAsset(const char* kind, const std::string& asset) const {
+    const std::string file = world_.assets().file(asset).string();
+    if (auto why = checkAssetFile(file); !why.empty())
+      return std::string(kind) + " \"" + asset + "\": " + file + ": " + why;
+    return "";
   }
   std::string checkMesh(const std::string& name) override {
     if (!world_.assets().meshExists(name))

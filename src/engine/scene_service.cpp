@@ -1,5 +1,7 @@
 #include "engine/scene_service.h"
 
+#include "engine/bounded_file.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -39,6 +41,16 @@ std::string SceneService::readBuildList() {
     return file.string() + ": " + e.what();
   }
   if (build_.empty()) return file.string() + ": no scenes listed";
+  // A name is a file in scenes/ and nothing else: a path in the list would reach
+  // files outside the assets. Faults of the list are reported against the list.
+  for (const auto* names : {&build_, &checkAtLoad_})
+    for (const auto& name : *names) {
+      if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.front() == '.')
+        return file.string() + ": \"" + name + "\" is not a scene name (a file name in scenes/, without .json)";
+      const auto scene = world_.assets().file("scenes/" + name + ".json").string();
+      if (auto why = notARegularFile(scene); !why.empty())
+        return file.string() + ": scene \"" + name + "\" is listed, but " + scene + ": " + why;
+    }
   return "";
 }
 
