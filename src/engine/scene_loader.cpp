@@ -124,8 +124,10 @@ class NodeResolver : public RefResolver {
     return checkAsset("texture", asset);
   }
   // The loaders would take a broken file silently (a white texture, a silent clip).
-  std::string checkAsset(const char* kind, const std::string& asset) const {
+  // Each file is looked at once a scene.
+  std::string checkAsset(const char* kind, const std::string& asset) {
     const std::string file = world_.assets().file(asset).string();
+    if (!seenAssets_.insert(file).second) return "";
     if (auto why = checkAssetFile(file); !why.empty())
       return std::string(kind) + " \"" + asset + "\": " + file + ": " + why;
     return "";
@@ -259,7 +261,7 @@ class NodeResolver : public RefResolver {
   const Data& d_;
   std::unordered_map<std::string, bool> exists_;
   std::string_view component_, field_;  // point into the scene's data
-  std::unordered_set<std::string> seenModels_;
+  std::unordered_set<std::string> seenModels_, seenAssets_;
   std::vector<Data::ModelUse> modelUses_;
   std::vector<ModelFuture> reads_;  // one per use, with ModelCheck::Full
 };

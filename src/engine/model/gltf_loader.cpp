@@ -37,6 +37,16 @@ void checkListed(const std::string& file, size_t n, const char* what) {
 struct Reader {
   const tinygltf::Model& g;
   const std::string& file;
+  // What all accessors read so far may still add: many primitives naming one large
+  // accessor (or large ones with no data behind them) must not multiply into gigabytes.
+  mutable size_t valuesLeft = kMaxModelValues;
+
+  void spend(size_t count, int components, const char* what) const {
+    const size_t n = count * size_t(components);  // both bounded: no overflow
+    if (n > valuesLeft)
+      fail(file, std::string(what) + ": the model holds more than " + std::to_string(kMaxModelValues) + " values");
+    valuesLeft -= n;
+  }
 
   const tinygltf::Accessor& accessor(int index, const char* what) const {
     if (index < 0 || index >= int(g.accessors.size()))
@@ -56,6 +66,7 @@ struct Reader {
     if (have != components)
       fail(file, std::string(what) + ": expected " + std::to_string(components) + " components, found " +
                      std::to_string(have));
+    spend(a.count, components, what);
     if (a.bufferView < 0) return std::vector<float>(a.count * components, 0.0f);  // all zeros, as glTF defines it
     const size_t size = componentSize(a, what);
     const uint8_t* base = bytes(a, what);
@@ -101,6 +112,7 @@ struct Reader {
     if (a.type != TINYGLTF_TYPE_SCALAR && a.type != TINYGLTF_TYPE_VEC4)
       fail(file, std::string(what) + ": not an integer list");
     const int comps = tinygltf::GetNumComponentsInType(a.type);
+    spend(a.count, comps, what);
     if (a.bufferView < 0) return std::vector<uint32_t>(a.count * comps, 0);
     const size_t size = componentSize(a, what);
     const uint8_t* base = bytes(a, what);
@@ -228,44 +240,60 @@ int textureImage(const tinygltf::Model& g, int texture, const std::string& file)
 
 bool isGlb(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0; }
 
-// Enough of a .glb for its header and the header of its second chunk to be checked.
-constexpr size_t kGlbHeadBytes = 20;
+constexpr size_t kGlbHeadBytes = 20;  // magic, version, length; the JSON chunk's length and type
 
-// A .glb's header and chunks against the file's size (`size`; `bytes` may hold only the
-// first kGlbHeadBytes): the JSON chunk, and a binary chunk after it when there is room for
-// one, must lie within the file. Empty when they do; `json` is then the JSON text if
-// `bytes` holds it.
-std::string glbChunks(std::string_view bytes, uint64_t size, std::string_view& json) {
-  uint32_t head[5] = {};
-  if (size < sizeof head || bytes.size() < sizeof head) return "too short for a glTF binary";
-  std::memcpy(head, bytes.data(), sizeof head);
-  if (head[0] != 0x46546C67u) return "not a glTF binary (no glTF magic)";
-  if (head[1] != 2) return "glTF binary version " + std::to_string(head[1]) + ", expected 2";
-  if (head[2] != size)
-    return "the header gives " + std::to_string(head[2]) + " bytes, the file has " + std::to_string(size);
-  if (head[4] != 0x4E4F534Au || head[3] == 0 || head[3] > size - sizeof head)
+// Where a .glb's second (binary) chunk starts, from its head.
+uint64_t glbBinAt(std::string_view head) {
+  uint32_t jsonLength = 0;
+  if (head.size() >= kGlbHeadBytes) std::memcpy(&jsonLength, head.data() + 12, 4);
+  return kGlbHeadBytes + uint64_t(jsonLength);
+}
+
+// A .glb's header and chunks against the file's size: the JSON chunk, and a binary chunk
+// after it when there is room for one, must lie within the file. `head` holds at least
+// the first kGlbHeadBytes, `bin` the 8 bytes at glbBinAt (empty when the file has none).
+// Empty when they do, else the reason.
+std::string glbChunks(std::string_view head, std::string_view bin, uint64_t size) {
+  uint32_t h[5] = {};
+  if (size < sizeof h || head.size() < sizeof h) return "too short for a glTF binary";
+  std::memcpy(h, head.data(), sizeof h);
+  if (h[0] != 0x46546C67u) return "not a glTF binary (no glTF magic)";
+  if (h[1] != 2) return "glTF binary version " + std::to_string(h[1]) + ", expected 2";
+  if (h[2] != size)
+    return "the header gives " + std::to_string(h[2]) + " bytes, the file has " + std::to_string(size);
+  if (h[4] != 0x4E4F534Au || h[3] == 0 || h[3] > size - sizeof h)
     return "the first chunk is not a JSON chunk within the file";
-  const uint64_t binAt = sizeof head + uint64_t(head[3]);
-  if (bytes.size() >= binAt) json = bytes.substr(sizeof head, head[3]);
-  if (size - binAt >= 8 && bytes.size() >= binAt + 8) {
-    uint32_t bin[2];
-    std::memcpy(bin, bytes.data() + binAt, sizeof bin);
-    if (binAt + 8 + uint64_t(bin[0]) > size) return "the binary chunk runs past the end of the file";
+  if (bin.size() >= 8) {
+    uint32_t length = 0;
+    std::memcpy(&length, bin.data(), 4);
+    if (glbBinAt(head) + 8 + uint64_t(length) > size) return "the binary chunk runs past the end of the file";
   }
   return "";
 }
 
+// The 8 bytes of the binary chunk's header within a whole file's bytes (empty if none).
+std::string_view glbBinHead(std::string_view bytes) {
+  const uint64_t at = glbBinAt(bytes);
+  return at + 8 <= bytes.size() ? bytes.substr(at, 8) : std::string_view();
+}
+
 // Images are decoded here rather than by the glTF reader: it hands over a buffer view's
 // bytes without checking them against the buffer, and decodes any size a header claims.
+struct ImageContext {
+  const tinygltf::Model* g;
+  size_t pixelsLeft = kMaxModelPixels;  // small PNGs can claim large images: a total too
+};
+
 bool decodeImage(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
                  const unsigned char* bytes, int size, void* user) {
+  auto& ctx = *static_cast<ImageContext*>(user);
   auto refuse = [&](const std::string& why) {
     if (err) *err += "image " + std::to_string(index) + ": " + why;
     return false;
   };
   if (image->bufferView >= 0) {
     // The reader has checked that the view and its buffer exist.
-    const auto& g = *static_cast<const tinygltf::Model*>(user);
+    const auto& g = *ctx.g;
     const auto& view = g.bufferViews[size_t(image->bufferView)];
     const auto& buf = g.buffers[size_t(view.buffer)].data;
     size_t end = view.byteOffset;
@@ -280,6 +308,9 @@ bool decodeImage(tinygltf::Image* image, const int index, std::string* err, std:
   if (w <= 0 || h <= 0 || w > kMaxModelImageSide || h > kMaxModelImageSide)
     return refuse(std::to_string(w) + "x" + std::to_string(h) + " pixels, more than the limit of " +
                   std::to_string(kMaxModelImageSide) + " a side");
+  if (size_t(w) * size_t(h) > ctx.pixelsLeft)
+    return refuse("the model's images hold more than " + std::to_string(kMaxModelPixels) + " pixels");
+  ctx.pixelsLeft -= size_t(w) * size_t(h);
   unsigned char* px = stbi_load_from_memory(bytes, size, &w, &h, &comps, 4);
   if (!px) return refuse(std::string("cannot be decoded: ") + stbi_failure_reason());
   image->width = w;
@@ -545,10 +576,11 @@ std::string checkGltfContainer(const std::string& path) {
   if (size > kMaxModelBytes) return path + ": the model is larger than " + sizeText(kMaxModelBytes);
   if (isGlb(path)) {
     std::ifstream in(path, std::ios::binary);
-    std::string head(std::min<size_t>(size, kGlbHeadBytes), '\0');
+    std::string head(std::min<uint64_t>(size, kGlbHeadBytes), '\0'), bin(8, '\0');
     if (!in.read(head.data(), std::streamsize(head.size()))) return path + ": cannot read the file";
-    std::string_view json;
-    if (auto e = glbChunks(head, size, json); !e.empty()) return path + ": " + e;
+    const uint64_t binAt = glbBinAt(head);
+    if (binAt + 8 > size || !in.seekg(std::streamoff(binAt)) || !in.read(bin.data(), 8)) bin.clear();
+    if (auto e = glbChunks(head, bin, size); !e.empty()) return path + ": " + e;
     return "";
   }
   // Text: a JSON object from its first character to its last (a cut-off file is not).
@@ -566,7 +598,8 @@ std::string checkGltfContainer(const std::string& path) {
 Model loadGltfBytes(std::string_view bytes, bool binary, const std::string& file, const std::string& baseDir) {
   std::string_view json = bytes;
   if (binary) {
-    if (auto e = glbChunks(bytes, bytes.size(), json); !e.empty()) fail(file, e);
+    if (auto e = glbChunks(bytes, glbBinHead(bytes), bytes.size()); !e.empty()) fail(file, e);
+    json = bytes.substr(kGlbHeadBytes, glbBinAt(bytes) - kGlbHeadBytes);
   }
   // The JSON parser recurses once a level: a deep file would overflow the reader's stack.
   if (int line = jsonTooDeepAt(json, kMaxModelJsonDepth))
@@ -574,7 +607,8 @@ Model loadGltfBytes(std::string_view bytes, bool binary, const std::string& file
                      std::to_string(kMaxModelJsonDepth) + " levels");
   tinygltf::TinyGLTF loader;
   tinygltf::Model g;
-  loader.SetImageLoader(decodeImage, &g);
+  ImageContext images{&g};
+  loader.SetImageLoader(decodeImage, &images);
   loader.SetFsCallbacks({fileExists, samePath, readReferenced, writeNothing, nullptr});
   std::string err, warn;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
