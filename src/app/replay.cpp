@@ -191,7 +191,8 @@ ReplayPlayer::ReplayPlayer(const std::string& file) : file_(file) {
   auto hash = [&](const std::string& h) {
     uint64_t v = 0;
     auto r = std::from_chars(h.data(), h.data() + h.size(), v, 16);
-    if (h.size() != 16 || r.ec != std::errc() || r.ptr != h.data() + h.size()) throw bad("bad hash \"" + h + "\"");
+    if (h.size() != 16 || r.ec != std::errc() || r.ptr != h.data() + h.size())
+      throw bad("bad hash \"" + h + "\"");
     return v;
   };
   bool started = false, ended = false;

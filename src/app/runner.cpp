@@ -1,7 +1,5 @@
 #include "app/runner.h"
 
-#include "engine/bounded_file.h"
-
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "engine/bounded_file.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 

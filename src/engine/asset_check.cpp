@@ -49,8 +49,12 @@ class File {
   uint64_t size_ = 0;
 };
 
-uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint32_t le32(const unsigned char* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+uint32_t be32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint32_t le32(const unsigned char* p) {
+  return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
 uint16_t le16(const unsigned char* p) { return uint16_t(p[1] << 8 | p[0]); }
 
 std::string checkPng(const File& f) {
@@ -64,9 +68,10 @@ std::string checkPng(const File& f) {
   if (w == 0 || ht == 0 || w > uint32_t(kMaxTextureSide) || ht > uint32_t(kMaxTextureSide))
     return "a PNG image of " + std::to_string(w) + "x" + std::to_string(ht) + " pixels (0 or more than " +
            std::to_string(kMaxTextureSide) + " a side)";
-  const bool depthFits = (colour == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
-                         (colour == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
-                         ((colour == 2 || colour == 4 || colour == 6) && (depth == 8 || depth == 16));
+  const bool depthFits =
+      (colour == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
+      (colour == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
+      ((colour == 2 || colour == 4 || colour == 6) && (depth == 8 || depth == 16));
   if (!depthFits || h[26] != 0 || h[27] != 0 || h[28] > 1) return "a PNG image with a damaged header";
   unsigned char tail[12];
   static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};

@@ -30,8 +30,8 @@ nlohmann::json parseDataText(std::string_view text, const std::string& label) {
   if (text.size() > kMaxDataFileBytes)
     throw SceneError(label + ": larger than " + std::to_string(kMaxDataFileBytes) + " bytes");
   if (int line = jsonTooDeepAt(text, kMaxJsonDepth))
-    throw SceneError(label + ":" + std::to_string(line) + ": nests deeper than " + std::to_string(kMaxJsonDepth) +
-                     " levels");
+    throw SceneError(label + ":" + std::to_string(line) + ": nests deeper than " +
+                     std::to_string(kMaxJsonDepth) + " levels");
   try {
     return nlohmann::json::parse(text);
   } catch (const std::exception& e) {

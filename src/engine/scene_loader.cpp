@@ -1,7 +1,5 @@
 #include "engine/scene_loader.h"
 
-#include "engine/asset_check.h"
-
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -9,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/asset_check.h"
 #include "engine/component.h"
 #include "engine/model/gltf_loader.h"
 #include "engine/model/model_cache.h"

@@ -1,7 +1,5 @@
 #include "engine/scene_service.h"
 
-#include "engine/bounded_file.h"
-
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -12,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/bounded_file.h"
 #include "engine/prefs.h"
 #include "engine/scene_loader.h"
 #include "engine/world.h"
@@ -46,7 +45,8 @@ std::string SceneService::readBuildList() {
   for (const auto* names : {&build_, &checkAtLoad_})
     for (const auto& name : *names) {
       if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.front() == '.')
-        return file.string() + ": \"" + name + "\" is not a scene name (a file name in scenes/, without .json)";
+        return file.string() + ": \"" + name +
+               "\" is not a scene name (a file name in scenes/, without .json)";
       const auto scene = world_.assets().file("scenes/" + name + ".json").string();
       if (auto why = notARegularFile(scene); !why.empty())
         return file.string() + ": scene \"" + name + "\" is listed, but " + scene + ": " + why;

@@ -88,9 +88,10 @@ std::string readAll(const std::string& file) {
 // of them, and the run plays back without them.
 TEST_F(Replay, RecordingsLeaveTheLeaderboardAddressAndCodeOut) {
   const std::string code = "Zq7PlantedCode0000000000-00000000000000000000";
-  std::ofstream(path("lb.json")) << R"({"LeaderBoardSample": {"PRIVATEURL": "http://lb.planted.example:9/lb/)" << code
-                                 << R"(", "PUBLICURL": "http://lb.planted.example:9/lb/public", "defaultName": "Ada"},)"
-                                 << R"( "PlayerMotor": {"runSpeed": 5}})";
+  std::ofstream(path("lb.json"))
+      << R"({"LeaderBoardSample": {"PRIVATEURL": "http://lb.planted.example:9/lb/)" << code
+      << R"(", "PUBLICURL": "http://lb.planted.example:9/lb/public", "defaultName": "Ada"},)"
+      << R"( "PlayerMotor": {"runSpeed": 5}})";
   std::ofstream(path("s.tz")) << "frames 70\n";
   auto rec = run("--headless " + data() + " --settings " + path("lb.json") + " --script " + path("s.tz") +
                  " --record " + path("s.tzr"));
@@ -125,7 +126,8 @@ TEST_F(Replay, ARunPartingAfterTheLastCheckedFrameIsNotEqual) {
 // with exit 2 and a line naming the file when damaged.
 TEST_F(Replay, DamagedRecordingsAreRefusedBeforePlay) {
   std::ofstream(path("s.tz")) << "frames 3\n";
-  ASSERT_EQ(run("--headless " + data() + " --script " + path("s.tz") + " --record " + path("good.tzr")).code, 0);
+  ASSERT_EQ(run("--headless " + data() + " --script " + path("s.tz") + " --record " + path("good.tzr")).code,
+            0);
   const std::string good = readAll(path("good.tzr"));
   const auto endAt = good.rfind("end ");
   ASSERT_NE(endAt, std::string::npos);
@@ -133,7 +135,9 @@ TEST_F(Replay, DamagedRecordingsAreRefusedBeforePlay) {
     std::ofstream(path(name), std::ios::binary) << text;
     return path(name);
   };
-  auto withLine = [&](const std::string& line) { return good.substr(0, endAt) + line + "\n" + good.substr(endAt); };
+  auto withLine = [&](const std::string& line) {
+    return good.substr(0, endAt) + line + "\n" + good.substr(endAt);
+  };
   ASSERT_EQ(mkfifo(path("pipe.tzr").c_str(), 0600), 0);
   struct Case {
     std::string file;

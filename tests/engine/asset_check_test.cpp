@@ -91,7 +91,8 @@ TEST(AssetCheck, ASceneNamingABrokenTextureFailsNamingIt) {
   } catch (const SceneError& e) {
     const std::string msg = e.what();
     EXPECT_NE(msg.find("s.json"), std::string::npos) << msg;
-    EXPECT_NE(msg.find((assets.root / "textures/bad.png").string() + ": not a PNG"), std::string::npos) << msg;
+    EXPECT_NE(msg.find((assets.root / "textures/bad.png").string() + ": not a PNG"), std::string::npos)
+        << msg;
   }
 }
 

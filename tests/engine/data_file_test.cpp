@@ -1,9 +1,8 @@
 // Data files are refused before parsing when they could exhaust memory or the stack.
-#include <sys/stat.h>
-
 #include "engine/data_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>

@@ -1,20 +1,19 @@
 #include "engine/model/gltf_loader.h"
 
-#include <tiny_gltf.h>
-
-#include "engine/bounded_file.h"
-#include "engine/data_file.h"
-
 #include <stb_image.h>
+#include <tiny_gltf.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
+
+#include "engine/bounded_file.h"
+#include "engine/data_file.h"
 
 namespace tz {
 
@@ -31,7 +30,8 @@ bool mulTo(size_t& a, size_t b) { return !__builtin_mul_overflow(a, b, &a); }
 
 void checkListed(const std::string& file, size_t n, const char* what) {
   if (n > kMaxModelListed)
-    fail(file, std::to_string(n) + " " + what + ", more than the limit of " + std::to_string(kMaxModelListed));
+    fail(file,
+         std::to_string(n) + " " + what + ", more than the limit of " + std::to_string(kMaxModelListed));
 }
 
 struct Reader {
@@ -44,7 +44,8 @@ struct Reader {
   void spend(size_t count, int components, const char* what) const {
     const size_t n = count * size_t(components);  // both bounded: no overflow
     if (n > valuesLeft)
-      fail(file, std::string(what) + ": the model holds more than " + std::to_string(kMaxModelValues) + " values");
+      fail(file,
+           std::string(what) + ": the model holds more than " + std::to_string(kMaxModelValues) + " values");
     valuesLeft -= n;
   }
 
@@ -67,7 +68,8 @@ struct Reader {
       fail(file, std::string(what) + ": expected " + std::to_string(components) + " components, found " +
                      std::to_string(have));
     spend(a.count, components, what);
-    if (a.bufferView < 0) return std::vector<float>(a.count * components, 0.0f);  // all zeros, as glTF defines it
+    if (a.bufferView < 0)
+      return std::vector<float>(a.count * components, 0.0f);  // all zeros, as glTF defines it
     const size_t size = componentSize(a, what);
     const uint8_t* base = bytes(a, what);
     const size_t stride = strideOf(a, what);
@@ -144,7 +146,8 @@ struct Reader {
  private:
   size_t componentSize(const tinygltf::Accessor& a, const char* what) const {
     const int size = tinygltf::GetComponentSizeInBytes(a.componentType);
-    if (size <= 0) fail(file, std::string(what) + ": unknown component type " + std::to_string(a.componentType));
+    if (size <= 0)
+      fail(file, std::string(what) + ": unknown component type " + std::to_string(a.componentType));
     return size_t(size);
   }
   size_t strideOf(const tinygltf::Accessor& a, const char* what) const {
@@ -171,8 +174,8 @@ struct Reader {
     if (a.count == 0) return buf.data();
     const size_t stride = strideOf(a, what);
     size_t first = view.byteOffset, span = a.count - 1, last = 0;
-    if (!addTo(first, a.byteOffset) || !mulTo(span, stride) || !addTo(last = first, span) || !addTo(last, elem) ||
-        last > viewEnd)
+    if (!addTo(first, a.byteOffset) || !mulTo(span, stride) || !addTo(last = first, span) ||
+        !addTo(last, elem) || last > viewEnd)
       fail(file, std::string(what) + ": accessor runs past its buffer view");
     return buf.data() + first;
   }
@@ -234,11 +237,14 @@ int textureImage(const tinygltf::Model& g, int texture, const std::string& file)
   if (texture < 0 || texture >= int(g.textures.size())) return -1;
   const int source = g.textures[texture].source;
   if (source < -1 || source >= int(g.images.size()))
-    fail(file, "texture " + std::to_string(texture) + ": image " + std::to_string(source) + " does not exist");
+    fail(file,
+         "texture " + std::to_string(texture) + ": image " + std::to_string(source) + " does not exist");
   return source;
 }
 
-bool isGlb(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0; }
+bool isGlb(const std::string& path) {
+  return path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+}
 
 constexpr size_t kGlbHeadBytes = 20;  // magic, version, length; the JSON chunk's length and type
 
@@ -336,7 +342,9 @@ bool readReferenced(std::vector<unsigned char>* out, std::string* err, const std
   out->assign(bytes.begin(), bytes.end());
   return true;
 }
-bool writeNothing(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+bool writeNothing(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
+  return false;
+}
 
 Model convert(const tinygltf::Model& g, const std::string& file) {
   Reader r{g, file};
@@ -458,8 +466,10 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
       out.rotation =
           quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2]));
     if (n.scale.size() == 3) out.scale = vec3(n.scale[0], n.scale[1], n.scale[2]);
-    if (n.mesh < -1 || n.mesh >= int(g.meshes.size())) fail(file, "node \"" + n.name + "\": mesh does not exist");
-    if (n.skin < -1 || n.skin >= int(g.skins.size())) fail(file, "node \"" + n.name + "\": skin does not exist");
+    if (n.mesh < -1 || n.mesh >= int(g.meshes.size()))
+      fail(file, "node \"" + n.name + "\": mesh does not exist");
+    if (n.skin < -1 || n.skin >= int(g.skins.size()))
+      fail(file, "node \"" + n.name + "\": skin does not exist");
     out.mesh = n.mesh;
     out.skin = n.skin;
     for (int c : n.children) {
@@ -595,7 +605,8 @@ std::string checkGltfContainer(const std::string& path) {
   return "";
 }
 
-Model loadGltfBytes(std::string_view bytes, bool binary, const std::string& file, const std::string& baseDir) {
+Model loadGltfBytes(std::string_view bytes, bool binary, const std::string& file,
+                    const std::string& baseDir) {
   std::string_view json = bytes;
   if (binary) {
     if (auto e = glbChunks(bytes, glbBinHead(bytes), bytes.size()); !e.empty()) fail(file, e);
@@ -612,8 +623,9 @@ Model loadGltfBytes(std::string_view bytes, bool binary, const std::string& file
   loader.SetFsCallbacks({fileExists, samePath, readReferenced, writeNothing, nullptr});
   std::string err, warn;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const bool ok = binary ? loader.LoadBinaryFromMemory(&g, &err, &warn, data, unsigned(bytes.size()), baseDir)
-                         : loader.LoadASCIIFromString(&g, &err, &warn, bytes.data(), unsigned(bytes.size()), baseDir);
+  const bool ok =
+      binary ? loader.LoadBinaryFromMemory(&g, &err, &warn, data, unsigned(bytes.size()), baseDir)
+             : loader.LoadASCIIFromString(&g, &err, &warn, bytes.data(), unsigned(bytes.size()), baseDir);
   if (!ok) {
     while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
     for (char& c : err)

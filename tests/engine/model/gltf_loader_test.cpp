@@ -288,12 +288,13 @@ TEST_F(GltfLoader, BadFilesFailWithTheFileAndReason) {
 }
 
 // Inputs that once crashed the reader or made it allocate without bound (tests/data/models):
-// every one now ends in a ModelError naming the file and the reason. Under ASan they also prove that nothing is read out of bounds.
+// every one now ends in a ModelError naming the file and the reason. Under ASan they also prove that nothing
+// is read out of bounds.
 TEST_F(GltfLoader, KeptHostileFilesEndInACleanError) {
   const fs::path data = fs::path(TZ_TEST_DATA) / "models";
   // A 100,000-deep .gltf overflowed the reader thread's stack inside the JSON parser.
-  std::ofstream(dir_ / "deep.gltf") << R"({"asset": {"version": "2.0"}, "extras": )" << std::string(100000, '[')
-                                    << std::string(100000, ']') << "}";
+  std::ofstream(dir_ / "deep.gltf") << R"({"asset": {"version": "2.0"}, "extras": )"
+                                    << std::string(100000, '[') << std::string(100000, ']') << "}";
   struct Case {
     fs::path file;
     const char* reason;
@@ -328,7 +329,8 @@ TEST_F(GltfLoader, KeptHostileFilesEndInACleanError) {
   }
   // The start-up check refuses the deep file and the cut .glb before any full read.
   EXPECT_NE(checkGltfContainer((dir_ / "deep.gltf").string()).find("nests deeper"), std::string::npos);
-  EXPECT_NE(checkGltfContainer((data / "bin_chunk_past_end.glb").string()).find("binary chunk"), std::string::npos);
+  EXPECT_NE(checkGltfContainer((data / "bin_chunk_past_end.glb").string()).find("binary chunk"),
+            std::string::npos);
 }
 
 // The quick look of the start-up check: a missing, cut-off or foreign file is refused with
