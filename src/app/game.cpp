@@ -58,11 +58,10 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   // lines and hand them over once it does.
   prefs_ =
       std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json", [this](const std::string& line) {
-        // Each line is about the player's data being at risk (a save that failed, a
-        // damaged file): the terminal shows it too, not only the log.
-        std::cerr << "target-zero: " << line << "\n";
+        // Each line tells of the player's data at risk (a save that failed, a damaged
+        // file): a warning, which a run without a window also shows on stderr.
         if (world_)
-          world_->app().log(line);
+          world_->app().warn(line);
         else
           earlyLog_.push_back(line);
       });
