@@ -32,7 +32,7 @@ uint64_t stateHash(World& w);
 //   seed N / scripted 0|1         how the run was started
 //   settings "JSON"               each settings file laid over the defaults, in order
 //   pref int|float|text KEY VALUE the store as the run found it
-//   c LINE                        a command of the script language, before the next frame
+//   c LINE                        a recorded command (Command::recorded), before the next frame
 //   f [DT]                        a frame starts (DT, a hex float, when it changed)
 //   i CHANNEL NAME VALUE          from this frame on the game reads VALUE there (input_seat.h)
 //   h FRAME HASH                  the state hash after that frame, every 60 frames
