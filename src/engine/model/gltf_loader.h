@@ -15,8 +15,9 @@ class ModelError : public std::runtime_error {
 };
 
 // Limits on what a model file may ask for, checked before anything is allocated
-// (docs/art.md, "Model limits").
-inline constexpr size_t kMaxModelBytes = size_t(64) << 20;  // the file, and each file it refers to
+// (docs/art.md, "Model limits"). The file's own cap is low because its JSON tree takes
+// many times the file's size; the game's largest model is a quarter of a megabyte.
+inline constexpr size_t kMaxModelBytes = size_t(16) << 20;  // the file, and each file it refers to
 inline constexpr int kMaxModelJsonDepth = 64;               // bracket nesting of the JSON
 inline constexpr size_t kMaxModelListed = 1 << 16;          // accessors, nodes, meshes, images...
 inline constexpr size_t kMaxModelElements = 1 << 20;        // elements of one accessor
