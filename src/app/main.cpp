@@ -17,7 +17,10 @@
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
 
-// Counts the allocations of each thread, for --bench.
+// Counts the allocations of each thread, for --bench. The replacements below pair
+// malloc with free by design; inlined into this file's callers, g++ takes them for a
+// mismatch of new and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 thread_local long tAllocations = 0;
 }  // namespace
