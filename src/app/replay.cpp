@@ -205,10 +205,10 @@ ReplayPlayer::ReplayPlayer(const std::string& file) : file_(file) {
       if (line != "target-zero replay 1") throw bad("not a recording of this game");
       continue;
     }
-    if (ended) throw bad("records after the end line");
     std::istringstream words(line);
     std::string kind;
     words >> kind;
+    if (ended && !kind.empty()) throw bad("records after the end line");
     if (kind == "f") {
       std::string d;
       if (words >> d) {

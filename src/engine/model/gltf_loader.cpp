@@ -513,7 +513,6 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
     }
     m.skins.push_back(std::move(out));
   }
-  // The animator poses a model with its first skin's palette.
   for (const auto& mesh : m.meshes)
     for (const auto& p : mesh.primitives)
       for (const auto& j : p.joints)
