@@ -33,9 +33,9 @@ Model loadGltf(const std::string& path);
 // The same for a file's bytes already in memory; `file` names it in messages, and files
 // it refers to are looked for in baseDir.
 Model loadGltfBytes(std::string_view bytes, bool binary, const std::string& file, const std::string& baseDir);
-// A quick look for the scene check at start-up: the file is there and its container is
-// whole (a .glb's header and first chunk agree with the file, a .gltf is one JSON object
-// from its first character to its last). Returns "FILE: reason" when not, else empty;
+// A quick look for the scene check at start-up: the file is there, within the cap, and its
+// container is whole (a .glb's header and chunks agree with the file, a .gltf is one JSON
+// object from its first character to its last, nested within the limit). Returns "FILE: reason" when not, else empty;
 // loadGltf finds the rest.
 std::string checkGltfContainer(const std::string& path);
 
