@@ -59,8 +59,10 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   // lines and hand them over once it does.
   prefs_ =
       std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json", [this](const std::string& line) {
+        // Each line tells of the player's data at risk (a save that failed, a damaged
+        // file): a warning, which a run without a window also shows on stderr.
         if (world_)
-          world_->app().log(line);
+          world_->app().warn(line);
         else
           earlyLog_.push_back(line);
       });
@@ -146,6 +148,11 @@ bool Game::close() {
     if (auto* ads = world_->findSystem<adnet::AdNetworks>()) ads->core().stop();
   world_.reset();
   return saved_;
+}
+
+std::string Game::storeError() const {
+  if (!prefs_ || prefs_->saveError().empty()) return "";
+  return prefs_->file().string() + ": " + prefs_->saveError();
 }
 
 Autoplay& Game::bot() {

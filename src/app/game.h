@@ -34,6 +34,8 @@ class Game {
   // Saves the store and stops the game's threads and world; false when the save failed.
   // The destructor does it when nobody did.
   bool close();
+  // Why the store could not be saved ("FILE: reason"); empty when it was.
+  std::string storeError() const;
 
   World& world() { return *world_; }
   const Options& options() const { return options_; }

@@ -17,7 +17,10 @@
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
 
-// Counts the allocations of each thread, for --bench.
+// Counts the allocations of each thread, for --bench. The replacements below pair
+// malloc with free by design; inlined into this file's callers, g++ takes them for a
+// mismatch of new and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 thread_local long tAllocations = 0;
 }  // namespace
@@ -44,6 +47,28 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+// The nothrow forms too: left to the runtime they would pair its allocator with this
+// free, which sanitizers report as a mismatch.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  ++tAllocations;
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  ++tAllocations;
+  return std::malloc(n ? n : 1);
+}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  ++tAllocations;
+  const std::size_t al = static_cast<std::size_t>(a);
+  return std::aligned_alloc(al, (n + al - 1) / al * al);
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t& t) noexcept {
+  return operator new(n, a, t);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
@@ -172,7 +197,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (!game.close()) {
-      std::cerr << "target-zero: the store could not be saved at quit\n";
+      std::cerr << "target-zero: the store could not be saved at quit: " << game.storeError() << "\n";
       return 2;
     }
     return failures > 0 ? 1 : 0;

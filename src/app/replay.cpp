@@ -1,6 +1,7 @@
 #include "app/replay.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,11 @@
 #include "app/game.h"
 #include "app/options.h"
 #include "app/runner.h"
+#include "engine/bounded_file.h"
+#include "engine/data_file.h"
 #include "engine/prefs.h"
 #include "engine/scene_service.h"
+#include "engine/settings.h"
 #include "engine/world.h"
 
 namespace tz {
@@ -141,12 +145,10 @@ bool ReplayRecorder::start(const Options& o, bool scripted, const Prefs& store, 
     return false;
   }
   out_ << "target-zero replay 1\nseed " << o.seed << "\nscripted " << (scripted ? 1 : 0) << "\n";
-  for (auto& s : o.settings) {
-    std::ifstream in(s, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    out_ << "settings " << quoted(text.str()) << "\n";
-  }
+  // Recordings are attached to bug reports: the leaderboard's address and code stay out
+  // (a replay plays back without them).
+  for (auto& s : o.settings)
+    out_ << "settings " << quoted(Settings::withoutSecrets(readDataFile(s)).dump()) << "\n";
   store.forEach([&](const std::string& k, const Prefs::Value& v) {
     if (auto* i = std::get_if<int32_t>(&v))
       out_ << "pref int " << k << " " << *i << "\n";
@@ -195,17 +197,23 @@ bool ReplayRecorder::finish(World& w) {
 // --- playing back ----------------------------------------------------------------------
 
 ReplayPlayer::ReplayPlayer(const std::string& file) : file_(file) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec))
-    throw std::runtime_error(file + ": is a folder, not a recording");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error(file + ": cannot read the recording");
+  std::string text, error;
+  if (!readBoundedFile(file, kMaxReplayBytes, text, error, "recording")) throw std::runtime_error(error);
+  if (text.empty()) throw std::runtime_error(file + ": an empty file, not a recording");
+  std::istringstream in(text);
   std::string line;
   int n = 0;
   auto bad = [&](const std::string& why) {
     return std::runtime_error(file + ":" + std::to_string(n) + ": " + why);
   };
-  bool started = false;
+  auto hash = [&](const std::string& h) {
+    uint64_t v = 0;
+    auto r = std::from_chars(h.data(), h.data() + h.size(), v, 16);
+    if (h.size() != 16 || r.ec != std::errc() || r.ptr != h.data() + h.size())
+      throw bad("bad hash \"" + h + "\"");
+    return v;
+  };
+  bool started = false, ended = false;
   Frame cur;
   std::vector<std::string> waiting;  // commands before the next frame
   double dt = 1.0 / 60;
@@ -218,6 +226,7 @@ ReplayPlayer::ReplayPlayer(const std::string& file) : file_(file) {
     std::istringstream words(line);
     std::string kind;
     words >> kind;
+    if (ended && !kind.empty()) throw bad("records after the end line");
     if (kind == "f") {
       std::string d;
       if (words >> d) {
@@ -239,41 +248,56 @@ ReplayPlayer::ReplayPlayer(const std::string& file) : file_(file) {
       if (*end) throw bad("bad input value \"" + v + "\"");
       cur.reads.push_back({{ch[0], name == "-" ? std::string() : name}, x});
     } else if (kind == "c") {
-      waiting.push_back(line.size() > 2 ? line.substr(2) : "");
+      // Only what a recording writes: commands that change the game, none that run
+      // frames of their own or test anything.
+      std::string command = line.size() > 2 ? line.substr(2) : "";
+      if (auto e = checkRecordedCommand(command); !e.empty()) throw bad(e);
+      waiting.push_back(std::move(command));
     } else if (kind == "h" || kind == "end") {
       int64_t frame = 0;
       std::string h;
-      if (!(words >> frame >> h)) throw bad("bad hash record");
-      const uint64_t v = std::strtoull(h.c_str(), nullptr, 16);
+      if (!(words >> frame >> h) || frame < 0) throw bad("bad hash record");
+      const uint64_t v = hash(h);
       if (kind == "h")
         hashes_[frame] = v;
       else
-        endFrame_ = frame, endHash_ = v;
+        endFrame_ = frame, endHash_ = v, ended = true;
     } else if (kind == "seed") {
       if (!(words >> seed_)) throw bad("bad seed");
     } else if (kind == "scripted") {
       int s = 1;
-      words >> s;
+      if (!(words >> s) || (s != 0 && s != 1)) throw bad("bad scripted record");
       scripted_ = s != 0;
     } else if (kind == "settings") {
       settings_.push_back(unquoted(line, 9));
     } else if (kind == "pref") {
       std::string type, key;
       words >> type >> key;
+      if (key.empty()) throw bad("bad store record");
       const size_t at = 5 + type.size() + 1 + key.size() + 1;
       std::string value = at < line.size() ? line.substr(at) : "";
-      if (type == "int")
+      char* end = nullptr;
+      if (type == "int") {
+        int32_t v = 0;
+        auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size())
+          throw bad("bad whole number \"" + value + "\" for " + key);
         prefInts_.push_back({key, value});
-      else if (type == "float")
+      } else if (type == "float") {
+        std::strtof(value.c_str(), &end);
+        if (value.empty() || *end) throw bad("bad number \"" + value + "\" for " + key);
         prefFloats_.push_back({key, value});
-      else if (type == "text")
+      } else if (type == "text") {
         prefTexts_.push_back({key, unquoted(line, at)});
-      else
+      } else {
         throw bad("bad store record");
+      }
     } else if (!kind.empty()) {
       throw bad("unknown record \"" + kind + "\"");
     }
   }
+  // A recording cut short has no end line: it cannot say how its run ended.
+  if (!ended) throw std::runtime_error(file + ": no end line, the recording is incomplete");
   if (started) frames_.push_back(std::move(cur));
   trailing_ = std::move(waiting);
 }

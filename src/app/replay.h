@@ -32,13 +32,15 @@ uint64_t stateHash(World& w);
 //   seed N / scripted 0|1         how the run was started
 //   settings "JSON"               each settings file laid over the defaults, in order
 //   pref int|float|text KEY VALUE the store as the run found it
-//   c LINE                        a command of the script language, before the next frame
+//   c LINE                        a recorded command (Command::recorded), before the next frame
 //   f [DT]                        a frame starts (DT, a hex float, when it changed)
 //   i CHANNEL NAME VALUE          from this frame on the game reads VALUE there (input_seat.h)
 //   h FRAME HASH                  the state hash after that frame, every frame
 //   end FRAME HASH                the last frame and its hash
 // Every frame, so that a playback that parts names the very frame it parts at.
 constexpr int kHashEvery = 1;
+// Larger recordings are refused unread (about an hour and a half of play at 60 frames).
+constexpr size_t kMaxReplayBytes = size_t(64) << 20;
 
 class ReplayRecorder : public InputTape, public FrameTape {
  public:

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "engine/bounded_file.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 
@@ -251,18 +252,8 @@ Runner::Runner(Game& g, std::string file) : game_(g), file_(std::move(file)) {}
 World& Runner::world() { return game_.world(); }
 
 void Runner::parse() {
-  std::error_code ec;
-  if (std::filesystem::is_directory(file_, ec)) throw ScriptError(file_ + ": is a folder, not a script");
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) throw ScriptError(file_ + ": cannot read the script");
-  // Read at most one byte past the cap, so an endless file (a device) stops at once.
-  std::string text(kMaxScriptBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) throw ScriptError(file_ + ": cannot read the script");
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (text.size() > kMaxScriptBytes)
-    throw ScriptError(file_ + ": the script is larger than " + std::to_string(kMaxScriptBytes >> 20) +
-                      " MiB");
+  std::string text, error;
+  if (!readBoundedFile(file_, kMaxScriptBytes, text, error, "script")) throw ScriptError(error);
   parseText(text);
 }
 
@@ -338,6 +329,22 @@ int Runner::run() {
     execute(l);
   }
   return failures_;
+}
+
+std::string checkRecordedCommand(const std::string& line) {
+  std::string err;
+  auto words = tokenizeLine(line, err);
+  if (!err.empty()) return err;
+  if (words.empty()) return "an empty command";
+  size_t used = 0;
+  const Command* c = runnerTables().command(words, 0, used);
+  if (!c || !c->recorded) return "\"" + words[0].text + "\" is not a command of a recording";
+  std::string name;
+  for (size_t k = 0; k < used; ++k) name += (k ? " " : "") + words[k].text;
+  Args args;
+  std::string e = convertArgs(c->args, words, used, name, args);
+  if (e.empty() && c->check) e = c->check(args);
+  return e;
 }
 
 void Runner::runLine(const std::string& text) {

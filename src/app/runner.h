@@ -135,6 +135,9 @@ class RunnerTables {
 
 // The tables, filled once from the list in runner_tables.cpp.
 const RunnerTables& runnerTables();
+// Whether a line is a command that a recording holds (Command::recorded) with valid
+// arguments; an error text when not.
+std::string checkRecordedCommand(const std::string& line);
 void addCoreCommands(RunnerTables& t);
 void addFrontendCommands(RunnerTables& t);
 void addLevelCommands(RunnerTables& t);

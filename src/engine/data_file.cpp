@@ -1,14 +1,10 @@
 #include "engine/data_file.h"
 
-#include <fstream>
+#include "engine/bounded_file.h"
 
 namespace tz {
 
-namespace {
-
-// Bracket depth of the text, with the line where it first goes past the limit; the
-// parser would otherwise build (and later free) a tree of any depth.
-void checkDepth(std::string_view t, const std::string& label) {
+int jsonTooDeepAt(std::string_view t, int maxDepth) {
   int depth = 0, line = 1;
   bool inString = false;
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -22,21 +18,20 @@ void checkDepth(std::string_view t, const std::string& label) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth)
-        throw SceneError(label + ":" + std::to_string(line) + ": nests deeper than " +
-                         std::to_string(kMaxJsonDepth) + " levels");
+      if (++depth > maxDepth) return line;
     } else if (c == ']' || c == '}') {
       --depth;
     }
   }
+  return 0;
 }
-
-}  // namespace
 
 nlohmann::json parseDataText(std::string_view text, const std::string& label) {
   if (text.size() > kMaxDataFileBytes)
     throw SceneError(label + ": larger than " + std::to_string(kMaxDataFileBytes) + " bytes");
-  checkDepth(text, label);
+  if (int line = jsonTooDeepAt(text, kMaxJsonDepth))
+    throw SceneError(label + ":" + std::to_string(line) + ": nests deeper than " +
+                     std::to_string(kMaxJsonDepth) + " levels");
   try {
     return nlohmann::json::parse(text);
   } catch (const std::exception& e) {
@@ -45,15 +40,8 @@ nlohmann::json parseDataText(std::string_view text, const std::string& label) {
 }
 
 nlohmann::json readDataFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::error_code ec;
-  if (!in || std::filesystem::is_directory(file, ec))
-    throw SceneError(file.string() + ": cannot read the file");
-  // Read at most one chunk past the cap: a device or a growing file stops there too.
-  std::string text;
-  char buf[1 << 16];
-  while (text.size() <= kMaxDataFileBytes && in.read(buf, sizeof buf).gcount() > 0)
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
+  std::string text, error;
+  if (!readBoundedFile(file.string(), kMaxDataFileBytes, text, error)) throw SceneError(error);
   return parseDataText(text, file.string());
 }
 

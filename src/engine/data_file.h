@@ -22,6 +22,10 @@ class SceneError : public std::runtime_error {
 inline constexpr std::size_t kMaxDataFileBytes = 8u << 20;
 inline constexpr int kMaxJsonDepth = 256;
 
+// The line where the text's bracket depth first goes past maxDepth, 0 when it never does;
+// checked before parsing, since the parser would build a tree of any depth.
+int jsonTooDeepAt(std::string_view text, int maxDepth);
+
 // Reads and parses a JSON data file; throws SceneError naming the file.
 nlohmann::json readDataFile(const std::filesystem::path& file);
 // The same for text already in memory; `label` names its source in messages.

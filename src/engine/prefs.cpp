@@ -395,7 +395,7 @@ void Prefs::open() {
     std::string text, why;
     if (int e = fs_->readFile(p, text)) {
       if (e == ENOENT) return false;
-      why = "unreadable: " + errnoText(e);
+      why = e == ENODEV ? "not a regular file" : "unreadable: " + errnoText(e);
     } else if (checkOnly && checksumMatches(text)) {
       return true;
     } else if (auto m = parse(text, &why)) {

@@ -25,6 +25,9 @@ struct FieldInfo {
   // For clip fields: every clip (one, or each element), and element index lookup.
   std::function<std::vector<const AudioClip*>(Component&, int index)> clipsAt;
   bool isReference = false;
+  // Holds something private (an address with a key in it): copies of the settings
+  // that leave the machine, such as recordings, go without it.
+  bool secret = false;
 };
 
 struct OpInfo {
@@ -96,6 +99,12 @@ class ClassBuilder {
     return *this;
   }
 
+  // Marks the field described last as secret (FieldInfo::secret).
+  ClassBuilder& secret() {
+    info_.fields[last_].secret = true;
+    return *this;
+  }
+
   template <class C>
   ClassBuilder& op(const std::string& name, void (C::*fn)()) {
     add({name, ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
@@ -122,9 +131,9 @@ class ClassBuilder {
 
  private:
   void replace(FieldInfo f) {
-    for (auto& e : info_.fields)
-      if (e.name == f.name) {
-        e = std::move(f);
+    for (last_ = 0; last_ < info_.fields.size(); ++last_)
+      if (info_.fields[last_].name == f.name) {
+        info_.fields[last_] = std::move(f);
         return;
       }
     info_.fields.push_back(std::move(f));
@@ -138,6 +147,7 @@ class ClassBuilder {
     info_.ops.push_back(std::move(o));
   }
   ClassInfo& info_;
+  size_t last_ = 0;
 };
 
 // Registers T under its class name at program start; T provides

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/asset_check.h"
 #include "engine/component.h"
 #include "engine/model/gltf_loader.h"
 #include "engine/model/model_cache.h"
@@ -114,10 +115,21 @@ class NodeResolver : public RefResolver {
   }
 
   std::string checkClip(const std::string& asset) override {
-    return exists(asset) ? "" : "missing or unreadable clip \"" + asset + "\"";
+    if (!exists(asset)) return "missing or unreadable clip \"" + asset + "\"";
+    return checkAsset("clip", asset);
   }
   std::string checkTexture(const std::string& asset) override {
-    return exists(asset) ? "" : "missing or unreadable texture \"" + asset + "\"";
+    if (!exists(asset)) return "missing or unreadable texture \"" + asset + "\"";
+    return checkAsset("texture", asset);
+  }
+  // The loaders would take a broken file silently (a white texture, a silent clip).
+  // Each file is looked at once a scene.
+  std::string checkAsset(const char* kind, const std::string& asset) {
+    const std::string file = world_.assets().file(asset).string();
+    if (!seenAssets_.insert(file).second) return "";
+    if (auto why = checkAssetFile(file); !why.empty())
+      return std::string(kind) + " \"" + asset + "\": " + file + ": " + why;
+    return "";
   }
   std::string checkMesh(const std::string& name) override {
     if (!world_.assets().meshExists(name))
@@ -248,7 +260,7 @@ class NodeResolver : public RefResolver {
   const Data& d_;
   std::unordered_map<std::string, bool> exists_;
   std::string_view component_, field_;  // point into the scene's data
-  std::unordered_set<std::string> seenModels_;
+  std::unordered_set<std::string> seenModels_, seenAssets_;
   std::vector<Data::ModelUse> modelUses_;
   std::vector<ModelFuture> reads_;  // one per use, with ModelCheck::Full
 };

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/assert.h"
+#include "engine/bounded_file.h"
 #include "engine/prefs.h"
 #include "engine/scene_loader.h"
 #include "engine/world.h"
@@ -40,7 +41,23 @@ std::string SceneService::readBuildList() {
     return file.string() + ": " + e.what();
   }
   if (build_.empty()) return file.string() + ": no scenes listed";
+  // A name is a file in scenes/ and nothing else: a path in the list would reach
+  // files outside the assets.
+  for (const auto* names : {&build_, &checkAtLoad_})
+    for (const auto& name : *names)
+      if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.front() == '.')
+        return file.string() + ": \"" + name +
+               "\" is not a scene name (a file name in scenes/, without .json)";
   return "";
+}
+
+// A listed scene without its file is a fault of the list, reported against the list.
+static std::filesystem::path sceneFile(World& w, const std::string& name) {
+  auto file = w.assets().file("scenes/" + name + ".json");
+  if (auto why = notARegularFile(file.string()); !why.empty())
+    throw SceneError(w.assets().file("scenes/build.json").string() + ": scene \"" + name +
+                     "\" is listed, but " + file.string() + ": " + why);
+  return file;
 }
 
 void SceneService::checkAll() {
@@ -69,7 +86,7 @@ void SceneService::checkAll() {
     for (size_t k; (k = next.fetch_add(1)) < order.size();) {
       const size_t i = order[k];
       try {
-        done[i].emplace(prepareSceneFile(world_, files[i], ModelCheck::Container));
+        done[i].emplace(prepareSceneFile(world_, sceneFile(world_, names[i]), ModelCheck::Container));
       } catch (...) {
         failed[i] = std::current_exception();
       }
@@ -94,9 +111,7 @@ void SceneService::checkAll() {
 const PreparedScene& SceneService::prepared(const std::string& name) {
   auto it = prepared_.find(name);
   if (it == prepared_.end())
-    it = prepared_
-             .emplace(name, prepareSceneFile(world_, world_.assets().file("scenes/" + name + ".json"),
-                                             ModelCheck::Container))
+    it = prepared_.emplace(name, prepareSceneFile(world_, sceneFile(world_, name), ModelCheck::Container))
              .first;
   return it->second;
 }

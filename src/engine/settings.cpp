@@ -60,4 +60,16 @@ const nlohmann::json* Settings::value(const std::string& className, const std::s
   return &(*c)[field];
 }
 
+nlohmann::json Settings::withoutSecrets(const nlohmann::json& j) {
+  nlohmann::json out = j;
+  if (!out.is_object()) return out;
+  for (auto& [cls, fields] : out.items()) {
+    const ClassInfo* info = Registry::instance().find(cls);
+    if (!info || !fields.is_object()) continue;
+    for (const FieldInfo& f : info->fields)
+      if (f.secret) fields.erase(f.name);
+  }
+  return out;
+}
+
 }  // namespace tz

@@ -20,6 +20,8 @@ class Settings {
   const nlohmann::json* forClass(const std::string& className) const;
   // A single value, for code that reads settings directly; null when unset.
   const nlohmann::json* value(const std::string& className, const std::string& field) const;
+  // A settings file's JSON without the fields described as secret (FieldInfo::secret).
+  static nlohmann::json withoutSecrets(const nlohmann::json& j);
 
  private:
   std::map<std::string, nlohmann::json> classes_;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,11 +15,20 @@ class PosixStoreFs final : public StoreFs {
  public:
   int readFile(const Path& p, std::string& out) override {
     out.clear();
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK and the regular-file check: a FIFO or a device in the store's place
+    // must neither block the start nor be read without end.
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno;
-    char buf[65536];
+    struct stat st {};
     int rc = 0;
-    for (;;) {
+    if (::fstat(fd, &st) != 0)
+      rc = errno;
+    else if (!S_ISREG(st.st_mode))
+      rc = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    else if (static_cast<unsigned long long>(st.st_size) > kMaxStoreFileBytes)
+      rc = EFBIG;
+    char buf[65536];
+    while (rc == 0) {
       ssize_t n = ::read(fd, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
@@ -27,8 +37,10 @@ class PosixStoreFs final : public StoreFs {
       }
       if (n == 0) break;
       out.append(buf, static_cast<size_t>(n));
+      if (out.size() > kMaxStoreFileBytes) rc = EFBIG;
     }
     ::close(fd);
+    if (rc) out.clear();
     return rc;
   }
 

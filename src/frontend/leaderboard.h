@@ -20,7 +20,9 @@ class LeaderBoardSample : public Component {
  public:
   static void describe(auto& b) {
     b.field("PRIVATEURL", &LeaderBoardSample::PRIVATEURL)
+        .secret()
         .field("PUBLICURL", &LeaderBoardSample::PUBLICURL)
+        .secret()
         .field("defaultName", &LeaderBoardSample::defaultName)
         .field("bgload", &LeaderBoardSample::bgload)
         .field("bgloadcup", &LeaderBoardSample::bgloadcup)

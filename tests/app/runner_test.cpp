@@ -67,6 +67,21 @@ TEST_F(EngineRunner, BadScriptsExitTwoNamingTheLine) {
   }
 }
 
+// A store that cannot be saved (its temporary file's name taken by a folder) says so on
+// stderr during play and at quit, each time with the file and the reason.
+TEST_F(EngineRunner, SaveFailuresReachStderrWithTheFileAndTheReason) {
+  fs::create_directories(dir / "data" / "prefs.json.tmp");
+  auto r = run(data() + " --script " + script("save.tz", "set int a 1\nframes 120\n"));
+  EXPECT_EQ(r.code, 2) << r.out;
+  const std::string file = (dir / "data" / "prefs.json").string();
+  EXPECT_NE(r.out.find("preference store could not be saved to " + file + ": cannot create"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("the store could not be saved at quit: " + file + ": cannot create"),
+            std::string::npos)
+      << r.out;
+}
+
 // Inputs that cannot be used: each ends the run with exit 2 and one line, before play.
 TEST_F(EngineRunner, BadInputsExitTwoWithOneLine) {
   fs::create_directories(dir / "folder");
@@ -79,7 +94,8 @@ TEST_F(EngineRunner, BadInputsExitTwoWithOneLine) {
       {"--frames 1 --dump " + d + "/folder", "is a folder"},
       {"--script " + d + "/folder", "is a folder"},
       {"--script " + d + "/missing.tz", "cannot read the script"},
-      {"--script /dev/zero", "larger than 1 MiB"},
+      {"--script /dev/zero", "/dev/zero: not a regular file"},
+      {"--script " + script("long.tz", std::string((1 << 20) + 1, '\n')), "larger than 1 MiB"},
       {"--frames 1 --record " + d + "/missing/run.tzr", "no folder"},
       {"--replay " + d + "/folder", "is a folder"},
       {"--replay " + script("notreplay.tz", "frames 1\n"), "not a recording"},

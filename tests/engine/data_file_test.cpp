@@ -2,6 +2,7 @@
 #include "engine/data_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@ TEST(EngineDataFile, LimitsAndUnreadableFilesNameTheFile) {
   fs::path dir = fs::temp_directory_path() / ("tz-datafile-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "big.json") << std::string(kMaxDataFileBytes + 1, ' ');
+  ASSERT_EQ(mkfifo((dir / "pipe.json").c_str(), 0600), 0);
   std::ofstream(dir / "deep.json") << "{\"a\":\n" << std::string(100000, '[');
   // Brackets inside texts do not count.
   std::ofstream(dir / "fine.json") << R"({"a": "[[[[\"[[[[", "b": [[1]]})";
@@ -30,11 +32,13 @@ TEST(EngineDataFile, LimitsAndUnreadableFilesNameTheFile) {
     fs::path file;
     std::string mustMention;
   } cases[] = {
-      {dir / "big.json", "big.json: larger than 8388608 bytes"},
+      {dir / "big.json", "big.json: the file is larger than 8 MiB"},
       {dir / "deep.json", "deep.json:2: nests deeper than 256 levels"},
       {dir / "missing.json", "missing.json: cannot read the file"},
-      {dir, dir.string() + ": cannot read the file"},
-      {"/dev/zero", "/dev/zero: larger than"},
+      {dir, dir.string() + ": is a folder, not a file"},
+      // Refused before any read: a device never ends, a pipe without a writer blocks.
+      {"/dev/zero", "/dev/zero: not a regular file"},
+      {dir / "pipe.json", "pipe.json: not a regular file"},
   };
   for (auto& c : cases) {
     std::string msg = errorOf([&] { readDataFile(c.file); });

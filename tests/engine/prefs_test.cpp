@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/store_fs.h"
 #include "support/recording_store_fs.h"
 
 namespace fs = std::filesystem;
@@ -214,6 +216,32 @@ TEST_F(PrefsFile, DamagedFileIsKeptAsideAndStoreStartsEmpty) {
     Prefs again(file_, logger());
     EXPECT_EQ(log_.size(), 1u);
     EXPECT_EQ(again.getInt("fresh"), 5);
+    EXPECT_EQ(asideFiles().size(), 1u);
+  }
+}
+
+// A pipe, or a file past the cap, where the store should be: the start neither blocks nor
+// reads without end; the thing is kept aside as a damaged store, with the reason logged.
+TEST_F(PrefsFile, APipeOrAnOversizedFileInTheStoresPlaceIsKeptAsideAtOnce) {
+  struct Case {
+    const char* what;
+    const char* reason;
+  } cases[] = {{"pipe", "not a regular file"}, {"big", "too large"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto& f : asideFiles()) fs::remove(f);
+    fs::remove(file_);
+    log_.clear();
+    if (std::string(c.what) == "pipe") {
+      ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+    } else {
+      std::ofstream(file_, std::ios::binary) << "{\"version\":2,\"entries\":{}}";
+      fs::resize_file(file_, tz::kMaxStoreFileBytes + 1);
+    }
+    Prefs p(file_, logger());
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find("damaged"), std::string::npos) << log_[0];
+    EXPECT_NE(log_[0].find(c.reason), std::string::npos) << log_[0];
     EXPECT_EQ(asideFiles().size(), 1u);
   }
 }

@@ -272,6 +272,8 @@ TEST(EngineScene, SceneBombsFailFastNamingTheFile) {
   } cases[] = {
       // Each level would once copy the whole subtree below it.
       {nested(20000), "objects nest deeper than 100 levels"},
+      // The bound exactly: one level past the 100 that still load (below).
+      {nested(101), "objects nest deeper than 100 levels"},
       // Each cap alone holds; their product would make 10^8 objects.
       {R"({"templates": {"leaf": {"name": "L"},
                          "row": {"name": "R", "children": [{"template": "leaf", "repeat": 10000}]}},

@@ -62,6 +62,31 @@ TEST(EngineSceneService, EachSceneIsReadAndCheckedOncePerRun) {
   }
 }
 
+// Faults of the build list name the list: a path for a name is refused, and a listed scene
+// without a file is reported against build.json.
+TEST(EngineSceneService, BuildListFaultsNameTheListAndPathsAreRefused) {
+  test::TestWorld tw;
+  for (const char* name : {"../../etc/passwd", "sub/Scene", "..", ""}) {
+    test::TempAssets assets({{"scenes/build.json", std::string(R"({"scenes": [")") + name + "\"]}"}});
+    World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+    const std::string e = w.scenes().readBuildList();
+    EXPECT_NE(e.find("build.json: \"" + std::string(name) + "\" is not a scene name"), std::string::npos)
+        << e;
+  }
+  test::TempAssets assets({{"scenes/build.json", R"({"scenes": ["Missing"]})"}});
+  World w(Services{&tw.audio, &tw.input, &tw.app, &tw.http, &tw.gui, &tw.prefs}, assets.root);
+  ASSERT_EQ(w.scenes().readBuildList(), "");
+  try {
+    w.scenes().checkAll();
+    ADD_FAILURE() << "a missing scene passed";
+  } catch (const SceneError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(
+                  (assets.root / "scenes/build.json").string() + ": scene \"Missing\" is listed", 0),
+              0u)
+        << e.what();
+  }
+}
+
 // The start-up check runs the scenes side by side: the scenes share models, and of two
 // bad scenes the first in build order is the one reported.
 TEST(EngineSceneServiceThreads, StartUpCheckReportsTheFirstBadSceneInBuildOrder) {

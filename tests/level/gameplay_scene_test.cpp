@@ -13,6 +13,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render.h"
 #include "engine/scene_service.h"
+#include "engine/ui.h"
 #include "frameworks/enemy_ai/ai_shooter.h"
 #include "frameworks/enemy_ai/projectiles.h"
 #include "frameworks/shooter/interactive_weapon.h"
@@ -62,6 +63,24 @@ TEST(LevelArena, MinutesOfFightingStayInsideEveryArena) {
     EXPECT_LT(closest, 15.0f);  // they came for the player
     EXPECT_EQ(t.prefs.getInt("deadzone"), 0);
   }
+}
+
+// The player's bar shows the health as a share of its range: full at the start, 40 %
+// after a loss to 40 (a bar given 0..1 against a 0..100 range would look empty all game).
+TEST(LevelArena, PlayerHealthBarShowsTheHealthLeft) {
+  test::TestWorld t;
+  ASSERT_EQ(t.w().scenes().readBuildList(), "");
+  t.w().scenes().load("GamePlay");
+  t.frames(2);
+  GameObject* bar = t.w().findWithTag("playerhealth");
+  ASSERT_NE(bar, nullptr);
+  const Slider* s = bar->getComponent<Slider>();
+  ASSERT_NE(s, nullptr);
+  auto shown = [&] { return (s->value - s->minValue) / (s->maxValue - s->minValue); };
+  EXPECT_FLOAT_EQ(shown(), 1.0f);
+  t.prefs.setFloat("curHealth", 40);
+  t.frames(1);
+  EXPECT_NEAR(shown(), 0.4f, 1e-4f);
 }
 
 struct Bounds {

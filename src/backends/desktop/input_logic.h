@@ -27,6 +27,17 @@ inline float deadZone(float v, float dz = 0.2f) {
   return (v - std::copysign(dz, v)) / (1 - dz);
 }
 
+// Whether the on-screen stick and buttons are drawn: only where the scene asks for them
+// (never over a panel), then as the window settings say, else once touch has been used.
+inline bool touchControlsShown(const UiList& ui, bool touchUsed, bool alwaysTouch) {
+  if (!ui.touchControls) return false;
+  if (ui.hasWindowRequest) {
+    if (ui.window.touch == WindowRequest::Touch::On) return true;
+    if (ui.window.touch == WindowRequest::Touch::Off) return false;
+  }
+  return touchUsed || alwaysTouch;
+}
+
 struct Circle {
   float x = 0, y = 0, r = 0;
   bool contains(float px, float py) const {

@@ -445,17 +445,7 @@ void SdlPlatform::applyWindow(const WindowRequest& r) {
 }
 
 bool SdlPlatform::touchShown(const UiList& ui) const {
-  if (!ui.touchControls) return false;
-  if (!ui.hasWindowRequest) return input_.touchUsed() || alwaysTouch_;
-  switch (ui.window.touch) {
-    case WindowRequest::Touch::On:
-      return true;
-    case WindowRequest::Touch::Off:
-      return false;
-    case WindowRequest::Touch::Auto:
-      break;
-  }
-  return input_.touchUsed() || alwaysTouch_;
+  return touchControlsShown(ui, input_.touchUsed(), alwaysTouch_);
 }
 
 double SdlPlatform::present() {

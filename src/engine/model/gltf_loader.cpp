@@ -1,12 +1,19 @@
 #include "engine/model/gltf_loader.h"
 
+#include <stb_image.h>
 #include <tiny_gltf.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
+
+#include "engine/bounded_file.h"
+#include "engine/data_file.h"
 
 namespace tz {
 
@@ -17,14 +24,39 @@ namespace {
   throw ModelError(file + ": " + why);
 }
 
+// Sizes and offsets come from the file: every sum and product of them is checked.
+bool addTo(size_t& a, size_t b) { return !__builtin_add_overflow(a, b, &a); }
+bool mulTo(size_t& a, size_t b) { return !__builtin_mul_overflow(a, b, &a); }
+
+void checkListed(const std::string& file, size_t n, const char* what) {
+  if (n > kMaxModelListed)
+    fail(file,
+         std::to_string(n) + " " + what + ", more than the limit of " + std::to_string(kMaxModelListed));
+}
+
 struct Reader {
   const tinygltf::Model& g;
   const std::string& file;
+  // What all accessors read so far may still add: many primitives naming one large
+  // accessor (or large ones with no data behind them) must not multiply into gigabytes.
+  mutable size_t valuesLeft = kMaxModelValues;
+
+  void spend(size_t count, int components, const char* what) const {
+    const size_t n = count * size_t(components);  // both bounded: no overflow
+    if (n > valuesLeft)
+      fail(file,
+           std::string(what) + ": the model holds more than " + std::to_string(kMaxModelValues) + " values");
+    valuesLeft -= n;
+  }
 
   const tinygltf::Accessor& accessor(int index, const char* what) const {
     if (index < 0 || index >= int(g.accessors.size()))
       fail(file, std::string(what) + ": accessor " + std::to_string(index) + " does not exist");
-    return g.accessors[index];
+    const auto& a = g.accessors[index];
+    if (a.count > kMaxModelElements)
+      fail(file, std::string(what) + ": " + std::to_string(a.count) + " elements, more than the limit of " +
+                     std::to_string(kMaxModelElements));
+    return a;
   }
 
   // Reads an accessor as floats, components per element, normalising integer kinds
@@ -35,11 +67,14 @@ struct Reader {
     if (have != components)
       fail(file, std::string(what) + ": expected " + std::to_string(components) + " components, found " +
                      std::to_string(have));
-    std::vector<float> out(a.count * components, 0.0f);
-    if (a.bufferView < 0) return out;  // all zeros, as glTF defines it
+    spend(a.count, components, what);
+    if (a.bufferView < 0)
+      return std::vector<float>(a.count * components, 0.0f);  // all zeros, as glTF defines it
+    const size_t size = componentSize(a, what);
     const uint8_t* base = bytes(a, what);
-    const size_t size = tinygltf::GetComponentSizeInBytes(a.componentType);
     const size_t stride = strideOf(a, what);
+    // Allocated only once the bytes are known to be there.
+    std::vector<float> out(a.count * components, 0.0f);
     for (size_t i = 0; i < a.count; ++i)
       for (int c = 0; c < components; ++c) {
         const uint8_t* p = base + i * stride + c * size;
@@ -79,11 +114,12 @@ struct Reader {
     if (a.type != TINYGLTF_TYPE_SCALAR && a.type != TINYGLTF_TYPE_VEC4)
       fail(file, std::string(what) + ": not an integer list");
     const int comps = tinygltf::GetNumComponentsInType(a.type);
-    std::vector<uint32_t> out(a.count * comps, 0);
-    if (a.bufferView < 0) return out;
+    spend(a.count, comps, what);
+    if (a.bufferView < 0) return std::vector<uint32_t>(a.count * comps, 0);
+    const size_t size = componentSize(a, what);
     const uint8_t* base = bytes(a, what);
-    const size_t size = tinygltf::GetComponentSizeInBytes(a.componentType);
     const size_t stride = strideOf(a, what);
+    std::vector<uint32_t> out(a.count * comps, 0);
     for (size_t i = 0; i < a.count; ++i)
       for (int c = 0; c < comps; ++c) {
         const uint8_t* p = base + i * stride + c * size;
@@ -108,13 +144,20 @@ struct Reader {
   }
 
  private:
+  size_t componentSize(const tinygltf::Accessor& a, const char* what) const {
+    const int size = tinygltf::GetComponentSizeInBytes(a.componentType);
+    if (size <= 0)
+      fail(file, std::string(what) + ": unknown component type " + std::to_string(a.componentType));
+    return size_t(size);
+  }
   size_t strideOf(const tinygltf::Accessor& a, const char* what) const {
     const auto& view = g.bufferViews[a.bufferView];
     const int s = a.ByteStride(view);
     if (s <= 0) fail(file, std::string(what) + ": bad byte stride");
     return size_t(s);
   }
-  // The accessor's first byte, after checking that all its elements lie in the buffer.
+  // The accessor's first byte, after checking that all its elements lie in its view
+  // and the view in its buffer.
   const uint8_t* bytes(const tinygltf::Accessor& a, const char* what) const {
     if (a.bufferView >= int(g.bufferViews.size()))
       fail(file, std::string(what) + ": buffer view does not exist");
@@ -122,14 +165,18 @@ struct Reader {
     if (view.buffer < 0 || view.buffer >= int(g.buffers.size()))
       fail(file, std::string(what) + ": buffer does not exist");
     const auto& buf = g.buffers[view.buffer].data;
-    const size_t elem =
-        tinygltf::GetComponentSizeInBytes(a.componentType) * tinygltf::GetNumComponentsInType(a.type);
-    if (elem == 0 || a.count == 0) return buf.data();
+    size_t viewEnd = view.byteOffset;
+    if (!addTo(viewEnd, view.byteLength) || viewEnd > buf.size())
+      fail(file, std::string(what) + ": buffer view runs past its buffer");
+    const int comps = tinygltf::GetNumComponentsInType(a.type);
+    if (comps <= 0) fail(file, std::string(what) + ": unknown accessor type " + std::to_string(a.type));
+    const size_t elem = componentSize(a, what) * size_t(comps);
+    if (a.count == 0) return buf.data();
     const size_t stride = strideOf(a, what);
-    const size_t first = view.byteOffset + a.byteOffset;
-    const size_t last = first + (a.count - 1) * stride + elem;
-    if (last > view.byteOffset + view.byteLength || last > buf.size())
-      fail(file, std::string(what) + ": accessor runs past its buffer");
+    size_t first = view.byteOffset, span = a.count - 1, last = 0;
+    if (!addTo(first, a.byteOffset) || !mulTo(span, stride) || !addTo(last = first, span) ||
+        !addTo(last, elem) || last > viewEnd)
+      fail(file, std::string(what) + ": accessor runs past its buffer view");
     return buf.data() + first;
   }
 };
@@ -186,9 +233,117 @@ void tangentsFor(ModelPrimitive& p) {
   }
 }
 
-int textureImage(const tinygltf::Model& g, int texture) {
+int textureImage(const tinygltf::Model& g, int texture, const std::string& file) {
   if (texture < 0 || texture >= int(g.textures.size())) return -1;
-  return g.textures[texture].source;
+  const int source = g.textures[texture].source;
+  if (source < -1 || source >= int(g.images.size()))
+    fail(file,
+         "texture " + std::to_string(texture) + ": image " + std::to_string(source) + " does not exist");
+  return source;
+}
+
+bool isGlb(const std::string& path) {
+  return path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+}
+
+constexpr size_t kGlbHeadBytes = 20;  // magic, version, length; the JSON chunk's length and type
+
+// Where a .glb's second (binary) chunk starts, from its head.
+uint64_t glbBinAt(std::string_view head) {
+  uint32_t jsonLength = 0;
+  if (head.size() >= kGlbHeadBytes) std::memcpy(&jsonLength, head.data() + 12, 4);
+  return kGlbHeadBytes + uint64_t(jsonLength);
+}
+
+// A .glb's header and chunks against the file's size: the JSON chunk, and a binary chunk
+// after it when there is room for one, must lie within the file. `head` holds at least
+// the first kGlbHeadBytes, `bin` the 8 bytes at glbBinAt (empty when the file has none).
+// Empty when they do, else the reason.
+std::string glbChunks(std::string_view head, std::string_view bin, uint64_t size) {
+  uint32_t h[5] = {};
+  if (size < sizeof h || head.size() < sizeof h) return "too short for a glTF binary";
+  std::memcpy(h, head.data(), sizeof h);
+  if (h[0] != 0x46546C67u) return "not a glTF binary (no glTF magic)";
+  if (h[1] != 2) return "glTF binary version " + std::to_string(h[1]) + ", expected 2";
+  if (h[2] != size)
+    return "the header gives " + std::to_string(h[2]) + " bytes, the file has " + std::to_string(size);
+  if (h[4] != 0x4E4F534Au || h[3] == 0 || h[3] > size - sizeof h)
+    return "the first chunk is not a JSON chunk within the file";
+  if (bin.size() >= 8) {
+    uint32_t length = 0;
+    std::memcpy(&length, bin.data(), 4);
+    if (glbBinAt(head) + 8 + uint64_t(length) > size) return "the binary chunk runs past the end of the file";
+  }
+  return "";
+}
+
+// The 8 bytes of the binary chunk's header within a whole file's bytes (empty if none).
+std::string_view glbBinHead(std::string_view bytes) {
+  const uint64_t at = glbBinAt(bytes);
+  return at + 8 <= bytes.size() ? bytes.substr(at, 8) : std::string_view();
+}
+
+// Images are decoded here rather than by the glTF reader: it hands over a buffer view's
+// bytes without checking them against the buffer, and decodes any size a header claims.
+struct ImageContext {
+  const tinygltf::Model* g;
+  size_t pixelsLeft = kMaxModelPixels;  // small PNGs can claim large images: a total too
+};
+
+bool decodeImage(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
+                 const unsigned char* bytes, int size, void* user) {
+  auto& ctx = *static_cast<ImageContext*>(user);
+  auto refuse = [&](const std::string& why) {
+    if (err) *err += "image " + std::to_string(index) + ": " + why;
+    return false;
+  };
+  if (image->bufferView >= 0) {
+    // The reader has checked that the view and its buffer exist.
+    const auto& g = *ctx.g;
+    const auto& view = g.bufferViews[size_t(image->bufferView)];
+    const auto& buf = g.buffers[size_t(view.buffer)].data;
+    size_t end = view.byteOffset;
+    if (!addTo(end, view.byteLength) || end > buf.size() || view.byteLength > size_t(INT_MAX))
+      return refuse("its buffer view runs past its buffer");
+    bytes = buf.data() + view.byteOffset;
+    size = int(view.byteLength);
+  }
+  if (!bytes || size <= 0) return refuse("no image data");
+  int w = 0, h = 0, comps = 0;
+  if (!stbi_info_from_memory(bytes, size, &w, &h, &comps)) return refuse("not an image the game can read");
+  if (w <= 0 || h <= 0 || w > kMaxModelImageSide || h > kMaxModelImageSide)
+    return refuse(std::to_string(w) + "x" + std::to_string(h) + " pixels, more than the limit of " +
+                  std::to_string(kMaxModelImageSide) + " a side");
+  if (size_t(w) * size_t(h) > ctx.pixelsLeft)
+    return refuse("the model's images hold more than " + std::to_string(kMaxModelPixels) + " pixels");
+  ctx.pixelsLeft -= size_t(w) * size_t(h);
+  unsigned char* px = stbi_load_from_memory(bytes, size, &w, &h, &comps, 4);
+  if (!px) return refuse(std::string("cannot be decoded: ") + stbi_failure_reason());
+  image->width = w;
+  image->height = h;
+  image->component = 4;
+  image->bits = 8;
+  image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+  image->image.assign(px, px + size_t(w) * size_t(h) * 4);
+  stbi_image_free(px);
+  return true;
+}
+
+// Files a .gltf refers to (buffers, images) are read as the model itself is: capped, and
+// only regular files. Paths are taken as written (no expansion of "~" or variables).
+bool fileExists(const std::string& path, void*) { return notARegularFile(path).empty(); }
+std::string samePath(const std::string& path, void*) { return path; }
+bool readReferenced(std::vector<unsigned char>* out, std::string* err, const std::string& path, void*) {
+  std::string bytes, error;
+  if (!readBoundedFile(path, kMaxModelBytes, bytes, error, "file")) {
+    if (err) *err += error;
+    return false;
+  }
+  out->assign(bytes.begin(), bytes.end());
+  return true;
+}
+bool writeNothing(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
+  return false;
 }
 
 Model convert(const tinygltf::Model& g, const std::string& file) {
@@ -196,18 +351,25 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
   Model m;
   m.file = file;
 
+  checkListed(file, g.accessors.size(), "accessors");
+  checkListed(file, g.bufferViews.size(), "buffer views");
+  checkListed(file, g.images.size(), "images");
+  checkListed(file, g.textures.size(), "textures");
+  checkListed(file, g.materials.size(), "materials");
+  checkListed(file, g.meshes.size(), "meshes");
+  checkListed(file, g.nodes.size(), "nodes");
+  checkListed(file, g.skins.size(), "skins");
+  checkListed(file, g.animations.size(), "animations");
+
+  // decodeImage gave every image as 8-bit RGBA.
   for (const auto& img : g.images) {
     ModelImage out;
-    if (img.image.empty() || img.width <= 0 || img.height <= 0)
+    if (img.image.empty() || img.width <= 0 || img.height <= 0 || img.component != 4 || img.bits != 8 ||
+        img.image.size() != size_t(img.width) * size_t(img.height) * 4)
       fail(file, "image \"" + img.name + "\" could not be decoded");
-    if (img.bits != 8) fail(file, "image \"" + img.name + "\": only 8-bit images are supported");
     out.width = img.width;
     out.height = img.height;
-    out.rgba.resize(size_t(img.width) * img.height * 4);
-    const int comps = img.component;
-    for (size_t p = 0; p < size_t(img.width) * img.height; ++p)
-      for (int c = 0; c < 4; ++c)
-        out.rgba[p * 4 + c] = c < comps ? img.image[p * comps + c] : (c == 3 ? 255 : img.image[p * comps]);
+    out.rgba = img.image;
     m.images.push_back(std::move(out));
   }
 
@@ -221,10 +383,10 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
     out.roughness = float(pbr.roughnessFactor);
     for (int c = 0; c < 3 && c < int(mat.emissiveFactor.size()); ++c)
       out.emissive[c] = float(mat.emissiveFactor[c]);
-    out.baseColorImage = textureImage(g, pbr.baseColorTexture.index);
-    out.metalRoughImage = textureImage(g, pbr.metallicRoughnessTexture.index);
-    out.normalImage = textureImage(g, mat.normalTexture.index);
-    out.emissiveImage = textureImage(g, mat.emissiveTexture.index);
+    out.baseColorImage = textureImage(g, pbr.baseColorTexture.index, file);
+    out.metalRoughImage = textureImage(g, pbr.metallicRoughnessTexture.index, file);
+    out.normalImage = textureImage(g, mat.normalTexture.index, file);
+    out.emissiveImage = textureImage(g, mat.emissiveTexture.index, file);
     m.materials.push_back(out);
   }
 
@@ -260,7 +422,10 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
         auto j = r.integers(a, "JOINTS_0");
         prim.joints.resize(j.size() / 4);
         for (size_t i = 0; i < prim.joints.size(); ++i)
-          for (int c = 0; c < 4; ++c) prim.joints[i][c] = uint16_t(j[i * 4 + c]);
+          for (int c = 0; c < 4; ++c) {
+            // Kept within 16 bits without wrapping, so the check against the skin sees it.
+            prim.joints[i][c] = uint16_t(std::min<uint32_t>(j[i * 4 + c], 0xFFFF));
+          }
         sameCount(prim.joints.size(), "JOINTS_0");
       }
       if (p.indices >= 0) {
@@ -274,7 +439,7 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
       for (uint32_t i : prim.indices)
         if (i >= n)
           fail(file, "mesh \"" + mesh.name + "\": index " + std::to_string(i) + " past the last vertex");
-      prim.material = p.material < int(m.materials.size()) ? p.material : -1;
+      prim.material = p.material >= 0 && p.material < int(m.materials.size()) ? p.material : -1;
       tangentsFor(prim);
       out.primitives.push_back(std::move(prim));
     }
@@ -301,8 +466,10 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
       out.rotation =
           quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2]));
     if (n.scale.size() == 3) out.scale = vec3(n.scale[0], n.scale[1], n.scale[2]);
-    if (n.mesh >= int(g.meshes.size())) fail(file, "node \"" + n.name + "\": mesh does not exist");
-    if (n.skin >= int(g.skins.size())) fail(file, "node \"" + n.name + "\": skin does not exist");
+    if (n.mesh < -1 || n.mesh >= int(g.meshes.size()))
+      fail(file, "node \"" + n.name + "\": mesh does not exist");
+    if (n.skin < -1 || n.skin >= int(g.skins.size()))
+      fail(file, "node \"" + n.name + "\": skin does not exist");
     out.mesh = n.mesh;
     out.skin = n.skin;
     for (int c : n.children) {
@@ -314,14 +481,17 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
   }
   for (int i = 0; i < nodeCount; ++i)
     if (m.nodes[i].parent < 0) m.roots.push_back(i);
-  // A cycle leaves nodes that no root reaches.
-  std::vector<int> stack = m.roots;
+  // A cycle leaves nodes that no root reaches; a chain too deep is refused as well.
+  std::vector<std::pair<int, int>> stack;
+  for (int r : m.roots) stack.push_back({r, 1});
   int reached = 0;
   while (!stack.empty()) {
-    int n = stack.back();
+    auto [n, depth] = stack.back();
     stack.pop_back();
     ++reached;
-    for (int c : m.nodes[n].children) stack.push_back(c);
+    if (depth > kMaxModelNodeDepth)
+      fail(file, "the node hierarchy nests deeper than " + std::to_string(kMaxModelNodeDepth) + " levels");
+    for (int c : m.nodes[n].children) stack.push_back({c, depth + 1});
   }
   if (reached != nodeCount) fail(file, "the node hierarchy has a cycle");
 
@@ -349,6 +519,13 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
         for (uint16_t k : j)
           if (!m.skins.empty() && k >= m.skins[0].joints.size())
             fail(file, "mesh \"" + mesh.name + "\": joint index past the skin");
+  for (const auto& n : m.nodes)
+    if (n.mesh >= 0 && n.skin >= 0)
+      for (const auto& p : m.meshes[n.mesh].primitives)
+        for (const auto& j : p.joints)
+          for (uint16_t k : j)
+            if (k >= m.skins[n.skin].joints.size())
+              fail(file, "node \"" + n.name + "\": joint index past its skin");
 
   for (const auto& a : g.animations) {
     ModelClip clip;
@@ -380,6 +557,8 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
       auto v = r.floats(smp.output, comps, "animation output");
       if (out.times.empty() || v.size() / comps != out.times.size())
         fail(file, "clip \"" + a.name + "\": keys and values do not match");
+      for (float t : out.times)
+        if (!std::isfinite(t) || t < 0) fail(file, "clip \"" + a.name + "\": a key time is not a time");
       for (size_t k = 1; k < out.times.size(); ++k)
         if (!(out.times[k] >= out.times[k - 1]))
           fail(file, "clip \"" + a.name + "\": key times go backwards");
@@ -399,49 +578,66 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
 }  // namespace
 
 std::string checkGltfContainer(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  if (auto why = notARegularFile(path); !why.empty()) return path + ": " + why;
   std::error_code ec;
-  if (!in || !std::filesystem::is_regular_file(path, ec)) return path + ": no such file";
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) return path + ": cannot read the file";
-  const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-  if (binary) {
-    // Header: magic, version, length; then the first chunk: length, type "JSON".
-    uint32_t head[5] = {};
-    if (size < sizeof head || !in.read(reinterpret_cast<char*>(head), sizeof head))
-      return path + ": too short for a glTF binary";
-    if (head[0] != 0x46546C67u) return path + ": not a glTF binary (no glTF magic)";
-    if (head[1] != 2) return path + ": glTF binary version " + std::to_string(head[1]) + ", expected 2";
-    if (head[2] != size)
-      return path + ": the header gives " + std::to_string(head[2]) + " bytes, the file has " +
-             std::to_string(size);
-    if (head[4] != 0x4E4F534Au || head[3] > size - sizeof head)
-      return path + ": the first chunk is not a JSON chunk within the file";
+  if (size > kMaxModelBytes) return path + ": the model is larger than " + sizeText(kMaxModelBytes);
+  if (isGlb(path)) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(std::min<uint64_t>(size, kGlbHeadBytes), '\0'), bin(8, '\0');
+    if (!in.read(head.data(), std::streamsize(head.size()))) return path + ": cannot read the file";
+    const uint64_t binAt = glbBinAt(head);
+    if (binAt + 8 > size || !in.seekg(std::streamoff(binAt)) || !in.read(bin.data(), 8)) bin.clear();
+    if (auto e = glbChunks(head, bin, size); !e.empty()) return path + ": " + e;
     return "";
   }
   // Text: a JSON object from its first character to its last (a cut-off file is not).
-  std::string text(static_cast<size_t>(size), '\0');
-  if (!in.read(text.data(), std::streamsize(text.size()))) return path + ": cannot read the file";
+  std::string text, error;
+  if (!readBoundedFile(path, kMaxModelBytes, text, error, "model")) return error;
   const auto first = text.find_first_not_of(" \t\r\n"), last = text.find_last_not_of(" \t\r\n");
   if (first == std::string::npos || text[first] != '{' || text[last] != '}')
     return path + ": not a JSON object";
+  if (int line = jsonTooDeepAt(text, kMaxModelJsonDepth))
+    return path + ":" + std::to_string(line) + ": nests deeper than " + std::to_string(kMaxModelJsonDepth) +
+           " levels";
   return "";
 }
 
-Model loadGltf(const std::string& path) {
+Model loadGltfBytes(std::string_view bytes, bool binary, const std::string& file,
+                    const std::string& baseDir) {
+  std::string_view json = bytes;
+  if (binary) {
+    if (auto e = glbChunks(bytes, glbBinHead(bytes), bytes.size()); !e.empty()) fail(file, e);
+    json = bytes.substr(kGlbHeadBytes, glbBinAt(bytes) - kGlbHeadBytes);
+  }
+  // The JSON parser recurses once a level: a deep file would overflow the reader's stack.
+  if (int line = jsonTooDeepAt(json, kMaxModelJsonDepth))
+    throw ModelError(file + ":" + std::to_string(line) + ": nests deeper than " +
+                     std::to_string(kMaxModelJsonDepth) + " levels");
   tinygltf::TinyGLTF loader;
   tinygltf::Model g;
+  ImageContext images{&g};
+  loader.SetImageLoader(decodeImage, &images);
+  loader.SetFsCallbacks({fileExists, samePath, readReferenced, writeNothing, nullptr});
   std::string err, warn;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) fail(path, "no such file");
-  const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-  const bool ok = binary ? loader.LoadBinaryFromFile(&g, &err, &warn, path)
-                         : loader.LoadASCIIFromFile(&g, &err, &warn, path);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const bool ok =
+      binary ? loader.LoadBinaryFromMemory(&g, &err, &warn, data, unsigned(bytes.size()), baseDir)
+             : loader.LoadASCIIFromString(&g, &err, &warn, bytes.data(), unsigned(bytes.size()), baseDir);
   if (!ok) {
     while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
-    fail(path, err.empty() ? "not a glTF file" : err);
+    for (char& c : err)
+      if (c == '\n') c = ' ';
+    fail(file, err.empty() ? "not a glTF file" : err);
   }
-  return convert(g, path);
+  return convert(g, file);
+}
+
+Model loadGltf(const std::string& path) {
+  std::string bytes, error;
+  if (!readBoundedFile(path, kMaxModelBytes, bytes, error, "model")) throw ModelError(error);
+  return loadGltfBytes(bytes, isGlb(path), path, std::filesystem::path(path).parent_path().string());
 }
 
 }  // namespace tz

@@ -61,6 +61,33 @@ TEST(DesktopInputLogic, TouchStickIsClampedToUnitCircleWithYUp) {
   }
 }
 
+// The scene clears touchControls under a panel (pause, end of level): no window setting
+// and no touch used brings the stick back over it.
+TEST(DesktopInputLogic, TouchControlsFollowTheSceneThenTheWindowSettingThenUse) {
+  using Touch = tz::WindowRequest::Touch;
+  struct Case {
+    bool sceneWants, hasRequest;
+    Touch touch;
+    bool used, always, shown;
+  } cases[] = {
+      {false, true, Touch::On, true, true, false},  // over a panel
+      {false, false, Touch::Auto, true, false, false},
+      {true, true, Touch::On, false, false, true},
+      {true, true, Touch::Off, true, true, false},
+      {true, true, Touch::Auto, false, false, false},
+      {true, true, Touch::Auto, true, false, true},
+      {true, false, Touch::Off, false, true, true},  // no request: its touch is not read
+  };
+  for (const auto& c : cases) {
+    tz::UiList ui;
+    ui.touchControls = c.sceneWants;
+    ui.hasWindowRequest = c.hasRequest;
+    ui.window.touch = c.touch;
+    EXPECT_EQ(tz::desktop::touchControlsShown(ui, c.used, c.always), c.shown)
+        << c.sceneWants << c.hasRequest << int(c.touch) << c.used << c.always;
+  }
+}
+
 TEST(DesktopUiHitTest, TopmostTakerOfPressesWins) {
   auto item = [](uint32_t id, UiItem::Kind kind, Rect r, float alpha = 1) {
     UiItem i;

@@ -287,6 +287,52 @@ TEST_F(GltfLoader, BadFilesFailWithTheFileAndReason) {
   }
 }
 
+// Inputs that once crashed the reader or made it allocate without bound (tests/data/models):
+// every one now ends in a ModelError naming the file and the reason. Under ASan they also prove that nothing
+// is read out of bounds.
+TEST_F(GltfLoader, KeptHostileFilesEndInACleanError) {
+  const fs::path data = fs::path(TZ_TEST_DATA) / "models";
+  // A 100,000-deep .gltf overflowed the reader thread's stack inside the JSON parser.
+  std::ofstream(dir_ / "deep.gltf") << R"({"asset": {"version": "2.0"}, "extras": )"
+                                    << std::string(100000, '[') << std::string(100000, ']') << "}";
+  struct Case {
+    fs::path file;
+    const char* reason;
+  } cases[] = {
+      // count × 3 wrapped to a tiny vector that was written past
+      {data / "count_wraps.gltf", "more than the limit"},
+      // byteOffset near 2^64: the end wrapped round and the bounds check passed
+      {data / "offset_wraps.gltf", "accessor runs past its buffer view"},
+      // a billion elements without a view: 11.7 GB allocated before any check
+      {data / "count_huge.gltf", "more than the limit"},
+      // an embedded PNG's view 100 kB long in a 36-byte buffer, handed to the decoder
+      {data / "image_past_buffer.gltf", "runs past its buffer"},
+      // a material's texture naming image 7 of none, indexed when drawn
+      {data / "texture_source.gltf", "image 7 does not exist"},
+      // a chain of 200 nodes
+      {data / "nodes_deep.gltf", "nests deeper than 128"},
+      // a binary chunk 4 bytes longer than the file: read past the end
+      {data / "bin_chunk_past_end.glb", "binary chunk runs past the end"},
+      {dir_ / "deep.gltf", "nests deeper than 64"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = c.file.string();
+    SCOPED_TRACE(path);
+    try {
+      loadGltf(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const ModelError& e) {
+      const std::string msg = e.what();
+      EXPECT_EQ(msg.rfind(path + ":", 0), 0u) << msg;
+      EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+    }
+  }
+  // The start-up check refuses the deep file and the cut .glb before any full read.
+  EXPECT_NE(checkGltfContainer((dir_ / "deep.gltf").string()).find("nests deeper"), std::string::npos);
+  EXPECT_NE(checkGltfContainer((data / "bin_chunk_past_end.glb").string()).find("binary chunk"),
+            std::string::npos);
+}
+
 // The quick look of the start-up check: a missing, cut-off or foreign file is refused with
 // the file and reason; the rest is loadGltf's to find.
 TEST_F(GltfLoader, ContainerCheckRefusesMissingAndMalformedFiles) {

@@ -330,6 +330,24 @@ TEST(ShooterHooks, EmptyMagazineReloadsFromTheReserve) {
   EXPECT_EQ(a.rifle->mag, 0);
 }
 
+// A reload tops the magazine up to its size from the reserve, never past it.
+TEST(ShooterHooks, APartialReloadFillsOnlyWhatTheMagazineLacks) {
+  struct Case {
+    int mag, reserve, magAfter, reserveAfter;
+  } cases[] = {{22, 100, 30, 92}, {22, 5, 27, 0}, {0, 30, 30, 0}};
+  for (const auto& c : cases) {
+    Arena a;
+    a.rifle->magazineSize = 30;
+    a.rifle->mag = c.mag;
+    a.rifle->totalBullets = c.reserve;
+    a.arm();
+    a.shoot->ReloadWeapon();
+    a.frames(150);  // the reload takes 1.6 s; nothing fires meanwhile
+    EXPECT_EQ(a.rifle->mag, c.magAfter) << c.mag << " + " << c.reserve;
+    EXPECT_EQ(a.rifle->totalBullets, c.reserveAfter) << c.mag << " + " << c.reserve;
+  }
+}
+
 TEST(ShooterSounds, AGunWithNothingToFireClicksOncePerPull) {
   Arena a;
   const AudioClip* click = a.w().assets().clip("sounds/empty_click.wav");
