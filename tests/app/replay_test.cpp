@@ -125,9 +125,12 @@ TEST_F(Replay, ARunPartingAfterTheLastCheckedFrameIsNotEqual) {
   std::ofstream(path("s.tz")) << "frames 100\n";
   ASSERT_EQ(run("--headless " + data() + " --script " + path("s.tz") + " --record " + path("s.tzr")).code, 0);
   std::string tape = readAll(path("s.tzr"));
-  const auto lastHash = tape.rfind("\nh "), lastFrame = tape.rfind("\nf");
+  const auto lastFrame = tape.rfind("\nf"), lastHash = tape.rfind("\nh ");
   ASSERT_NE(lastHash, std::string::npos);
-  ASSERT_GT(lastFrame, lastHash) << "the recording goes on past its last checked frame";
+  // Recordings hash every frame: take the last frame's hash away, so that frame is checked
+  // by the end line alone.
+  if (lastHash > lastFrame) tape.erase(lastHash + 1, tape.find('\n', lastHash + 1) - lastHash);
+  ASSERT_EQ(tape.find("\nh ", lastFrame), std::string::npos);
   tape.insert(lastFrame + 1, "c set int parted 1\n");
   std::ofstream(path("parted.tzr"), std::ios::binary) << tape;
   auto r = run("--headless --replay " + path("parted.tzr"));
