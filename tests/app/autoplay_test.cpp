@@ -13,6 +13,8 @@
 #include "engine/prefs.h"
 #include "engine/run_static.h"
 #include "engine/world.h"
+#include "frameworks/enemy_ai/ai_shooter.h"
+#include "frameworks/enemy_ai/engagement.h"
 #include "frameworks/shooter/orbit_camera.h"
 #include "state/keys.h"
 
@@ -105,12 +107,22 @@ Played play(int level, Autoplay::Kind kind = Autoplay::Kind::Default,
   return p;
 }
 
+// Enemies that aim well and fire all at once, whatever the level's tuning: the bot is
+// hurt and must duck and reload behind cover.
+void hardFight(tz::Game& g) {
+  for (auto* e : g.world().findComponents<tz::ai::AIShooter>(true)) {
+    e->spread = 2, e->spreadFar = e->spreadMoving = 0;
+    e->aimTime = 0.4f, e->alertTime = 0;
+  }
+  tz::ai::Engagement::of(g.world()).setLimit(0);
+}
+
 // The first level has the bot hunting, the last one reloading behind cover: together
 // they pass through every state (a state that can no longer be reached shows here).
 TEST(Autoplay, WinsThroughEveryState) {
   std::set<State> all;
   for (int level : {1, 16}) {
-    Played p = play(level);
+    Played p = play(level, Autoplay::Kind::Default, hardFight);
     EXPECT_EQ(p.rc, 0) << p.out;
     EXPECT_EQ(p.out.rfind("level " + std::to_string(level) + ": won in ", 0), 0u) << p.out;
     all.insert(p.states.begin(), p.states.end());
