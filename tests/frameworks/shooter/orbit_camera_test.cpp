@@ -195,24 +195,36 @@ void checkFrame(World& w, BotRun& run) {
   }
 }
 
-BotRun play(int level, double seconds) {
-  auto dir = std::filesystem::temp_directory_path() / ("tz-camera-" + std::to_string(::getpid()));
+// A headless run on a fresh data folder, reset like a fresh program.
+Options freshRun(const std::filesystem::path& dir) {
   std::filesystem::remove_all(dir);
   RunStatics::resetAll();
   Options o;
   o.headless = true;
   o.dataDir = dir.string();
   o.assets = TZ_BUILD_ASSETS;
+  return o;
+}
+
+// Through the splash and the real menu into the level.
+void enterLevel(Game& game, int level) {
+  World& w = game.world();
+  for (int i = 0; i < 1800 && w.scenes().currentName() != "MainMenuFinal"; ++i) game.step();
+  Component* menu = nullptr;
+  for (int i = 0; i < 10 && !menu; ++i, game.step()) menu = w.findComponentByClass("GuiManagers");
+  EXPECT_TRUE(menu && callOperation(*menu, "lvlSelection", OpArg(level)));
+  for (int i = 0; i < 1800 && w.scenes().currentName() != "GamePlay"; ++i) game.step();
+  EXPECT_EQ(w.scenes().currentName(), "GamePlay");
+}
+
+BotRun play(int level, double seconds) {
+  auto dir = std::filesystem::temp_directory_path() / ("tz-camera-" + std::to_string(::getpid()));
+  const Options o = freshRun(dir);
   BotRun run;
   {
     Game game(o);
     World& w = game.world();
-    for (int i = 0; i < 1800 && w.scenes().currentName() != "MainMenuFinal"; ++i) game.step();
-    Component* menu = nullptr;
-    for (int i = 0; i < 10 && !menu; ++i, game.step()) menu = w.findComponentByClass("GuiManagers");
-    EXPECT_TRUE(menu && callOperation(*menu, "lvlSelection", OpArg(level)));
-    for (int i = 0; i < 1800 && w.scenes().currentName() != "GamePlay"; ++i) game.step();
-    EXPECT_EQ(w.scenes().currentName(), "GamePlay");
+    enterLevel(game, level);
     game.bot().resetLevel();
     game.bot().setEnabled(true);
     // Enemies that aim well and fire all at once, whatever the level's tuning: the bot
@@ -311,20 +323,11 @@ bool figureOnRay(const Figure& fig, vec3 o, vec3 dir) {
 // cover; near and far) it hides none.
 TEST(OrbitCamera, AimViewLeavesTheEnemiesNearTheCrosshairInSight) {
   auto dir = std::filesystem::temp_directory_path() / ("tz-aimview-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  RunStatics::resetAll();
-  Options o;
-  o.headless = true;
-  o.dataDir = dir.string();
-  o.assets = TZ_BUILD_ASSETS;
+  const Options o = freshRun(dir);
   {
     Game game(o);
     World& w = game.world();
-    for (int i = 0; i < 1800 && w.scenes().currentName() != "MainMenuFinal"; ++i) game.step();
-    Component* menu = nullptr;
-    for (int i = 0; i < 10 && !menu; ++i, game.step()) menu = w.findComponentByClass("GuiManagers");
-    ASSERT_TRUE(menu && callOperation(*menu, "lvlSelection", OpArg(1)));
-    for (int i = 0; i < 1800 && w.scenes().currentName() != "GamePlay"; ++i) game.step();
+    enterLevel(game, 1);
     ASSERT_EQ(w.scenes().currentName(), "GamePlay");
     // The bot fetches a weapon; then the aim goes up and stays.
     GameObject* player = w.findWithTag("Player");
