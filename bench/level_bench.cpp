@@ -20,6 +20,7 @@
 #include "engine/scene_service.h"
 #include "frameworks/enemy_ai/ai_shooter.h"
 #include "frameworks/enemy_ai/damage.h"
+#include "frameworks/enemy_ai/engagement.h"
 #include "frameworks/enemy_ai/projectiles.h"
 #include "frameworks/shooter/interactive_weapon.h"
 #include "frameworks/shooter/orbit_camera.h"
@@ -141,6 +142,8 @@ void BM_Level_Frame16Fighting(benchmark::State& state) {
   Level level(0, true);
   auto* shoot = level.armPlayer();
   if (!shoot) return state.SkipWithError("the player could not arm");
+  // The whole crowd fires, whatever the level's tuning lets through at once.
+  ai::Engagement::of(level.w()).setLimit(0);
   level.frames(1200);
   std::vector<double> us;
   us.reserve(size_t(state.max_iterations));

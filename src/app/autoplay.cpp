@@ -83,6 +83,17 @@ void Autoplay::releaseAll() {
   aiming_ = false;
 }
 
+bool Autoplay::kindFromName(const std::string& name, Kind& out) {
+  if (name == "default") return out = Kind::Default, true;
+  if (name == "human") return out = Kind::Human, true;
+  return false;
+}
+
+void Autoplay::setKind(Kind k, uint64_t seed) {
+  kind_ = k;
+  rng_.seed(seed * 0x9e3779b97f4a7c15ull + 7);
+}
+
 void Autoplay::setEnabled(bool on) {
   if (enabled_ && !on) releaseAll();
   enabled_ = on;
@@ -102,6 +113,11 @@ void Autoplay::resetLevel() {
   started_ = false;
   unarmedSince_ = -1;
   seenAt_.clear();
+  sightings_.clear();
+  scanTurned_ = 0;
+  wanderUntil_ = 0;
+  aimedEnemy_ = nullptr;
+  aim_.stop();
   target_ = nullptr;
   state_ = State::FindWeapon;
 }
@@ -145,14 +161,78 @@ GameObject* Autoplay::nearestEnemy(World& w, vec3 from, bool& visible, vec3& aim
   return best;
 }
 
-bool Autoplay::coverSpot(World& w, vec3 from, vec3& spot, vec3& wall) {
-  // Where the living enemies are, on average.
+GameObject* Autoplay::nearestSeen(World& w, View& v, bool& visible, vec3& aimPoint) {
+  visible = false;
+  GameObject* bestSeen = nullptr;
+  float bestSeenD = 1e30f;
+  const GameObject* last = nullptr;
+  double lastAt = -1;
+  for (Enemy* e : w.findComponents<Enemy>()) {
+    GameObject& o = e->gameObject();
+    if (!isEnemyAlive(o)) continue;
+    const vec3 p = o.position() + vec3(0, 1.45f, 0);
+    if (onScreen(w, *v.cam, v.player, o, p, limits_) ||
+        onScreen(w, *v.cam, v.player, o, o.position() + vec3(0, 1.75f, 0), limits_)) {
+      Sighting& s = sightings_[&o];
+      if (s.first < 0) s.first = now_;
+      if (s.last < 0 || now_ - s.last > limits_.forgetAfter) {
+        s.since = now_;
+        s.readyAt = now_ + limits_.reaction + rng_.rangef(0, float(limits_.reactionSpread));
+      }
+      if (now_ - s.last > limits_.forgetAfter) scanTurned_ = 0;
+      s.last = now_;
+      s.where = o.position();
+      s.searched = false;
+    }
+    auto it = sightings_.find(&o);
+    if (it == sightings_.end()) continue;
+    if (it->second.last > lastAt && !it->second.searched) lastAt = it->second.last, last = &o;
+    // In view just now (a flicker at a corner still counts for a moment).
+    if (now_ - it->second.last > 0.2) continue;
+    float d = glm::distance(v.player->position(), o.position());
+    if (&o == target_) d -= 4;
+    if (d < bestSeenD) bestSeenD = d, bestSeen = &o;
+  }
+  // Another target: the sights come down and go up again once it is taken in.
+  if (bestSeen != target_) stopAiming();
+  target_ = bestSeen;
+  if (bestSeen) {
+    visible = true;
+    aimPoint = bestSeen->position() + vec3(0, 1.45f, 0);
+    return bestSeen;
+  }
+  // Out of sight: where the last one seen was standing, until the bot has been there.
+  if (last) {
+    aimPoint = sightings_[last].where + vec3(0, 1.45f, 0);
+    return const_cast<GameObject*>(last);
+  }
+  return nullptr;
+}
+
+bool Autoplay::foesCentre(World& w, vec3& centre) const {
   vec3 sum{0};
   int n = 0;
-  for (Enemy* e : w.findComponents<Enemy>())
-    if (isEnemyAlive(e->gameObject())) sum += e->gameObject().position(), ++n;
+  for (Enemy* e : w.findComponents<Enemy>()) {
+    const GameObject& o = e->gameObject();
+    if (!isEnemyAlive(o)) continue;
+    if (kind_ == Kind::Human) {
+      auto it = sightings_.find(&o);
+      if (it == sightings_.end() || now_ - it->second.last > 10) continue;
+      sum += it->second.where;
+    } else {
+      sum += o.position();
+    }
+    ++n;
+  }
   if (n == 0) return false;
-  const vec3 foes = sum / float(n);
+  centre = sum / float(n);
+  return true;
+}
+
+bool Autoplay::coverSpot(World& w, vec3 from, vec3& spot, vec3& wall) {
+  // Where the living enemies are, on average.
+  vec3 foes;
+  if (!foesCentre(w, foes)) return false;
   float best = 1e30f;
   bool found = false;
   for (GameObject* c : w.findAllWithTag("Cover")) {
@@ -307,7 +387,8 @@ void Autoplay::look(View& v) {
   Senses& s = v.senses;
   const vec3 pos = v.player->position();
   // Seen from the head: the camera swings about as it turns, the head stays put.
-  v.enemy = nearestEnemy(*v.w, pos + vec3(0, 1.6f, 0), s.enemyVisible, v.aimPoint);
+  v.enemy = kind_ == Kind::Human ? nearestSeen(*v.w, v, s.enemyVisible, v.aimPoint)
+                                 : nearestEnemy(*v.w, pos + vec3(0, 1.6f, 0), s.enemyVisible, v.aimPoint);
   v.cover = v.player->getComponent<CoverBehaviour>();
   if (s.enemyVisible) lastSeenAt_ = v.now;
   if (v.cover && (!haveSpot_ || v.now - spotChosenAt_ > 6)) {
@@ -414,6 +495,7 @@ void Autoplay::fight(View& v) {
   float wantH = glm::degrees(pmath::atan2(d.x, d.z));
   float wantV = glm::degrees(pmath::asin(std::clamp(d.y / std::max(len, 1e-4f), -1.0f, 1.0f)));
   float errH = wrap180(wantH - cam->angleH()), errV = wantV - cam->angleV();
+  if (kind_ == Kind::Human) return humanFight(v, eye, vec2(errH, errV));
   float sx = std::max(cam->horizontalAimingSpeed, 1e-3f), sy = std::max(cam->verticalAimingSpeed, 1e-3f);
   setLook(std::clamp(errH, -kMaxTurn, kMaxTurn) / sx, std::clamp(errV, -kMaxTurn, kMaxTurn) / sy);
   // Once up, the aim stays while the target is roughly in the sights.
@@ -424,12 +506,69 @@ void Autoplay::fight(View& v) {
   lastPos_ = v.player->position();
 }
 
+void Autoplay::humanFight(View& v, vec3 eye, vec2 err) {
+  OrbitCamera* cam = v.cam;
+  const Sighting& seen = sightings_[v.enemy];
+  const float sx = std::max(cam->horizontalAimingSpeed, 1e-3f),
+              sy = std::max(cam->verticalAimingSpeed, 1e-3f);
+  // Not yet taken in: the view stays as it is, the sights stay down.
+  if (v.now < seen.readyAt) {
+    aim_.stop();
+    stopAiming();
+    return;
+  }
+  if (v.enemy != aimedEnemy_) {
+    aimedEnemy_ = v.enemy;
+    aim_.retarget(rng_);
+  }
+  aim_.settle(rng_, v.now);
+  const vec2 want = err + aim_.restError();
+  const vec2 turn = aim_.step(want, float(v.w->clock().deltaTime()));
+  setLook(turn.x / sx, turn.y / sy);
+  // The sights go up once the target is roughly in them and stay while it is.
+  const float off = std::max(std::abs(err.x), std::abs(err.y));
+  aiming_ = aiming_ ? off < 20 : off < 4;
+  setAxis("Aim", aiming_ ? 1.0f : 0.0f);
+  if (glm::distance(v.aimPoint, eye) > 30 && !(v.cover && v.cover->inCover()))
+    moveTowards(*v.w, *v.player, v.enemy->position(), v.now);
+  lastPos_ = v.player->position();
+}
+
+void Autoplay::humanHunt(View& v) {
+  aim_.stop();
+  // The last place an enemy was seen, then a look round, then a walk to the middle.
+  if (v.enemy) {
+    const vec3 goal = sightings_[v.enemy].where;
+    if (moveTowards(*v.w, *v.player, goal, v.now)) sightings_[v.enemy].searched = true;
+    return;
+  }
+  const bool hurt = v.now - hurtAt_ < 2;
+  if (v.now < wanderUntil_ && !hurt) {
+    if (moveTowards(*v.w, *v.player, wanderGoal_, v.now)) wanderUntil_ = 0;
+    return;
+  }
+  const float rate = hurt ? 240.0f : 120.0f;  // degrees a second: quicker when shot at
+  const float dt = float(v.w->clock().deltaTime());
+  if (scanTurned_ < 360 || hurt) {
+    const float sx = std::max(v.cam->horizontalAimingSpeed, 1e-3f);
+    setLook(rate * dt / sx, -v.cam->angleV() * 0.05f);
+    scanTurned_ += rate * dt;
+    return;
+  }
+  // Looked all round and saw nobody: walk on the way the view faces, then look again.
+  const vec3 f = flat(v.cam->gameObject().forward());
+  wanderGoal_ = v.player->position() + (glm::length(f) > 1e-3f ? glm::normalize(f) : kForward) * 10.0f;
+  wanderUntil_ = v.now + 4;
+  scanTurned_ = 0;
+}
+
 void Autoplay::hunt(View& v) {
   stance(v);
   haveSpot_ = haveSpot_ && v.senses.sinceSeen < 3;
   stopAiming();
   if (v.wp->mag < v.wp->magazineSize / 2 && v.wp->totalBullets > 0 && !v.shoot->isReloading())
     press("Reload");
+  if (kind_ == Kind::Human) return humanHunt(v);
   if (v.enemy) moveTowards(*v.w, *v.player, v.enemy->position(), v.now);
 }
 
@@ -477,7 +616,8 @@ int runAutoplay(Game& g, int level) {
       break;
     }
     if (w.prefs().get(keys::kEnemyCounterZ) == 0) {
-      line = "won in " + seconds(t) + " s";
+      line = "won in " + seconds(t) + " s, health " +
+             std::to_string(int(std::lround(w.prefs().get(keys::kCurHealth))));
       result = 0;
       break;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/human_limits.h"
 #include "backends/headless/headless_input.h"
 #include "engine/math.h"
 #include "engine/nav/navmesh.h"
@@ -23,10 +24,14 @@ class ShootBehaviour;
 // The soak-test bot: plays the level through the same controls a player has (movement
 // and look axes, aim, pick, reload, cover), never by touching game state. Each tick it
 // looks at the level, picks one state and runs that state's step. The game owns it
-// (Game::bot()).
+// (Game::bot()). The default bot aims at once and sees every enemy in its line of sight;
+// the human one plays within HumanLimits, to measure how hard a level is for a person.
 class Autoplay {
  public:
   enum class State { FindWeapon, TakeCover, Fight, Hunt, Reload };
+  enum class Kind { Default, Human };
+  // "default" or "human"; false for any other name.
+  static bool kindFromName(const std::string& name, Kind& out);
 
   // What the bot makes of the level this tick; the state follows from it alone.
   struct Senses {
@@ -46,6 +51,15 @@ class Autoplay {
   static State decide(const Senses& s);
 
   explicit Autoplay(Game& g) : game_(g) {}
+
+  // The human bot draws its reactions and aim errors from its own stream of this seed.
+  void setKind(Kind k, uint64_t seed = 1);
+  Kind kind() const { return kind_; }
+  const HumanLimits& limits() const { return limits_; }
+  // The human bot's memory: every enemy it has seen on the screen this level.
+  const std::map<const GameObject*, Sighting>& sightings() const { return sightings_; }
+  // The enemy the bot aims at this tick, only while its aim is up.
+  const GameObject* aimedAt() const { return aiming_ ? target_ : nullptr; }
 
   // On: the bot drives the player's input. Off: the controls it held are let go.
   void setEnabled(bool on);
@@ -102,10 +116,25 @@ class Autoplay {
   void releaseAll();
   bool moveTowards(World& w, GameObject& player, vec3 goal, double now);
   GameObject* nearestEnemy(World& w, vec3 from, bool& visible, vec3& aimPoint);
+  // The human bot's pick: the nearest enemy on the screen now, else the one last seen.
+  GameObject* nearestSeen(World& w, View& v, bool& visible, vec3& aimPoint);
+  // Where the enemies are on average, as far as the bot knows; false when it knows none.
+  bool foesCentre(World& w, vec3& centre) const;
   // A spot behind low cover between the player and the enemies; false when none.
   bool coverSpot(World& w, vec3 from, vec3& spot, vec3& wall);
+  void humanFight(View& v, vec3 eye, vec2 err);
+  void humanHunt(View& v);
 
   Game& game_;
+  Kind kind_ = Kind::Default;
+  HumanLimits limits_;
+  HumanAim aim_{limits_};
+  Random rng_;
+  std::map<const GameObject*, Sighting> sightings_;
+  double scanTurned_ = 0;  // degrees the human bot has looked round without a sighting
+  vec3 wanderGoal_{0};
+  double wanderUntil_ = 0;
+  const GameObject* aimedEnemy_ = nullptr;
   std::unique_ptr<HeadlessInput> own_;
   State state_ = State::FindWeapon;
   bool enabled_ = false;

@@ -20,6 +20,7 @@
 #include "frameworks/adnet/networks.h"
 #include "level/arena_library.h"
 #include "state/platform_keys.h"
+#include "state/scene_names.h"
 
 namespace tz {
 
@@ -129,6 +130,12 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
 #endif
   snapshots_ = std::make_unique<FrameSnapshots>(*world_, *renderer);
   world_->renderHook = [this] { snapshots_->submit(world_->findSystem<adnet::AdNetworks>()); };
+  // On a phone a full-screen ad is an activity of its own and the level's loop stops
+  // under it; the ad's countdown runs on the network's clock and goes on.
+  world_->holdHook = [this] {
+    const auto* ads = world_->findSystem<adnet::AdNetworks>();
+    return ads && ads->fullScreenShowing() && world_->scenes().currentName() == scenes::kGamePlay;
+  };
 #ifdef TZ_HAVE_DESKTOP
   if (platform_) platform_->attach({assets, &snapshots_->uiEvents(), [this] { prefs_->save(); }});
 #endif

@@ -161,6 +161,9 @@ int main(int argc, char** argv) {
     if (opts->headless && opts->script.empty() && !opts->autoplay) game.beforeFrame.push_back(reportScenes);
     int failures = 0;
     if (opts->autoplay && opts->script.empty()) {
+      tz::Autoplay::Kind kind = tz::Autoplay::Kind::Default;
+      tz::Autoplay::kindFromName(opts->bot, kind);
+      game.bot().setKind(kind, opts->seed);
       failures = tz::runAutoplay(game, *opts->autoplay);
     } else if (!opts->script.empty()) {
       tz::Runner runner(game, opts->script);

@@ -8,7 +8,8 @@ namespace tz {
 const char* usageText() {
   return "usage: target-zero [--headless] [--data-dir DIR] [--seed N] [--settings FILE]... [--script FILE]\n"
          "                   [--frames N] [--dump FILE] [--assets DIR] [--size WxH] [--screenshot FILE]\n"
-         "                   [--autoplay LEVEL] [--bench] [--record FILE] [--replay FILE]\n";
+         "                   [--autoplay LEVEL [--bot default|human]] [--bench] [--record FILE] [--replay "
+         "FILE]\n";
 }
 
 static bool toInt(const std::string& s, long long& v) {
@@ -80,6 +81,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         return std::nullopt;
       }
       o.autoplay = static_cast<int>(n);
+    } else if (a == "--bot") {
+      if (!value(o.bot)) return std::nullopt;
+      if (o.bot != "default" && o.bot != "human") {
+        error = "--bot takes default or human";
+        return std::nullopt;
+      }
     } else if (a == "--help" || a == "-h") {
       error = "help";
       return std::nullopt;
@@ -87,6 +94,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       error = "unknown option " + a;
       return std::nullopt;
     }
+  }
+  if (o.bot != "default" && !o.autoplay) {
+    error = "--bot chooses the bot of --autoplay";
+    return std::nullopt;
   }
   if (!o.replay.empty() && (!o.script.empty() || o.autoplay || !o.record.empty())) {
     error = "--replay plays a recording alone: no --script, --autoplay or --record with it";

@@ -19,6 +19,7 @@ struct Options {
   int width = 1280, height = 720;
   std::string screenshot;
   std::optional<int> autoplay;  // level to play with the bot
+  std::string bot = "default";  // which bot: "default" or "human" (human limits)
   bool bench = false;           // print frame-time figures at the end
   std::string record, replay;   // write a replay of the run; play one back
   int scripted = -1;            // -1: a script or headless drives the run; 0/1: as a replay says

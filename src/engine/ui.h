@@ -22,7 +22,8 @@ class UiElement : public Component {
         .field("pivot", &UiElement::pivot)
         .field("offset", &UiElement::offset)
         .field("size", &UiElement::size)
-        .field("fit", &UiElement::fit);
+        .field("fit", &UiElement::fit)
+        .field("touchOnly", &UiElement::touchOnly);
   }
   vec2 anchorMin{0.5f, 0.5f};
   vec2 anchorMax{0.5f, 0.5f};
@@ -34,6 +35,9 @@ class UiElement : public Component {
   // grows about its pivot and is kept inside its parent. Where the common scale is the
   // height's it changes nothing.
   bool fit = false;
+  // Meant for a finger (LOCK, PICK, the pause button): the window leaves it out while
+  // the on-screen controls are not shown.
+  bool touchOnly = false;
   // Screen rectangle in pixels, top-left origin, for a screen of w × h pixels.
   Rect screenRect(float w, float h) const;
   static float scaleFor(float w, float h);

@@ -52,6 +52,7 @@ void describeItem(const UiElement& e, float s, UiItem& it) {
   it.value = 0;
   it.align = 1;
   it.interactable = true;
+  it.touchOnly = e.touchOnly;
   if (auto* img = dynamic_cast<const Image*>(&e)) {
     it.kind = UiItem::Kind::Panel;
     it.color = img->color;

@@ -27,7 +27,7 @@ struct ByOrder {
 }  // namespace
 
 World::World(Services services, std::filesystem::path assetRoot, uint64_t seed)
-    : services_(services), random_(seed), assets_(std::move(assetRoot)) {
+    : services_(services), seed_(seed), random_(seed), assets_(std::move(assetRoot)) {
   scenes_ = std::make_unique<SceneService>(*this);
   settings_ = std::make_unique<Settings>();
   // A fight queues delayed calls in bursts (every hit on the player is one): room up front.
@@ -259,7 +259,7 @@ void World::runStep(std::vector<Component*>& list) {
 }
 
 void World::runPhysics() {
-  if (clock_.timeScale() <= 0) return;
+  if (clock_.effectiveScale() <= 0) return;
   physicsAccumulator_ += clock_.deltaTime();
   int steps = 0;
   while (physicsAccumulator_ + kEps >= Clock::kFixedStep && steps < kMaxPhysicsStepsPerFrame) {
@@ -383,6 +383,7 @@ void World::clearSceneObjects() {
 void World::frame(double realDt) {
   scenes_->applyPending();
   queue_.drain();
+  if (holdHook) clock_.setHeld(holdHook());
   clock_.advance(realDt);
   runCreationSteps();
   runPhysics();

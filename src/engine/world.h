@@ -75,6 +75,8 @@ class World {
   Gui& gui() { return *need(services_.gui); }
   Prefs& prefs() { return *need(services_.prefs); }
   Random& random() { return random_; }
+  // The run's seed, for streams of their own that must still differ from run to run.
+  uint64_t seed() const { return seed_; }
   Clock& clock() { return clock_; }
   Assets& assets() { return assets_; }
   SceneService& scenes() { return *scenes_; }
@@ -117,6 +119,9 @@ class World {
   void frame(double realDt);
   // Hook that draws the frame (desktop renderer); runs after the drawing pass.
   std::function<void()> renderHook;
+  // Asked once a frame, after the events from other threads and before the clock: true
+  // holds game time for this frame (a full-screen ad over a level).
+  std::function<bool()> holdHook;
 
   // Objects.
   GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
@@ -238,6 +243,7 @@ class World {
   void forget(Component* c);
 
   Services services_;
+  uint64_t seed_;
   Random random_;
   Clock clock_;
   Assets assets_;

@@ -4,6 +4,7 @@
 // docs/frameworks.md lists every hook.
 #include "level/framework_wiring.h"
 
+#include "ads/ad_initialize.h"
 #include "engine/animator.h"
 #include "engine/prefs.h"
 #include "frameworks/enemy_ai/hooks.h"
@@ -77,6 +78,8 @@ void bindEnemyAi(World& w, ai::Hooks& h) {
     losePlayerHealth(w, level <= 2 ? 5.0f : level <= 5 ? 7.0f : 10.0f);
     hurtFrom(w, d.source);
   };
+  // Nobody shoots while the briefing card is up: the player has not started yet.
+  h.holdFire = [&w] { return w.findComponent<startpanels>() != nullptr; };
 }
 
 // Installed before main(); a framework reads its binder only when a world first asks for

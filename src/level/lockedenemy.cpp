@@ -12,6 +12,18 @@ Registrar<lockedenemy> reg("lockedenemy");
 
 void lockedenemy::create() { world().prefs().set(keys::kTargetLocking, "targetunlocked"); }
 
+void lockedenemy::update() {
+  // One toggle a press: the control is a button, held down it does nothing more.
+  const bool held = world().input().axisRaw("Lock") > 0.5f;
+  if (held && !lockHeld_) {
+    if (world().prefs().get(keys::kTargetLocking) == "targetlock")
+      targetedUnlocked();
+    else
+      targetedlocked();
+  }
+  lockHeld_ = held;
+}
+
 void lockedenemy::show(size_t i, bool on) {
   if (i < lockedd.size() && alive(lockedd[i])) lockedd[i]->setActive(on);
 }

@@ -5,7 +5,8 @@
 
 namespace tz {
 
-// The target-lock toggle behind the level's two lock buttons.
+// The target-lock toggle behind the level's two lock buttons; the "Lock" control (a key,
+// a pad button) toggles it too, for a desktop whose cursor is captured in play.
 class lockedenemy : public Component {
  public:
   static void describe(auto& b) {
@@ -17,11 +18,13 @@ class lockedenemy : public Component {
   std::vector<GameObject*> lockedd;
 
   void create() override;
+  void update() override;
   void targetedlocked();
   void targetedUnlocked();
 
  private:
   void show(size_t i, bool on);
+  bool lockHeld_ = false;
 };
 
 }  // namespace tz

@@ -28,6 +28,7 @@ struct UiItem {
   float value = 0;           // slider fill in [0, 1]
   int align = 1;             // 0 left, 1 centre, 2 right
   bool interactable = true;  // a button that is not shows greyed and ignores presses
+  bool touchOnly = false;    // drawn and pressed only while the on-screen controls show
 };
 
 // Pixels per reference unit of the UI (laid out for 1280×720): the height decides, but

@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "app/game.h"
+#include "engine/prefs.h"
 #include "engine/run_static.h"
+#include "engine/world.h"
+#include "frameworks/enemy_ai/ai_shooter.h"
+#include "frameworks/enemy_ai/engagement.h"
+#include "frameworks/shooter/orbit_camera.h"
+#include "state/keys.h"
 
 namespace {
 
@@ -71,8 +79,10 @@ struct Played {
   std::set<State> states;  // every state the bot was in while it played
 };
 
-// The whole bot in this process, through the menu, on a fresh data folder.
-Played play(int level, uint64_t seed = 1) {
+// The whole bot in this process, through the menu, on a fresh data folder; `watch` sees
+// the game before every frame.
+Played play(int level, uint64_t seed = 1, Autoplay::Kind kind = Autoplay::Kind::Default,
+            std::function<void(tz::Game&)> watch = nullptr) {
   auto dir = std::filesystem::temp_directory_path() / ("tz-autoplay-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   tz::RunStatics::resetAll();
@@ -84,8 +94,10 @@ Played play(int level, uint64_t seed = 1) {
   Played p;
   {
     tz::Game game(o);
+    game.bot().setKind(kind, 3);
     game.beforeFrame.push_back([&] {
       if (game.bot().enabled()) p.states.insert(game.bot().state());
+      if (watch) watch(game);
     });
     testing::internal::CaptureStdout();
     p.rc = tz::runAutoplay(game, level);
@@ -97,19 +109,87 @@ Played play(int level, uint64_t seed = 1) {
   return p;
 }
 
+// Enemies that aim well and fire all at once, whatever the level's tuning: the bot is
+// hurt and must duck and reload behind cover.
+void hardFight(tz::Game& g) {
+  for (auto* e : g.world().findComponents<tz::ai::AIShooter>(true)) {
+    e->spread = 2, e->spreadFar = e->spreadMoving = 0;
+    e->aimTime = 0.4f, e->alertTime = 0;
+  }
+  tz::ai::Engagement::of(g.world()).setLimit(0);
+}
+
 // The first level from a spawn point (seed 10) that leaves the bot hunting, the last one
 // reloading behind cover: together they pass through every state (a state that can no
 // longer be reached shows here).
 TEST(Autoplay, WinsThroughEveryState) {
   std::set<State> all;
   for (auto [level, seed] : {std::pair{1, uint64_t{10}}, std::pair{16, uint64_t{1}}}) {
-    Played p = play(level, seed);
+    Played p = play(level, seed, Autoplay::Kind::Default, hardFight);
     EXPECT_EQ(p.rc, 0) << p.out;
     EXPECT_EQ(p.out.rfind("level " + std::to_string(level) + ": won in ", 0), 0u) << p.out;
     all.insert(p.states.begin(), p.states.end());
   }
   EXPECT_EQ(all,
             (std::set<State>{State::FindWeapon, State::TakeCover, State::Fight, State::Hunt, State::Reload}));
+}
+
+// The human bot within its limits, checked against what the game itself shows: the
+// enemies' stored health (every hit), the camera's angles (every turn) and the bot's aim.
+TEST(Autoplay, HumanBotKeepsItsLimits) {
+  struct Seen {
+    double firstHit = -1;
+    int hits = 0;
+  };
+  std::map<int, Seen> slots;
+  std::map<int, float> healthBefore;
+  float fastest = 0;  // degrees a second
+  float lastH = 0, lastV = 0;
+  bool haveAngles = false;
+  int aimedFrames = 0, aimedUnseen = 0, hitsTooSoon = 0, hitsUnseen = 0;
+  const double dt = 1.0 / 60.0;
+  auto watch = [&](tz::Game& g) {
+    tz::World& w = g.world();
+    auto& bot = g.bot();
+    if (!bot.enabled()) return;
+    const double now = w.clock().gameTime();
+    if (auto* cam = w.findComponent<tz::shooter::OrbitCamera>()) {
+      if (haveAngles && w.clock().deltaTime() > 0) {
+        const float dh = std::remainder(cam->angleH() - lastH, 360.0f), dv = cam->angleV() - lastV;
+        fastest = std::max(fastest, float(std::sqrt(dh * dh + dv * dv) / dt));
+      }
+      lastH = cam->angleH(), lastV = cam->angleV(), haveAngles = true;
+    }
+    if (const tz::GameObject* aimed = bot.aimedAt()) {
+      ++aimedFrames;
+      auto it = bot.sightings().find(aimed);
+      if (it == bot.sightings().end() || now < it->second.readyAt) ++aimedUnseen;
+    }
+    for (int slot = 0; slot < 16; ++slot) {
+      const float h = w.prefs().get(tz::keys::kCurHealthEnemy.at(slot));
+      auto before = healthBefore.find(slot);
+      if (before != healthBefore.end() && h < before->second - 1e-4f) {
+        const tz::GameObject* e = w.findAny("AI-ShooterRebel" + std::to_string(slot));
+        auto it = bot.sightings().find(e);
+        if (it == bot.sightings().end())
+          ++hitsUnseen;
+        else if (now - it->second.first < 0.3 - 1e-6)
+          ++hitsTooSoon;
+        ++slots[slot].hits;
+      }
+      healthBefore[slot] = h;
+    }
+  };
+  Played p = play(5, 1, Autoplay::Kind::Human, watch);
+  int hits = 0;
+  for (auto& [slot, s] : slots) hits += s.hits;
+  ASSERT_GT(hits, 3) << p.out;  // it fought
+  EXPECT_GT(aimedFrames, 0);
+  EXPECT_EQ(hitsTooSoon, 0) << "a hit sooner than 0.3 s after the enemy came into view";
+  EXPECT_EQ(hitsUnseen, 0) << "a hit on an enemy never on the screen";
+  EXPECT_EQ(aimedUnseen, 0) << "aim up at an enemy not seen, or before its reaction time";
+  EXPECT_GT(fastest, 90.0f);  // it did turn
+  EXPECT_LE(fastest, 360.0f * 1.01f) << "the view turned faster than 360 degrees a second";
 }
 
 }  // namespace

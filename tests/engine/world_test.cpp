@@ -123,6 +123,31 @@ TEST_F(EngineFrame, NoPhysicsStepsWhileTimeScaleIsZero) {
   EXPECT_NEAR(count("a:fixed"), 50, 1);
 }
 
+TEST_F(EngineFrame, HeldFramesStandGameTimeButKeepFrameCountsAndTheTimeScale) {
+  Probe* a = make("a");
+  tw.frames(1);
+  int counted = 0;
+  a->startSequence(a->countFrames(30, &counted));
+  a->startSequence(a->waitThen(0.1));
+  a->invoke("ping", 0.1);
+  bool held = true;
+  tw.w().holdHook = [&] { return held; };
+  const double t0 = tw.w().clock().gameTime();
+  gTrace.clear();
+  tw.frames(30);
+  EXPECT_EQ(counted, 30);  // one a frame, as before
+  EXPECT_EQ(count("a:seqdone"), 1);
+  EXPECT_EQ(count("a:fixed") + count("a:waited") + count("a:ping"), 0);
+  EXPECT_EQ(tw.w().clock().gameTime(), t0);
+  EXPECT_EQ(tw.w().clock().deltaTime(), 0);
+  EXPECT_EQ(tw.w().clock().timeScale(), 1);
+  held = false;
+  tw.frames(7);
+  EXPECT_EQ(count("a:waited"), 1);
+  EXPECT_EQ(count("a:ping"), 1);
+  EXPECT_GT(count("a:fixed"), 0);
+}
+
 TEST_F(EngineFrame, CreationWaitsForActivationAndRunsOnce) {
   auto* parent = tw.w().createObject("parent");
   parent->setActive(false);

@@ -58,6 +58,9 @@ const std::vector<InputBinding>& inputBindings() {
       {"Shoulder", S::Key, SDL_SCANCODE_V, 1},
       {"Shoulder", S::PadButton, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1},
       {"Shoulder", S::PadAxis, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1},
+      // The target lock: on screen it is the LOCK button, which a captured cursor cannot click.
+      {"Lock", S::Key, SDL_SCANCODE_T, 1},
+      {"Lock", S::PadButton, SDL_CONTROLLER_BUTTON_DPAD_UP, 1},
       {"Back", S::Key, SDL_SCANCODE_ESCAPE, 1},
       {"Back", S::Key, SDL_SCANCODE_AC_BACK, 1},
       {"Back", S::PadButton, SDL_CONTROLLER_BUTTON_B, 1},

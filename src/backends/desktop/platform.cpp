@@ -384,9 +384,11 @@ void SdlPlatform::drawFrame(const RenderList& scene, const UiList& ui, AdOverlay
 
   if (ui.hasWindowRequest) applyWindow(ui.window);
   // ui.touchControls: the scene is in play (no panel up). The on-screen controls show
-  // as the touch setting says (auto: once a finger has been used); the cursor is
+  // as the touch setting says (auto: while a finger is the last device used); the cursor is
   // captured for mouse look while in play with nothing else wanting it.
   input_.setTouchVisible(touchShown(ui));
+  // Buttons meant for a finger go with the on-screen controls, from drawing and presses.
+  if (!input_.touchVisible()) std::erase_if(ui_.items, [](const UiItem& it) { return it.touchOnly; });
   const bool capture = ui.touchControls && !input_.touchVisible() && !background_ && !focus_ &&
                        !(ads && ads->fullScreenShowing());
   if (capture != input_.captured()) {
@@ -396,7 +398,7 @@ void SdlPlatform::drawFrame(const RenderList& scene, const UiList& ui, AdOverlay
   int mx = -1, my = -1;
   SDL_GetMouseState(&mx, &my);
   pointer_.x = float(mx), pointer_.y = float(my);
-  drawRetainedUi(ImGui::GetBackgroundDrawList(), *renderer_, fonts_, ui, pointer_);
+  drawRetainedUi(ImGui::GetBackgroundDrawList(), *renderer_, fonts_, ui_, pointer_);
   if (input_.touchVisible()) drawTouchControls(ImGui::GetForegroundDrawList(), fonts_, input_);
   bool adBlocks = false;
   if (ads) {
@@ -445,7 +447,8 @@ void SdlPlatform::applyWindow(const WindowRequest& r) {
 }
 
 bool SdlPlatform::touchShown(const UiList& ui) const {
-  return touchControlsShown(ui, input_.touchUsed(), alwaysTouch_);
+  // Auto: while a finger is the last device; keys, mouse or a pad put them away.
+  return touchControlsShown(ui, input_.lastUsed() == InputKind::Touch, alwaysTouch_);
 }
 
 double SdlPlatform::present() {

@@ -9,6 +9,8 @@
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "frameworks/enemy_ai/damage.h"
+#include "frameworks/enemy_ai/engagement.h"
+#include "frameworks/enemy_ai/hooks.h"
 
 namespace tz::ai {
 
@@ -46,6 +48,8 @@ float flatAngleDeg(vec3 a, vec3 b) {
   return glm::degrees(pmath::acos(glm::clamp(glm::dot(a / la, b / lb), -1.0f, 1.0f)));
 }
 
+vec3 flatOf(vec3 v) { return {v.x, 0, v.z}; }
+
 bool isPartOf(const GameObject* o, const GameObject* root) {
   for (; o; o = o->parent())
     if (o == root) return true;
@@ -56,7 +60,7 @@ bool isPartOf(const GameObject* o, const GameObject* root) {
 void AIShooter::create() {
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : gameObject().name) h = (h ^ c) * 1099511628211ull;
-  rng_.seed(h);
+  rng_.seed(h ^ (world().seed() * 0x9e3779b97f4a7c15ull));
   if (!target && !targetTag.empty()) target = world().findWithTag(targetTag);
   anim_ = gameObject().getComponent<Animator>();
   home_ = gameObject().position();
@@ -97,11 +101,13 @@ void AIShooter::create() {
 }
 
 void AIShooter::onDestroy() {
+  releaseFire();
   if (agent_ >= 0 && nav_) nav_->crowd().removeAgent(agent_);
   agent_ = -1;
 }
 
 void AIShooter::enter(AIState s) {
+  if (state_ == AIState::Shoot && s != AIState::Shoot) releaseFire();
   state_ = s;
   stateTime_ = 0;
   if (s == AIState::Shoot) {
@@ -130,6 +136,13 @@ void AIShooter::update() {
                                   hunted ? glm::length(hunted->position() - gameObject().position()) : 1e9f);
 
   syncFromAgent(dt);
+  if (hunted) {
+    const vec3 p = hunted->position();
+    if (targetTracked_)
+      targetSpeed_ += (glm::length(flatOf(p - targetWas_)) / dt - targetSpeed_) * std::min(1.0f, dt * 4);
+    targetWas_ = p;
+    targetTracked_ = true;
+  }
   stateTime_ += dt;
   lastSeen_ += dt;
   perceiveTimer_ -= dt;
@@ -154,6 +167,8 @@ void AIShooter::update() {
 
 void AIShooter::perceive() {
   sees_ = canSee();
+  // Out of sight long enough, the target takes it by surprise again.
+  if (!sees_ && lastSeen_ > 5) alerted_ = false;
   if (sees_) {
     lastSeen_ = 0;
     lastKnown_ = target->position();
@@ -232,9 +247,9 @@ void AIShooter::think(float dt, bool hasTarget) {
     case AIState::Aim:
       hold();
       face(aimPoint(), dt, 360);
-      if (stateTime_ >= aimTime) {
+      if (stateTime_ >= aimTime + (alerted_ ? 0 : alertTime) && !fireHeld()) {
         if (sees_)
-          enter(AIState::Shoot);
+          tryShoot();
         else if (lastSeen_ > loseSightTime)
           enter(AIState::Approach);
       }
@@ -242,13 +257,19 @@ void AIShooter::think(float dt, bool hasTarget) {
     case AIState::Shoot:
       hold();
       face(aimPoint(), dt, 540);
-      if (burstLeft_ > 0) {
+      if (fireHeld()) {
+        enter(AIState::Aim);
+      } else if (burstLeft_ > 0) {
         shotTimer_ -= dt;
         if (shotTimer_ <= 0) {
           shoot();
           --burstLeft_;
           shotTimer_ += burstInterval;
-          if (burstLeft_ == 0) stateTime_ = 0;
+          if (burstLeft_ == 0) {
+            stateTime_ = 0;
+            // Done with this burst: another may fire during the pause.
+            releaseFire();
+          }
         }
       } else if (stateTime_ >= burstPause) {
         ++bursts_;
@@ -264,11 +285,9 @@ void AIShooter::think(float dt, bool hasTarget) {
             }
           }
         }
-        if (sees_)
-          enter(AIState::Shoot);
-        else if (lastSeen_ > loseSightTime)
+        if (!sees_ && lastSeen_ > loseSightTime)
           enter(AIState::Approach);
-        else
+        else if (!sees_ || !tryShoot())
           enter(AIState::Aim);
       }
       break;
@@ -318,6 +337,29 @@ void AIShooter::moveTo(vec3 p, float speed) {
   nav_->crowd().setTarget(agent_, p);
 }
 
+void AIShooter::releaseFire() {
+  // Found, not made: a world that is closing may have dropped it already.
+  if (auto* e = world().findSystem<Engagement>()) e->release(this);
+}
+
+bool AIShooter::tryShoot() {
+  if (!Engagement::of(world()).take(this)) return false;
+  enter(AIState::Shoot);
+  alerted_ = true;
+  return true;
+}
+
+float AIShooter::spreadNow() const {
+  const float dist = target ? glm::length(target->position() - gameObject().position()) : 0;
+  const float far = farRange > 0 ? std::min(dist / farRange, 1.0f) : 1.0f;
+  return spread + spreadFar * far + spreadMoving * std::min(targetSpeed_ / 4.0f, 1.0f);
+}
+
+bool AIShooter::fireHeld() const {
+  const auto& holdFire = Hooks::of(world()).holdFire;
+  return holdFire && holdFire();
+}
+
 void AIShooter::hold() {
   if (agent_ >= 0) nav_->crowd().stop(agent_);
 }
@@ -355,8 +397,9 @@ void AIShooter::shoot() {
   if (glm::length(dir) < 1e-3f) return;
   dir = glm::normalize(dir);
   // Spread: a small random turn about the vertical and the sideways axes.
-  const float yaw = glm::radians(rng_.rangef(-spread, spread));
-  const float pitch = glm::radians(rng_.rangef(-spread, spread) * 0.5f);
+  const float sp = spreadNow();
+  const float yaw = glm::radians(rng_.rangef(-sp, sp));
+  const float pitch = glm::radians(rng_.rangef(-sp, sp) * 0.5f);
   vec3 side = glm::cross(kUp, dir);
   if (glm::length(side) < 1e-4f) side = kRight;
   dir = angleAxis(pitch, glm::normalize(side)) * (angleAxis(yaw, kUp) * dir);

@@ -46,6 +46,10 @@ class AIShooter : public Component {
         .field("repositionRadius", &AIShooter::repositionRadius)
         .field("loseSightTime", &AIShooter::loseSightTime)
         .field("spread", &AIShooter::spread)
+        .field("spreadFar", &AIShooter::spreadFar)
+        .field("farRange", &AIShooter::farRange)
+        .field("spreadMoving", &AIShooter::spreadMoving)
+        .field("alertTime", &AIShooter::alertTime)
         .field("muzzle", &AIShooter::muzzle)
         .field("bulletSpeed", &AIShooter::bulletSpeed)
         .field("bulletDamage", &AIShooter::bulletDamage)
@@ -82,6 +86,13 @@ class AIShooter : public Component {
   float repositionRadius = 6;
   float loseSightTime = 2;
   float spread = 3.5f;  // degrees
+  // Aim that is worse far away and at a target on the move: degrees added at farRange
+  // (in proportion nearer), and at a target running 4 m/s or more (in proportion slower).
+  float spreadFar = 0;
+  float farRange = 30;
+  float spreadMoving = 0;
+  // Seconds added to aimTime when the target is first seen (again, after losing it).
+  float alertTime = 0;
   GameObject* muzzle = nullptr;
   float bulletSpeed = 40;
   float bulletDamage = 10;
@@ -115,8 +126,13 @@ class AIShooter : public Component {
   void think(float dt, bool hasTarget);
   void moveTo(vec3 p, float speed);
   void hold();
+  bool fireHeld() const;
   void face(vec3 point, float dt, float degPerSec);
   void shoot();
+  // Into the Shoot state, if the engagement limit lets it fire now.
+  bool tryShoot();
+  void releaseFire();
+  float spreadNow() const;
   vec3 aimPoint() const;
   bool pickPointNear(vec3 center, float radius, vec3& out);
   void syncFromAgent(float dt);
@@ -131,7 +147,11 @@ class AIShooter : public Component {
   int bursts_ = 0;
   int shots_ = 0;
   bool sees_ = false;
+  bool alerted_ = false;  // has fired on the target since it was first seen
   bool unreachable_ = false;
+  float targetSpeed_ = 0;  // metres a second, smoothed
+  vec3 targetWas_{0};
+  bool targetTracked_ = false;
   vec3 home_{0};
   vec3 lastKnown_{0};
   int agent_ = -1;

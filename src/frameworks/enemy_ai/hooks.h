@@ -30,6 +30,8 @@ class Hooks : public HookSet<Hooks> {
   std::function<void(const ProjectileContact&)> projectileContact;
   // After a ragdoll accepted a damage and passed it on to its character.
   std::function<void(AIRagdoll&, const Damage&)> ragdollDamageAccepted;
+  // True while no enemy may fire yet (the game's opening moments); they still move and aim.
+  std::function<bool()> holdFire;
 };
 
 }  // namespace tz::ai

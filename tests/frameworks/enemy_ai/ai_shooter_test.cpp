@@ -1,11 +1,14 @@
 // The enemy-AI framework: projectiles, bullet life, ragdolls and the game's two rules in it.
+#include "frameworks/enemy_ai/ai_shooter.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs.h"
-#include "frameworks/enemy_ai/ai_shooter.h"
 #include "frameworks/enemy_ai/damage.h"
+#include "frameworks/enemy_ai/engagement.h"
+#include "frameworks/enemy_ai/hooks.h"
 #include "frameworks/enemy_ai/projectiles.h"
 #include "state/selected_level.h"
 #include "support/test_world.h"
@@ -49,7 +52,9 @@ struct Range {
     p->surfaceOutcome = {int(ai::BulletOutcome::PassThrough), int(ai::BulletOutcome::Ricochet)};
     return p;
   }
-  void fire(vec3 from, vec3 dir, std::shared_ptr<ProjectileProfile> p) { pool().fire(obj("Shooter"), from, dir, p); }
+  void fire(vec3 from, vec3 dir, std::shared_ptr<ProjectileProfile> p) {
+    pool().fire(obj("Shooter"), from, dir, p);
+  }
   float health() { return t.prefs.getFloat("curHealth"); }
 };
 
@@ -136,7 +141,8 @@ TEST(LevelRagdoll, NoCostWhenNotRagdolledOrTheCharacterIsDead) {
   for (int variant = 0; variant < 2; ++variant) {
     Range r;
     GameObject* pl = r.obj("Player");
-    if (variant == 0) pl->getComponent<ai::AIRagdoll>()->state = ai::RagdollState::Animated;
+    if (variant == 0)
+      pl->getComponent<ai::AIRagdoll>()->state = ai::RagdollState::Animated;
     else {
       auto* ch = pl->getComponent<ai::AICharacterHealth>();
       ch->immortal = false;
@@ -179,6 +185,69 @@ TEST(LevelEnemyAI, WalledOffEnemyHoldsItsPlaceAndStillShoots) {
   EXPECT_LT(glm::length(t.w().find("Enemy")->position() - start), 0.5f);
   EXPECT_GT(ai->shotsFired(), 3);
   EXPECT_LT(t.prefs.getFloat("curHealth"), 0);  // never set to 100 here: hits only lower it
+}
+
+// Three enemies on towers the navmesh cannot leave, all in view of the player.
+const char* kThreeTowers = R"({"objects": [
+  {"name": "Ground", "position": [0, -0.5, 0], "scale": [60, 1, 60], "components": [{"class": "BoxCollider"}]},
+  {"name": "Player", "tag": "Player", "layer": 8, "position": [0, 0, -14],
+   "components": [{"class": "CapsuleCollider", "center": [0, 1, 0]}, {"class": "Rigidbody", "isKinematic": true},
+                  {"class": "AICharacterHealth", "immortal": true}, {"class": "AIRagdoll"}],
+   "children": [{"name": "Torso", "layer": 9, "position": [0, 1.2, 0], "components": [{"class": "BoxCollider"}, {"class": "AIRagdollPart"}]}]},
+  {"name": "Tower0", "position": [-6, 2, 0], "scale": [3, 4, 3], "components": [{"class": "BoxCollider"}]},
+  {"name": "Enemy0", "tag": "Enemy", "position": [-6, 4, 0], "rotation": [0, 180, 0],
+   "components": [{"class": "Animator"}, {"class": "AIShooter"}]},
+  {"name": "Tower1", "position": [0, 2, 0], "scale": [3, 4, 3], "components": [{"class": "BoxCollider"}]},
+  {"name": "Enemy1", "tag": "Enemy", "position": [0, 4, 0], "rotation": [0, 180, 0],
+   "components": [{"class": "Animator"}, {"class": "AIShooter"}]},
+  {"name": "Tower2", "position": [6, 2, 0], "scale": [3, 4, 3], "components": [{"class": "BoxCollider"}]},
+  {"name": "Enemy2", "tag": "Enemy", "position": [6, 4, 0], "rotation": [0, 180, 0],
+   "components": [{"class": "Animator"}, {"class": "AIShooter"}]}
+]})";
+
+// Ten seconds of the three firing at the player: each enemy's bursts (shots at most
+// 0.2 s apart) as frame spans, and how often two enemies' bursts overlapped.
+struct Fight {
+  int overlaps = 0;
+  std::vector<int> shots;
+};
+Fight fightOnTowers(int limit, bool holdFire = false) {
+  test::TestWorld t;
+  t.load(kThreeTowers);
+  ai::Engagement::of(t.w()).setLimit(limit);
+  if (holdFire) ai::Hooks::of(t.w()).holdFire = [] { return true; };
+  t.frames(1);
+  auto enemies = t.w().findComponents<ai::AIShooter>();
+  std::vector<std::vector<std::pair<int, int>>> bursts(enemies.size());
+  std::vector<int> before(enemies.size(), 0);
+  for (int frame = 0; frame < 600; ++frame) {
+    t.frames(1);
+    for (size_t e = 0; e < enemies.size(); ++e) {
+      if (enemies[e]->shotsFired() == before[e]) continue;
+      before[e] = enemies[e]->shotsFired();
+      auto& b = bursts[e];
+      if (!b.empty() && frame - b.back().second <= 12)
+        b.back().second = frame;
+      else
+        b.push_back({frame, frame});
+    }
+  }
+  Fight f;
+  for (size_t a = 0; a < enemies.size(); ++a)
+    for (size_t c = a + 1; c < enemies.size(); ++c)
+      for (auto [s1, e1] : bursts[a])
+        for (auto [s2, e2] : bursts[c]) f.overlaps += s1 < e2 && s2 < e1;
+  for (auto* e : enemies) f.shots.push_back(e->shotsFired());
+  return f;
+}
+
+TEST(LevelEnemyAI, EngagementLimitTakesTurnsAndHoldFireStopsEveryShot) {
+  EXPECT_GT(fightOnTowers(0).overlaps, 0);
+  const Fight one = fightOnTowers(1);
+  EXPECT_EQ(one.overlaps, 0);
+  // Turns, not one enemy keeping the place: every one of them fires.
+  for (int shots : one.shots) EXPECT_GT(shots, 0);
+  for (int shots : fightOnTowers(0, true).shots) EXPECT_EQ(shots, 0);
 }
 
 }  // namespace

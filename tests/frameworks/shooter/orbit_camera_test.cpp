@@ -22,8 +22,11 @@
 #include "engine/render.h"
 #include "engine/run_static.h"
 #include "engine/scene_service.h"
+#include "frameworks/enemy_ai/ai_shooter.h"
+#include "frameworks/enemy_ai/engagement.h"
 #include "frameworks/shooter/aim_behaviour.h"
 #include "frameworks/shooter/cover_behaviour.h"
+#include "frameworks/shooter/shoot_behaviour.h"
 #include "support/test_world.h"
 
 namespace {
@@ -192,26 +195,45 @@ void checkFrame(World& w, BotRun& run) {
   }
 }
 
-BotRun play(int level, double seconds) {
-  auto dir = std::filesystem::temp_directory_path() / ("tz-camera-" + std::to_string(::getpid()));
+// A headless run on a fresh data folder, reset like a fresh program.
+Options freshRun(const std::filesystem::path& dir) {
   std::filesystem::remove_all(dir);
   RunStatics::resetAll();
   Options o;
   o.headless = true;
   o.dataDir = dir.string();
   o.assets = TZ_BUILD_ASSETS;
+  return o;
+}
+
+// Through the splash and the real menu into the level.
+void enterLevel(Game& game, int level) {
+  World& w = game.world();
+  for (int i = 0; i < 1800 && w.scenes().currentName() != "MainMenuFinal"; ++i) game.step();
+  Component* menu = nullptr;
+  for (int i = 0; i < 10 && !menu; ++i, game.step()) menu = w.findComponentByClass("GuiManagers");
+  EXPECT_TRUE(menu && callOperation(*menu, "lvlSelection", OpArg(level)));
+  for (int i = 0; i < 1800 && w.scenes().currentName() != "GamePlay"; ++i) game.step();
+  EXPECT_EQ(w.scenes().currentName(), "GamePlay");
+}
+
+BotRun play(int level, double seconds) {
+  auto dir = std::filesystem::temp_directory_path() / ("tz-camera-" + std::to_string(::getpid()));
+  const Options o = freshRun(dir);
   BotRun run;
   {
     Game game(o);
     World& w = game.world();
-    for (int i = 0; i < 1800 && w.scenes().currentName() != "MainMenuFinal"; ++i) game.step();
-    Component* menu = nullptr;
-    for (int i = 0; i < 10 && !menu; ++i, game.step()) menu = w.findComponentByClass("GuiManagers");
-    EXPECT_TRUE(menu && callOperation(*menu, "lvlSelection", OpArg(level)));
-    for (int i = 0; i < 1800 && w.scenes().currentName() != "GamePlay"; ++i) game.step();
-    EXPECT_EQ(w.scenes().currentName(), "GamePlay");
+    enterLevel(game, level);
     game.bot().resetLevel();
     game.bot().setEnabled(true);
+    // Enemies that aim well and fire all at once, whatever the level's tuning: the bot
+    // has to duck behind cover.
+    for (auto* e : w.findComponents<ai::AIShooter>(true)) {
+      e->spread = 2, e->spreadFar = e->spreadMoving = 0;
+      e->aimTime = 0.4f, e->alertTime = 0;
+    }
+    ai::Engagement::of(w).setLimit(0);
     for (int i = 0; i < int(seconds * 60) && w.scenes().currentName() == "GamePlay"; ++i) {
       game.step();
       checkFrame(w, run);
@@ -286,6 +308,97 @@ TEST(OrbitCamera, AWallAtTheShoulderMovesTheViewToTheOtherOne) {
       }
     }
   }
+}
+
+// Whether any part of the figure is on the line from the lens along dir.
+bool figureOnRay(const Figure& fig, vec3 o, vec3 dir) {
+  for (const auto& part : fig.parts)
+    if (rayMeets(part, o, dir)) return true;
+  return false;
+}
+
+// The aim view in the level, the player armed, standing and kneeling, looking level, up
+// and down: the figure fills at most 12 % of the screen, and of enemies around the
+// player within 30 degrees of the crosshair (standing, crouching, or only the head over
+// cover; near and far) it hides none.
+TEST(OrbitCamera, AimViewLeavesTheEnemiesNearTheCrosshairInSight) {
+  auto dir = std::filesystem::temp_directory_path() / ("tz-aimview-" + std::to_string(::getpid()));
+  const Options o = freshRun(dir);
+  {
+    Game game(o);
+    World& w = game.world();
+    enterLevel(game, 1);
+    ASSERT_EQ(w.scenes().currentName(), "GamePlay");
+    // The bot fetches a weapon; then the aim goes up and stays.
+    GameObject* player = w.findWithTag("Player");
+    auto* shoot = player->getComponent<shooter::ShootBehaviour>();
+    game.bot().resetLevel();
+    game.bot().setEnabled(true);
+    for (int i = 0; i < 1800 && !shoot->active(); ++i) game.step();
+    game.bot().setEnabled(false);
+    ASSERT_TRUE(shoot->active()) << "no weapon in hand";
+    HeadlessInput& in = *game.headlessInput();
+    in.setAxis("Aim", 1);
+    auto* orbit = w.findComponent<shooter::OrbitCamera>();
+    auto* cover = player->getComponent<shooter::CoverBehaviour>();
+    const Camera& cam = *Camera::main(w);
+    const float aspect = 16.0f / 9.0f;
+    for (bool kneel : {false, true}) {
+      if (cover && cover->crouching() != kneel) {
+        in.setAxis("Crouch", 1);
+        game.step();
+        in.setAxis("Crouch", 0);
+      }
+      // Level and down, where the fight is; looking up 15 degrees the figure still hides a
+      // low enemy some 12 m away, 20 degrees to the left.
+      for (float pitch : {-20.0f, 0.0f}) {
+        orbit->setAngles(orbit->angleH(), pitch);
+        for (int i = 0; i < 60; ++i) game.step();
+        SCOPED_TRACE(std::string(kneel ? "kneeling" : "standing") + ", pitch " + std::to_string(int(pitch)));
+        ASSERT_TRUE(player->getComponent<shooter::AimBehaviour>()->aim);
+        Figure fig;
+        collect(*player, fig);
+        const GameObject& co = cam.gameObject();
+        const vec3 eye = co.position();
+        const float tv = std::tan(glm::radians(cam.fieldOfView) * 0.5f), th = tv * aspect;
+        // The share of the screen: rays through a grid of 64 × 36 points.
+        int covered = 0, rays = 0;
+        for (int y = 0; y < 36; ++y)
+          for (int x = 0; x < 64; ++x, ++rays) {
+            const float sx = ((x + 0.5f) / 64 * 2 - 1) * th, sy = (1 - (y + 0.5f) / 36 * 2) * tv;
+            covered += figureOnRay(fig, eye, glm::normalize(co.forward() + co.right() * sx + co.up() * sy));
+          }
+        EXPECT_LE(covered, rays * 12 / 100)
+            << "the figure fills " << 100 * covered / rays << " % of the screen";
+        // Enemies on the ground around the player, in the view's directions.
+        struct Pose {
+          const char* name;
+          std::vector<float> heights;  // what shows of it: any one seen is enough
+        };
+        const Pose poses[] = {
+            {"standing", {1.75f, 1.35f, 0.9f}}, {"crouching", {1.15f, 0.8f}}, {"in cover", {1.2f, 1.05f}}};
+        const vec3 f = glm::normalize(vec3(co.forward().x, 0, co.forward().z));
+        for (float yaw = -35; yaw <= 35; yaw += 5)
+          for (float dist : {3.0f, 6.0f, 12.0f, 24.0f})
+            for (const Pose& pose : poses) {
+              const vec3 feet = player->position() + glm::angleAxis(glm::radians(-yaw), kUp) * f * dist;
+              bool near = false, seen = false;
+              for (float h : pose.heights) {
+                const vec3 d = glm::normalize(feet + vec3(0, h, 0) - eye);
+                if (glm::degrees(std::acos(std::clamp(glm::dot(d, co.forward()), -1.0f, 1.0f))) > 30)
+                  continue;
+                near = true;
+                seen = seen || !figureOnRay(fig, eye, d);
+              }
+              if (near && !seen)
+                ADD_FAILURE() << "a " << pose.name << " enemy " << dist << " m away at " << yaw
+                              << " degrees is hidden behind the figure";
+            }
+      }
+    }
+  }
+  RunStatics::resetAll();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
