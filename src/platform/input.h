@@ -15,6 +15,8 @@ class Input {
   virtual float axis(const std::string& name) const = 0;
   // True during the one frame in which the back key went down.
   virtual bool backPressed() const = 0;
+  // True during the first frame after the app was away (hidden, or without focus).
+  virtual bool cameBack() const { return false; }
   // A raw (unsmoothed) value, for controls that are buttons.
   virtual float axisRaw(const std::string& name) const { return axis(name); }
   // Camera look delta of this frame in degrees (mouse, touch drag, right stick).

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/pref_key.h"
+#include "platform/audio.h"
 
 namespace tz {
 
@@ -37,8 +38,8 @@ std::string settingText(const SettingSpec& s, float v);
 // Every setting back to its default (stored, so a restart keeps the reset).
 void resetSettings(Prefs& p);
 
-// What the mixer applies: master × music, master × effects.
-float musicGain(const Prefs& p);
-float effectsGain(const Prefs& p);
+// What the mixer applies: the master over the buses; ambience and the interface follow
+// the effects volume.
+MixLevels mixLevels(const Prefs& p);
 
 }  // namespace tz
