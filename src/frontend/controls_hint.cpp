@@ -30,6 +30,11 @@ void ControlsHint::create() {
 
 void ControlsHint::update() {
   if (!label) return;
+  if (alive(after) && after->activeInHierarchy()) {
+    label->enabled = false;
+    written_ = false;
+    return;
+  }
   const Prefs& p = world().prefs();
   const bool touchOn = p.has(platform_keys::kTouchControls) && p.get(platform_keys::kTouchControls) == 1;
   const InputKind kind = touchOn ? InputKind::Touch : world().input().lastUsed();

@@ -72,6 +72,11 @@ void Walkthrough::update() {
     return;
   }
   if (step_ == Step::Done) return;
+  if (alive(after) && after->activeInHierarchy()) {
+    show(step_, {});
+    showObject(marker, false);
+    return;
+  }
   const bool touchOn = p.has(platform_keys::kTouchControls) && p.get(platform_keys::kTouchControls) == 1;
   device_ = touchOn ? InputKind::Touch : world().input().lastUsed();
 
@@ -97,7 +102,7 @@ void Walkthrough::update() {
   const int left = p.get(keys::kEnemyCounterZ);
   if (left != shownCount_) {
     shownCount_ = left;
-    show(Step::Enemies, std::to_string(left) + enemiesLeft);
+    show(Step::Enemies, enemiesLeft + std::to_string(left));
   }
   if (world().clock().gameTime() - enemiesAt_ >= enemiesFor) show(Step::Done, {});
 }
@@ -122,7 +127,7 @@ void Walkthrough::placeMarker() {
     return;
   }
   GameObject& co = cam->gameObject();
-  constexpr float kAbove = 0.9f;  // metres over the weapon
+  constexpr float kAbove = 0.55f;  // metres over the weapon
   const vec3 v =
       glm::inverse(co.rotation()) * (nearest->gameObject().position() + vec3(0, kAbove, 0) - co.position());
   if (v.z < cam->nearClip) {

@@ -27,6 +27,7 @@ class Walkthrough : public Component {
         .field("shooter", &Walkthrough::shooter)
         .field("pickHud", &Walkthrough::pickHud)
         .field("level", &Walkthrough::level)
+        .field("after", &Walkthrough::after)
         .field("walk", &Walkthrough::walk)
         .field("pickKeys", &Walkthrough::pickKeys)
         .field("pickTouch", &Walkthrough::pickTouch)
@@ -43,8 +44,9 @@ class Walkthrough : public Component {
   shooter::ShootBehaviour* shooter = nullptr;
   GameObject* pickHud = nullptr;  // shown while a weapon is in reach
   int level = 1;
+  GameObject* after = nullptr;  // the prompts wait until it is gone (the briefing card)
   std::string walk, pickKeys, pickTouch, pickPad, aimKeys, aimTouch, aimPad;
-  std::string enemiesLeft;  // after the count: "3" + this
+  std::string enemiesLeft;  // followed by the count
   float enemiesFor = 6;     // game seconds the count shows
 
   enum class Step { Off, Walk, Pick, Aim, Enemies, Done };
