@@ -30,14 +30,16 @@ void ControlsHint::create() {
 
 void ControlsHint::update() {
   if (!label) return;
+  const Prefs& p = world().prefs();
+  const bool touchOn = p.has(platform_keys::kTouchControls) && p.get(platform_keys::kTouchControls) == 1;
+  const InputKind kind = touchOn ? InputKind::Touch : world().input().lastUsed();
   if (alive(after) && after->activeInHierarchy()) {
+    // Kept up to date, its time starting only once it shows.
+    if (label->text != textFor(kind)) label->text = textFor(kind);
     label->enabled = false;
     written_ = false;
     return;
   }
-  const Prefs& p = world().prefs();
-  const bool touchOn = p.has(platform_keys::kTouchControls) && p.get(platform_keys::kTouchControls) == 1;
-  const InputKind kind = touchOn ? InputKind::Touch : world().input().lastUsed();
   const double now = world().clock().gameTime();
   if (!written_ || kind != shown_) {
     shown_ = kind;
