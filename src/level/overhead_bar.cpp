@@ -9,6 +9,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "platform/ui_list.h"
 
 namespace tz {
 
@@ -84,11 +85,13 @@ void OverheadBar::lateUpdate() {
     el->enabled = false;
     return;
   }
-  // Centre-anchored offsets in reference units: the screen is 720 units high whatever
-  // its width, so the aspect ratio cancels out.
+  // Centre-anchored offsets in reference units: half the screen's height in pixels over
+  // the UI's scale, which on a tall screen follows the width.
   const float t = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+  const float w = float(world().gui().screenWidth()), h = float(world().gui().screenHeight());
+  const float half = h * 0.5f / uiScale(w, h);
   el->anchorMin = el->anchorMax = vec2(0.5f, 0.5f);
-  el->offset = vec2(p.x / (p.z * t) * 360.0f, -p.y / (p.z * t) * 360.0f);
+  el->offset = vec2(p.x / (p.z * t) * half, -p.y / (p.z * t) * half);
   // Nearer figures get longer bars, within limits so far ones stay readable.
   el->size = baseSize_ * std::clamp(12.0f / p.z, 0.5f, 1.3f);
   el->enabled = true;

@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "frameworks/shooter/interactive_weapon.h"
 #include "frameworks/shooter/shoot_behaviour.h"
+#include "platform/ui_list.h"
 #include "state/keys.h"
 #include "state/platform_keys.h"
 #include "state/platform_settings.h"
@@ -134,10 +135,13 @@ void Walkthrough::placeMarker() {
     showObject(marker, false);
     return;
   }
-  // Centre-anchored reference units: 720 high whatever the width (as the overhead bars).
+  // Centre-anchored offsets in reference units: half the screen's height in pixels over
+  // the UI's scale, which on a tall screen follows the width.
   const float t = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+  const float w = float(world().gui().screenWidth()), h = float(world().gui().screenHeight());
+  const float half = h * 0.5f / uiScale(w, h);
   marker->anchorMin = marker->anchorMax = vec2(0.5f, 0.5f);
-  marker->offset = vec2(v.x / (v.z * t) * 360.0f, -v.y / (v.z * t) * 360.0f);
+  marker->offset = vec2(v.x / (v.z * t) * half, -v.y / (v.z * t) * half);
   showObject(marker, true);
 }
 
