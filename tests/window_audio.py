@@ -38,7 +38,7 @@ def record(script, store=None):
         run([binary, "--headless", "--data-dir", data, "--script", store])
     env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=out)
     r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x720x24", binary, "--data-dir", data,
-                        "--script", script], env=env, cwd=os.path.dirname(here),
+                        "--size", "640x360", "--script", script], env=env, cwd=os.path.dirname(here),
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if r.returncode != 0:
         sys.exit(f"{script}: exit {r.returncode}\n{r.stdout}")
