@@ -10,7 +10,7 @@
 #include "engine/world.h"
 #include "frameworks/shooter/interactive_weapon.h"
 #include "frameworks/shooter/shoot_behaviour.h"
-#include "platform/ui_list.h"
+#include "level/overhead_bar.h"
 #include "state/keys.h"
 #include "state/platform_keys.h"
 #include "state/platform_settings.h"
@@ -36,19 +36,6 @@ void Walkthrough::create() {
     return;
   weapons_ = world().findComponents<shooter::InteractiveWeapon>(true);
   step_ = Step::Walk;
-}
-
-const std::string& Walkthrough::forDevice(const std::string& keys, const std::string& touch,
-                                          const std::string& pad) const {
-  switch (device_) {
-    case InputKind::Touch:
-      return touch;
-    case InputKind::Pad:
-      return pad;
-    case InputKind::MouseKeys:
-      break;
-  }
-  return keys;
 }
 
 void Walkthrough::show(Step s, const std::string& text) {
@@ -78,13 +65,12 @@ void Walkthrough::update() {
     showObject(marker, false);
     return;
   }
-  const bool touchOn = p.has(platform_keys::kTouchControls) && p.get(platform_keys::kTouchControls) == 1;
-  device_ = touchOn ? InputKind::Touch : world().input().lastUsed();
+  const InputKind device = hintDevice(p, world().input());
 
   const bool armed = shooter && shooter->active();
   if (!armed) {
     const bool inReach = pickHud && pickHud->activeInHierarchy();
-    show(inReach ? Step::Pick : Step::Walk, inReach ? forDevice(pickKeys, pickTouch, pickPad) : walk);
+    show(inReach ? Step::Pick : Step::Walk, inReach ? byDevice(device, pickKeys, pickTouch, pickPad) : walk);
     shotsAtArm_ = shooter ? shooter->shotsFired() : 0;
     placeMarker();
     return;
@@ -93,7 +79,7 @@ void Walkthrough::update() {
   if (step_ == Step::Walk || step_ == Step::Pick) step_ = Step::Aim;
   if (step_ == Step::Aim) {
     if (shooter->shotsFired() == shotsAtArm_) {
-      show(Step::Aim, forDevice(aimKeys, aimTouch, aimPad));
+      show(Step::Aim, byDevice(device, aimKeys, aimTouch, aimPad));
       return;
     }
     step_ = Step::Enemies;
@@ -135,13 +121,8 @@ void Walkthrough::placeMarker() {
     showObject(marker, false);
     return;
   }
-  // Centre-anchored offsets in reference units: half the screen's height in pixels over
-  // the UI's scale, which on a tall screen follows the width.
-  const float t = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
-  const float w = float(world().gui().screenWidth()), h = float(world().gui().screenHeight());
-  const float half = h * 0.5f / uiScale(w, h);
   marker->anchorMin = marker->anchorMax = vec2(0.5f, 0.5f);
-  marker->offset = vec2(v.x / (v.z * t) * half, -v.y / (v.z * t) * half);
+  marker->offset = overlayOffset(world(), *cam, v);
   showObject(marker, true);
 }
 

@@ -66,7 +66,6 @@ class Walkthrough : public Component {
   int shotsAtArm_ = 0;
   int shownCount_ = -1;
   double enemiesAt_ = 0;
-  InputKind device_ = InputKind::MouseKeys;
 };
 
 }  // namespace tz

@@ -7,6 +7,12 @@ namespace tz {
 // The kind of device the player last used, so hints can name the right controls.
 enum class InputKind : uint8_t { MouseKeys, Touch, Pad };
 
+// One of three things by device kind: keyboard and mouse, touch, pad.
+template <class T>
+const T& byDevice(InputKind kind, const T& keys, const T& touch, const T& pad) {
+  return kind == InputKind::Touch ? touch : kind == InputKind::Pad ? pad : keys;
+}
+
 // Named axes ("Horizontal", "Vertical", "Fire1", "Aim", "Pick", ...) and the back key.
 // Axis values are already smoothed where the backend smooths them.
 class Input {

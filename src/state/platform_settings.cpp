@@ -133,6 +133,10 @@ void resetSettings(Prefs& p) {
   for (auto& s : kSpecs) setSetting(p, s, s.def);
 }
 
+InputKind hintDevice(const Prefs& p, const Input& in) {
+  return p.has(pk::kTouchControls) && p.get(pk::kTouchControls) == 1 ? InputKind::Touch : in.lastUsed();
+}
+
 MixLevels mixLevels(const Prefs& p) {
   MixLevels l;
   l.master = settingValue(p, pk::kMasterVolume);
