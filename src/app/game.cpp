@@ -11,6 +11,7 @@
 #include "app/autoplay.h"
 #include "app/backends.h"
 #include "app/replay.h"
+#include "audio/mixer.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
@@ -139,6 +140,8 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
 #ifdef TZ_HAVE_DESKTOP
   if (platform_) platform_->attach({assets, &snapshots_->uiEvents(), [this] { prefs_->save(); }});
 #endif
+  // The mixer is on the stored volumes before the first sound.
+  world_->system<Mixer>();
   world_->scenes().loadFirst();
 }
 
@@ -201,6 +204,7 @@ bool Game::step() {
   for (auto& f : beforeFrame) f();
   if (frameTape_) dt_ = frameTape_->beginFrame(dt_);
   if (bot_) bot_->tick();
+  backToAd();
   const long d1 = allocationCount ? allocationCount() : 0;
   auto t0 = std::chrono::steady_clock::now();
   world_->frame(dt_);
@@ -220,6 +224,18 @@ bool Game::step() {
   }
 #endif
   return !quitRequested();
+}
+
+void Game::backToAd() {
+  // As a phone's back key does, a press closes (or skips) a full-screen ad once it offers
+  // that, and the game below does not see it.
+  auto* ads = world_->findSystem<adnet::AdNetworks>();
+  if (!ads || !ads->fullScreenShowing() || !seat_->backPressed()) return;
+  seat_->swallowBack();
+  const auto items = ads->overlay();
+  if (items.empty()) return;
+  if (items.back().canClose) ads->pressOverlayButton("close");
+  if (items.back().canSkip) ads->pressOverlayButton("skip");
 }
 
 void Game::setTape(InputTape* input, FrameTape* frames) {

@@ -85,6 +85,7 @@ class Game {
   std::function<long()> allocationCount;
 
  private:
+  void backToAd();
   Options options_;
   std::vector<std::string> earlyLog_;
   std::unique_ptr<Prefs> prefs_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/portable_math.h"
+
 #include "engine/physics/physics.h"
 #include "engine/render.h"
 #include "engine/world.h"
@@ -26,7 +28,7 @@ bool partOf(const GameObject* o, const GameObject* root) {
 // A normal draw from two uniform ones: the resting error clusters, with a tail.
 float gauss(Random& rng) {
   const float u = std::max(rng.rangef(0, 1), 1e-6f), v = rng.rangef(0, 1);
-  return std::sqrt(-2 * std::log(u)) * std::cos(6.2831853f * v);
+  return std::sqrt(-2 * pmath::log(u)) * pmath::cos(6.2831853f * v);
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ bool onScreen(World& w, const shooter::OrbitCamera& cam, const GameObject* playe
   const float z = glm::dot(d, view.forward());
   if (z < 0.3f) return false;
   const Camera* lens = view.getComponent<Camera>();
-  const float tanV = std::tan(glm::radians((lens ? lens->fieldOfView : 60.0f) * 0.5f)) * l.screenMargin;
+  const float tanV = pmath::tan(glm::radians((lens ? lens->fieldOfView : 60.0f) * 0.5f)) * l.screenMargin;
   const float tanH = tanV * l.aspect;
   if (std::abs(glm::dot(d, view.right())) > z * tanH || std::abs(glm::dot(d, view.up())) > z * tanV)
     return false;

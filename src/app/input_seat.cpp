@@ -25,9 +25,17 @@ float InputSeat::axisRaw(const std::string& name) const {
 
 bool InputSeat::backPressed() const {
   static const std::string kNone;
+  if (backSwallowed_) return false;
   if (tape_ && tape_->replaying()) return tape_->read('b', kNone, 0) != 0;
   const bool v = held_.backPressed() || (devices_ && devices_->backPressed());
   return tape_ ? tape_->read('b', kNone, v ? 1.0f : 0.0f) != 0 : v;
+}
+
+bool InputSeat::cameBack() const {
+  static const std::string kNone;
+  if (tape_ && tape_->replaying()) return tape_->read('w', kNone, 0) != 0;
+  const bool v = held_.cameBack() || (devices_ && devices_->cameBack());
+  return tape_ ? tape_->read('w', kNone, v ? 1.0f : 0.0f) != 0 : v;
 }
 
 float InputSeat::lookX() const {

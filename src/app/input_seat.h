@@ -24,11 +24,17 @@ class InputSeat : public Input {
   Input* current() const { return by_; }
   void setTape(InputTape* tape) { tape_ = tape; }
   // Before each frame, after the devices took their events.
-  void beginFrame() { held_.beginFrame(); }
+  void beginFrame() {
+    held_.beginFrame();
+    backSwallowed_ = false;
+  }
 
   float axis(const std::string& name) const override;
   float axisRaw(const std::string& name) const override;
   bool backPressed() const override;
+  bool cameBack() const override;
+  // A full-screen ad took this frame's back key: the game below does not see it.
+  void swallowBack() { backSwallowed_ = true; }
   float lookX() const override;
   float lookY() const override;
   bool scripted() const override { return scripted_; }
@@ -44,10 +50,11 @@ class InputSeat : public Input {
   HeadlessInput held_;
   Input* by_ = nullptr;
   InputTape* tape_ = nullptr;
+  bool backSwallowed_ = false;
 };
 
 // What a recording or a replay does with the values the game reads (see replay.h).
-// Channels: "a NAME" axis, "r NAME" raw axis, "b" back key, "x"/"y" look.
+// Channels: "a NAME" axis, "r NAME" raw axis, "b" back key, "w" back from away, "x"/"y" look.
 class InputTape {
  public:
   virtual ~InputTape() = default;

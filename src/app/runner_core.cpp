@@ -106,9 +106,16 @@ void addCoreCommands(RunnerTables& t) {
                            Button* b = o ? o->getComponent<Button>() : nullptr;
                            if (b) b->press();
                          }});
-  t.add("key", Command{{A::oneOf({"back"})},
+  // back: the back key goes down; away: the app goes to the background and is back
+  // before the next frame.
+  t.add("key", Command{{A::oneOf({"back", "away"})},
                        nullptr,
-                       [](Runner& r, const Args&) { r.game().seat().held().pressBack(); },
+                       [](Runner& r, const Args& a) {
+                         if (a.i(0) == 0)
+                           r.game().seat().held().pressBack();
+                         else
+                           r.game().seat().held().goAway();
+                       },
                        false});
   t.add("axis", Command{{A::word("NAME"), A::number("VALUE", -1, 1)},
                         nullptr,
@@ -193,6 +200,9 @@ void addCoreCommands(RunnerTables& t) {
                               } else if (auto* b = o ? o->getComponent<Button>() : nullptr) {
                                 ok = b->text == a.s(1);
                                 got = quote(b->text);
+                              } else if (auto* f = o ? o->getComponent<InputField>() : nullptr) {
+                                ok = f->text() == a.s(1);
+                                got = quote(f->text());
                               }
                               return Outcome{ok, "text " + quote(a.s(1)), got};
                             },
@@ -246,6 +256,14 @@ void addCoreCommands(RunnerTables& t) {
                     [](Runner& r, const Args& a) {
                       bool p = r.world().audio().paused();
                       return Outcome{p == a.on(0), "audiopaused " + a.s(0), p ? "true" : "false"};
+                    },
+                    false});
+  t.add("musicpaused",
+        Expectation{{A::boolean()},
+                    nullptr,
+                    [](Runner& r, const Args& a) {
+                      bool p = r.world().audio().musicPaused();
+                      return Outcome{p == a.on(0), "musicpaused " + a.s(0), p ? "true" : "false"};
                     },
                     false});
   t.add("opened", Expectation{{A::text("ADDRESS")}, nullptr, [](Runner& r, const Args& a) {

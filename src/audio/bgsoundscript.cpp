@@ -1,9 +1,8 @@
 #include "audio/bgsoundscript.h"
 
-#include "engine/prefs.h"
+#include "audio/mixer.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "state/platform_settings.h"
 
 namespace tz {
 
@@ -19,6 +18,7 @@ void Bgsoundscript::create() {
     return;
   }
   instance = this;
+  world().system<Mixer>();
   gameObject().dontDestroyOnLoad();
   audioSource = gameObject().getComponent<AudioSource>();
 }
@@ -29,10 +29,12 @@ void Bgsoundscript::onDestroy() {
 }
 
 void Bgsoundscript::play(const AudioClip* clip) {
-  if (audioSource && clip) audioSource->playOneShot(clip, effectsGain(world().prefs()));
+  // The volume settings are the mixer's: its source is on the interface bus.
+  if (audioSource && clip) audioSource->playOneShot(clip, 1.0f);
 }
 
 void Bgsoundscripttt::create() {
+  world().system<Mixer>();
   audioSource = gameObject().getComponent<AudioSource>();
   invoke("clicksoundplay", 5);
 }

@@ -2,28 +2,18 @@
 
 #include <algorithm>
 
-#include "engine/prefs.h"
+#include "audio/mixer.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "state/platform_settings.h"
 
 namespace tz {
 
 static Registrar<MusicPlayer> reg("MusicPlayer");
 
-float MusicPlayer::effectiveVolume() { return std::clamp(volume * musicGain(world().prefs()), 0.0f, 1.0f); }
-
 void MusicPlayer::create() {
-  applied_ = effectiveVolume();
-  world().audio().playMusic(music, applied_);
-}
-
-void MusicPlayer::update() {
-  // A volume change from the settings is heard in the same frame.
-  if (float v = effectiveVolume(); v != applied_ && world().audio().music() == music) {
-    applied_ = v;
-    world().audio().playMusic(music, v);
-  }
+  // The music volume setting is the mixer's music bus.
+  world().system<Mixer>();
+  world().audio().playMusic(music, std::clamp(volume, 0.0f, 1.0f));
 }
 
 }  // namespace tz

@@ -5,8 +5,8 @@ namespace tz {
 
 class AudioClip;
 
-// Plays its scene's music in a loop. The same piece in the next scene runs on without a
-// restart; the store's music volume applies at once.
+// Plays its scene's music in a loop on the music bus. The same piece in the next scene
+// runs on without a restart.
 class MusicPlayer : public Component {
  public:
   static void describe(auto& b) {
@@ -16,11 +16,6 @@ class MusicPlayer : public Component {
   float volume = 0.6f;
 
   void create() override;
-  void update() override;
-
- private:
-  float effectiveVolume();
-  float applied_ = -1;
 };
 
 }  // namespace tz

@@ -10,7 +10,8 @@ static Registrar<ShowSound> reg("ShowSound");
 void ShowSound::update() {
   // Frame steps run only while the object is in view: a gap means it was hidden.
   const int64_t frame = world().frameNumber();
-  if (frame != lastFrame_ + 1 && clip && world().services().audio) world().audio().playOneShot(*clip, volume);
+  if (frame != lastFrame_ + 1 && clip && world().services().audio)
+    world().audio().playOneShot(*clip, volume, Bus::Interface);
   lastFrame_ = frame;
 }
 

@@ -41,10 +41,10 @@ struct Services {
 };
 
 // The systems, in the one order in which every phase of the frame visits them
-// (docs/frame.md): rigid bodies move before the crowd reads the level, and the service
-// clients come last. Each System that takes part in the frame names its place as
-// `static constexpr SystemSlot kSlot`.
-enum class SystemSlot : uint8_t { Physics, Navigation, Services, kCount };
+// (docs/frame.md): rigid bodies move before the crowd reads the level, the service
+// clients come next and the mixer last. Each System that takes part in the frame names
+// its place as `static constexpr SystemSlot kSlot`.
+enum class SystemSlot : uint8_t { Physics, Navigation, Services, Audio, kCount };
 
 // A subsystem that lives with the world (physics, navigation, ad clients), or a
 // per-world store that takes no part in the frame (hook sets, caches) and so declares no

@@ -4,23 +4,13 @@
 #include "engine/registry.h"
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "state/platform_keys.h"
+#include "state/platform_settings.h"
 
 namespace tz {
 
 static Registrar<ControlsHint> reg("ControlsHint");
 
-const std::string& ControlsHint::textFor(InputKind kind) const {
-  switch (kind) {
-    case InputKind::Touch:
-      return touch;
-    case InputKind::Pad:
-      return pad;
-    case InputKind::MouseKeys:
-      break;
-  }
-  return keys;
-}
+const std::string& ControlsHint::textFor(InputKind kind) const { return byDevice(kind, keys, touch, pad); }
 
 void ControlsHint::create() {
   if (!label) label = gameObject().getComponent<Label>();
@@ -30,9 +20,14 @@ void ControlsHint::create() {
 
 void ControlsHint::update() {
   if (!label) return;
-  const Prefs& p = world().prefs();
-  const bool touchOn = p.has(platform_keys::kTouchControls) && p.get(platform_keys::kTouchControls) == 1;
-  const InputKind kind = touchOn ? InputKind::Touch : world().input().lastUsed();
+  const InputKind kind = hintDevice(world().prefs(), world().input());
+  if (alive(after) && after->activeInHierarchy()) {
+    // Kept up to date, its time starting only once it shows.
+    if (label->text != textFor(kind)) label->text = textFor(kind);
+    label->enabled = false;
+    written_ = false;
+    return;
+  }
   const double now = world().clock().gameTime();
   if (!written_ || kind != shown_) {
     shown_ = kind;

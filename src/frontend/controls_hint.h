@@ -12,7 +12,8 @@ class Label;
 // mouse, touch, pad) and changes with it; on-screen controls switched on for good count
 // as touch. `label` is the label on the same object when the scene sets none. With
 // `showFor` above 0 the line goes after that many game seconds and comes back for as long
-// when the device changes, so it does not sit over the play view.
+// when the device changes, so it does not sit over the play view. With `after` set the
+// line waits until that object (the level's briefing card) is gone.
 class ControlsHint : public Component {
  public:
   static void describe(auto& b) {
@@ -20,11 +21,13 @@ class ControlsHint : public Component {
         .field("keys", &ControlsHint::keys)
         .field("touch", &ControlsHint::touch)
         .field("pad", &ControlsHint::pad)
-        .field("showFor", &ControlsHint::showFor);
+        .field("showFor", &ControlsHint::showFor)
+        .field("after", &ControlsHint::after);
   }
   Label* label = nullptr;
   std::string keys, touch, pad;
   float showFor = 0;
+  GameObject* after = nullptr;
 
   void create() override;
   void update() override;

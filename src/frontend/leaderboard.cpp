@@ -11,6 +11,7 @@
 #include "frontend/leaderboard_text.h"
 #include "platform/ui_list.h"
 #include "state/keys.h"
+#include "state/platform_keys.h"
 
 namespace tz {
 
@@ -41,6 +42,9 @@ void LeaderBoardSample::create() {
   showBackdrops(false);
   Prefs& p = world().prefs();
   if (!p.has(keys::kCompletedScore)) p.set(keys::kCompletedScore, 0);
+  // "savename" follows the field every frame, so the name to come back to is kept apart.
+  if (maininput && maininput->text().empty() && p.has(platform_keys::kLeaderboardName))
+    maininput->setText(p.get(platform_keys::kLeaderboardName));
 }
 
 void LeaderBoardSample::showBackdrops(bool on) const {
@@ -70,6 +74,8 @@ void LeaderBoardSample::update() {
 void LeaderBoardSample::getsignin() { gs = gameState::enterscore; }
 
 void LeaderBoardSample::savebtn() {
+  if (maininput && !maininput->text().empty())
+    world().prefs().set(platform_keys::kLeaderboardName, maininput->text());
   world().prefs().set(keys::kGameOver, keys::kFlagOn);
   startSequence(AddScoreWithPipe());
   gs = gameState::leaderboard;

@@ -9,7 +9,11 @@ namespace tz {
 static Registrar<BackKeyPress> reg("BackKeyPress");
 
 void BackKeyPress::update() {
-  if (button && world().input().backPressed()) button->press();
+  Input& in = world().input();
+  if (in.cameBack() && onReturn) onReturn->press();
+  if (!in.backPressed()) return;
+  for (Button* b : buttons)
+    if (b && b->press()) return;
 }
 
 }  // namespace tz

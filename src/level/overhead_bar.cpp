@@ -10,6 +10,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "platform/ui_list.h"
 
 namespace tz {
 
@@ -51,6 +52,15 @@ void OverheadBar::create() {
   lateUpdate();
 }
 
+vec2 overlayOffset(World& w, const Camera& cam, vec3 p) {
+  // Half the screen's height in pixels over the UI's scale, which on a tall screen
+  // follows the width.
+  const float t = pmath::tan(glm::radians(cam.fieldOfView) * 0.5f);
+  const float sw = float(w.gui().screenWidth()), sh = float(w.gui().screenHeight());
+  const float half = sh * 0.5f / uiScale(sw, sh);
+  return vec2(p.x / (p.z * t) * half, -p.y / (p.z * t) * half);
+}
+
 void OverheadBar::lateUpdate() {
   UiElement* el = element_;
   if (!el) return;
@@ -85,11 +95,8 @@ void OverheadBar::lateUpdate() {
     el->enabled = false;
     return;
   }
-  // Centre-anchored offsets in reference units: the screen is 720 units high whatever
-  // its width, so the aspect ratio cancels out.
-  const float t = pmath::tan(glm::radians(cam->fieldOfView) * 0.5f);
   el->anchorMin = el->anchorMax = vec2(0.5f, 0.5f);
-  el->offset = vec2(p.x / (p.z * t) * 360.0f, -p.y / (p.z * t) * 360.0f);
+  el->offset = overlayOffset(world(), *cam, p);
   // Nearer figures get longer bars, within limits so far ones stay readable.
   el->size = baseSize_ * std::clamp(12.0f / p.z, 0.5f, 1.3f);
   el->enabled = true;

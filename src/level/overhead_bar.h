@@ -9,6 +9,11 @@ namespace tz {
 class Animator;
 class Camera;
 class UiElement;
+class World;
+
+// Where a point in the camera's view space (+z forward) shows, as a centre-anchored UI
+// offset in reference units.
+vec2 overlayOffset(World& w, const Camera& cam, vec3 inView);
 
 // Keeps a screen element (an enemy's health slider) over a point of the world: its
 // object's parent, raised by `height`. Hidden while the point is behind the camera,

@@ -26,6 +26,13 @@ inline constexpr Key<float> kResolutionScale{"resolutionScale"};  // 3D resoluti
 inline constexpr Key<int32_t> kWindowWidth{"windowWidth"};        // last window size, 0 none
 inline constexpr Key<int32_t> kWindowHeight{"windowHeight"};
 
+// The last name the player sent to the leaderboard: the name field starts with it.
+inline constexpr Key<std::string> kLeaderboardName{"leaderboardName"};
+
+// The walkthrough of level 1: 1 shows it (a first play, or switched on again in
+// SETTINGS), 0 after the first win.
+inline constexpr Key<int32_t> kWalkthrough{"walkthrough"};  // 0 or 1, default 1
+
 // The first-run card was shown.
 inline constexpr Key<int32_t> kFirstRunSeen{"firstRunSeen"};  // 0 or 1
 

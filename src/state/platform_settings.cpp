@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 3> kTouchNames{"AUTO", "ON", "OFF"};
 constexpr std::array<int, 5> kCapValues{0, 30, 60, 120, 144};
 constexpr std::array<std::string_view, 5> kCapNames{"NONE", "30 FPS", "60 FPS", "120 FPS", "144 FPS"};
 
-const std::array<SettingSpec, 12> kSpecs{{
+const std::array<SettingSpec, 13> kSpecs{{
     {pk::kMasterVolume.name, K::Percent, false, 1, 0, 1, 0.1f},
     {pk::kMusicVolume.name, K::Percent, false, 1, 0, 1, 0.1f},
     {pk::kEffectsVolume.name, K::Percent, false, 1, 0, 1, 0.1f},
@@ -35,6 +35,7 @@ const std::array<SettingSpec, 12> kSpecs{{
     {pk::kShadows.name, K::Toggle, true, 1, 0, 1, 1, {}, kOnOff},
     {pk::kResolutionScale.name, K::Percent, false, 1, 0.5f, 1, 0.25f},
     {pk::kTouchControls.name, K::Choice, true, 0, 0, 2, 1, kTouchValues, kTouchNames},
+    {pk::kWalkthrough.name, K::Toggle, true, 1, 0, 1, 1, {}, kOnOff},
 }};
 
 size_t choiceIndex(const SettingSpec& s, float v) {
@@ -132,12 +133,17 @@ void resetSettings(Prefs& p) {
   for (auto& s : kSpecs) setSetting(p, s, s.def);
 }
 
-float musicGain(const Prefs& p) {
-  return settingValue(p, pk::kMasterVolume) * settingValue(p, pk::kMusicVolume);
+InputKind hintDevice(const Prefs& p, const Input& in) {
+  return p.has(pk::kTouchControls) && p.get(pk::kTouchControls) == 1 ? InputKind::Touch : in.lastUsed();
 }
 
-float effectsGain(const Prefs& p) {
-  return settingValue(p, pk::kMasterVolume) * settingValue(p, pk::kEffectsVolume);
+MixLevels mixLevels(const Prefs& p) {
+  MixLevels l;
+  l.master = settingValue(p, pk::kMasterVolume);
+  const float effects = settingValue(p, pk::kEffectsVolume);
+  l.bus[int(Bus::Music)] = settingValue(p, pk::kMusicVolume);
+  l.bus[int(Bus::Effects)] = l.bus[int(Bus::Ambience)] = l.bus[int(Bus::Interface)] = effects;
+  return l;
 }
 
 }  // namespace tz

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "engine/pref_key.h"
+#include "platform/audio.h"
+#include "platform/input.h"
 
 namespace tz {
 
@@ -37,8 +39,12 @@ std::string settingText(const SettingSpec& s, float v);
 // Every setting back to its default (stored, so a restart keeps the reset).
 void resetSettings(Prefs& p);
 
-// What the mixer applies: master × music, master × effects.
-float musicGain(const Prefs& p);
-float effectsGain(const Prefs& p);
+// The device kind hints name: touch while the on-screen controls are switched on for
+// good, else the one the player last used.
+InputKind hintDevice(const Prefs& p, const Input& in);
+
+// What the mixer applies: the master over the buses; ambience and the interface follow
+// the effects volume.
+MixLevels mixLevels(const Prefs& p);
 
 }  // namespace tz

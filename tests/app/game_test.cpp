@@ -146,7 +146,7 @@ TEST(GameInWindowInside, MouseLooksWithoutAButtonTapPicksUpAndLeftButtonShoots) 
 }
 
 // Away in the background nothing of the level moves, and it goes on where it stopped.
-TEST(GameInWindowInside, BackgroundStopsTheLevelAndSavesTheStoreWithoutTouchingTheTimeScale) {
+TEST(GameInWindowInside, BackgroundStopsTheLevelAndSavesTheStoreAndTheReturnShowsThePauseCard) {
   if (!inXvfb()) GTEST_SKIP() << "needs the private display";
   Windowed win;
   tz::Game& game = *win.game;
@@ -179,9 +179,12 @@ TEST(GameInWindowInside, BackgroundStopsTheLevelAndSavesTheStoreWithoutTouchingT
     game.step();
     EXPECT_FALSE(game.platform()->inBackground());
     EXPECT_EQ(w.frameNumber(), frame + 1);
-    // One frame's time, not the time away.
+    // One frame's time, not the time away; the level comes back behind its pause card.
     EXPECT_LT(w.clock().gameTime() - time, 0.05);
-    EXPECT_DOUBLE_EQ(w.clock().timeScale(), 1);
+    EXPECT_DOUBLE_EQ(w.clock().timeScale(), 0);
+    const tz::GameObject* pause = w.findAny("PausePanel");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->activeInHierarchy());
   }
 }
 

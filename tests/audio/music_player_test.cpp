@@ -17,33 +17,48 @@ std::string scene(const char* piece, float volume) {
 
 TEST(MusicPlayer, PlaysItsPieceAndKeepsItAcrossScenesWithTheSamePiece) {
   test::TestWorld tw;
-  tw.load(scene("music/menu_theme.wav", 0.6f));
+  tw.load(scene("music/menu_theme.ogg", 0.6f));
   tw.frames(1);
   const AudioClip* menu = tw.audio.music();
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->path(), "music/menu_theme.wav");
+  EXPECT_EQ(menu->path(), "music/menu_theme.ogg");
   EXPECT_FLOAT_EQ(tw.audio.musicVolume(), 0.6f);
 
   tw.w().clearSceneObjects();
-  tw.load(scene("music/menu_theme.wav", 0.6f));
+  tw.load(scene("music/menu_theme.ogg", 0.6f));
   tw.frames(1);
   EXPECT_EQ(tw.audio.music(), menu);
 
   tw.w().clearSceneObjects();
-  tw.load(scene("music/level_loop.wav", 0.5f));
+  tw.load(scene("music/level_loop.ogg", 0.5f));
   tw.frames(1);
-  EXPECT_EQ(tw.audio.music()->path(), "music/level_loop.wav");
+  EXPECT_EQ(tw.audio.music()->path(), "music/level_loop.ogg");
 }
 
-TEST(MusicPlayer, StoredMusicVolumeScalesThePieceAtOnce) {
+// The settings reach the music through the mixer's buses, also while it plays, and the
+// level's pause holds it.
+TEST(MusicPlayer, HeardThroughTheMusicBusAndHeldWhileTheClockStands) {
   test::TestWorld tw;
   tw.prefs.set(platform_keys::kMusicVolume, 0.5f);
-  tw.load(scene("music/menu_theme.wav", 0.8f));
+  tw.load(scene("music/menu_theme.ogg", 0.8f));
   tw.frames(1);
-  EXPECT_FLOAT_EQ(tw.audio.musicVolume(), 0.4f);
-  tw.prefs.set(platform_keys::kMusicVolume, 0.0f);
+  EXPECT_FLOAT_EQ(tw.audio.musicHeard(), 0.4f);
+  tw.prefs.set(platform_keys::kMasterVolume, 0.5f);
   tw.frames(1);
-  EXPECT_FLOAT_EQ(tw.audio.musicVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(tw.audio.musicHeard(), 0.2f);
+  tw.prefs.set(platform_keys::kMasterVolume, 0.0f);
+  tw.frames(1);
+  EXPECT_EQ(tw.audio.musicHeard(), 0.0f);
+
+  tw.prefs.set(platform_keys::kMasterVolume, 1.0f);
+  tw.w().clock().setTimeScale(0);
+  tw.frames(1);
+  EXPECT_TRUE(tw.audio.musicPaused());
+  EXPECT_EQ(tw.audio.musicHeard(), 0.0f);
+  tw.w().clock().setTimeScale(1);
+  tw.frames(1);
+  EXPECT_FALSE(tw.audio.musicPaused());
+  EXPECT_FLOAT_EQ(tw.audio.musicHeard(), 0.4f);
 }
 
 }  // namespace

@@ -65,8 +65,11 @@ TEST(PlatformSettings, MissingOrDamagedValuesReadAsDefaultsOrInRange) {
   EXPECT_EQ(settingValue(p, pk::kFrameCap), 60) << "the nearest listed cap";
   p.set(pk::kMasterVolume, 0.5f);
   p.set(pk::kEffectsVolume, 0.4f);
-  EXPECT_FLOAT_EQ(effectsGain(p), 0.2f);
-  EXPECT_FLOAT_EQ(musicGain(p), 0.5f);
+  const MixLevels l = mixLevels(p);
+  EXPECT_FLOAT_EQ(l.of(Bus::Effects), 0.2f);
+  EXPECT_FLOAT_EQ(l.of(Bus::Ambience), 0.2f);
+  EXPECT_FLOAT_EQ(l.of(Bus::Interface), 0.2f);
+  EXPECT_FLOAT_EQ(l.of(Bus::Music), 0.5f);
 }
 
 TEST(PlatformSettings, TextsShowWhatTheRowsMean) {

@@ -38,7 +38,11 @@ TEST(PlayScript, ScoresSavedInOneSessionShowInTheNext) {
     return s;
   };
   play(with(save, "red fox", "35"));
-  play(with(save, "bee", "5") + "expect gui \"red fox\"\nexpect gui \"35\"\n");
+  // The field starts with the name sent last; the second player sends a name of their own.
+  play(
+      "frames 250\nexpect text LeaderBoardSample.maininput \"red fox\"\nset text leaderboardName \"\"\n"
+      "load MainMenuFinal\n" +
+      with(save, "bee", "5") + "expect gui \"red fox\"\nexpect gui \"35\"\n");
   EXPECT_TRUE(fs::exists(dir / "xdg/target-zero/leaderboard/leaderboard.db"));
   fs::remove_all(dir);
 }

@@ -126,6 +126,7 @@ void DesktopInput::setTouchVisible(bool on) {
 
 void DesktopInput::beginFrame() {
   back_ = false;
+  cameBack_ = false;
   lookX_ = lookY_ = 0;
   std::fill(std::begin(keyTaps_), std::end(keyTaps_), false);
   std::fill(std::begin(mouseTaps_), std::end(mouseTaps_), false);

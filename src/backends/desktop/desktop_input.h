@@ -32,6 +32,9 @@ class DesktopInput : public Input {
   float axis(const std::string& name) const override;
   float axisRaw(const std::string& name) const override;
   bool backPressed() const override { return back_ && !blocked_; }
+  bool cameBack() const override { return cameBack_; }
+  // The window is back from the background: the game sees it in the coming frame.
+  void markCameBack() { cameBack_ = true; }
   float lookX() const override { return blocked_ ? 0 : lookX_; }
   float lookY() const override { return blocked_ ? 0 : lookY_; }
 
@@ -93,6 +96,7 @@ class DesktopInput : public Input {
   std::vector<int> bindingControl_;  // binding index → control slot
   std::vector<float> raw_, smoothed_, digital_, analog_;
   bool back_ = false;
+  bool cameBack_ = false;
   float lookX_ = 0, lookY_ = 0;
   bool blocked_ = false;
   bool captured_ = false;

@@ -241,6 +241,7 @@ void SdlPlatform::toForeground() {
   if (!background_) return;
   background_ = false;
   audio_.setSystemPaused(false);  // the game's own pause (sound setting) still holds
+  input_.markCameBack();
 }
 
 void SdlPlatform::handlePointer(const SDL_Event& e) {
