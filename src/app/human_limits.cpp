@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/portable_math.h"
-
 #include "engine/physics/physics.h"
+#include "engine/portable_math.h"
 #include "engine/render.h"
 #include "engine/world.h"
 #include "frameworks/shooter/controls.h"
