@@ -1,5 +1,5 @@
 #pragma once
-#include <coroutine>
+#include "platform/std_compat.h"
 #include <cstdint>
 #include <string>
 

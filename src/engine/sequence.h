@@ -1,5 +1,5 @@
 #pragma once
-#include <coroutine>
+#include "platform/std_compat.h"
 #include <cstddef>
 #include <cstdint>
 #include <new>
