@@ -10,7 +10,8 @@ endif()
 set(S ${TZ_WEB_SYSROOT})
 
 # Exceptions carry data errors to main(), as on the desktop.
-add_compile_options(-fexceptions -Wall -Wextra)
+# The compiler warns that its coroutines live in std::experimental in this library: known.
+add_compile_options(-fexceptions -Wall -Wextra -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 # The header-only packages, through links: /usr/include itself would bring the host's C
@@ -23,8 +24,7 @@ endforeach()
 add_library(tz_web_libs INTERFACE)
 target_include_directories(tz_web_libs SYSTEM INTERFACE ${TZ_WEB_HDR}/bullet
   ${TZ_WEB_HDR}/recastnavigation /usr/include/stb ${TZ_WEB_HDR})
-target_link_libraries(tz_web_libs INTERFACE ${S}/lib/libBulletDynamics.a ${S}/lib/libBulletCollision.a
-  ${S}/lib/libLinearMath.a ${S}/lib/libDetourCrowd.a ${S}/lib/libDetour.a ${S}/lib/libRecast.a)
+target_link_libraries(tz_web_libs INTERFACE ${S}/lib/libbullet.a ${S}/lib/librecast.a)
 
 file(GLOB_RECURSE TZ_WEB_CORE CONFIGURE_DEPENDS
   src/engine/*.cpp src/platform/*.cpp src/state/*.cpp src/frontend/*.cpp src/level/*.cpp
@@ -67,10 +67,11 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/pack.stamp
 add_custom_target(tz_web_pack DEPENDS ${CMAKE_BINARY_DIR}/pack.stamp)
 add_dependencies(target-zero tz_web_pack)
 # Settings with a '$' or a list go through a file: CMake would mangle them on the line.
-file(WRITE ${CMAKE_BINARY_DIR}/exported.json "[\"_main\"]")
-file(WRITE ${CMAKE_BINARY_DIR}/runtime.json "[\"FS\",\"IDBFS\",\"callMain\"]")
+file(WRITE ${CMAKE_BINARY_DIR}/exported.json "[\"_main\",\"_tzWebTextActive\",\"_tzWebText\",\"_tzWebKey\"]")
+file(WRITE ${CMAKE_BINARY_DIR}/runtime.json "[\"FS\",\"IDBFS\",\"ccall\"]")
 target_link_options(target-zero PRIVATE -sENVIRONMENT=web -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2 -sFETCH=1 -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
   -sTOTAL_STACK=4MB -sEXPORTED_RUNTIME_METHODS=@${CMAKE_BINARY_DIR}/runtime.json
+  -sEXPORTED_FUNCTIONS=@${CMAKE_BINARY_DIR}/exported.json
   --pre-js ${CMAKE_SOURCE_DIR}/tools/web/pre.js --preload-file ${TZ_WEB_PACK}@/assets)
 set_target_properties(target-zero PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TZ_WEB_OUT})

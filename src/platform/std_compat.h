@@ -14,12 +14,10 @@
 #include <experimental/coroutine>
 namespace std {
 using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
 using std::experimental::noop_coroutine;
 using std::experimental::suspend_always;
 using std::experimental::suspend_never;
-// Declared in std itself, so the compiler takes it from there and does not warn.
-template <typename R, typename... Args>
-struct coroutine_traits : std::experimental::coroutine_traits<R, Args...> {};
 }  // namespace std
 #endif
 

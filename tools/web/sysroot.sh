@@ -8,7 +8,8 @@ SRC=$SYSROOT/../src
 mkdir -p "$SYSROOT" "$SRC"
 SYSROOT=$(cd "$SYSROOT" && pwd) SRC=$(cd "$SRC" && pwd)
 JOBS=${JOBS:-6}
-export CFLAGS="-O2" CXXFLAGS="-O2"
+# Linking runs node, which needs the packaged parser.
+export NODE_PATH=/usr/share/nodejs
 
 # One folder per package: apt-get source unpacks into the current folder.
 fetch() {
@@ -31,34 +32,65 @@ cmake_lib() {
   cmake --install "$SRC/build-$name" >>"$SRC/build-$name.log" 2>&1
 }
 
-# SDL2: the emscripten video, audio, events and joystick drivers only.
+# Compiles the given sources (in parallel) into lib/libNAME.a; FLAGS are compiler options.
+# The libraries below need no configure step on emscripten (SDL has a fixed config for
+# it), and a configure step costs minutes of compiler checks.
+compile_one() {
+  local f=$1 o
+  o=$OBJ/$(echo "$f" | md5sum | cut -c1-16).o
+  case "$f" in *.c) emcc -O2 $FLAGS -c "$f" -o "$o" ;; *) em++ -O2 $FLAGS -c "$f" -o "$o" ;; esac
+}
+export -f compile_one
+archive() {
+  local name=$1
+  export FLAGS=$2 OBJ=$SRC/obj-$1
+  shift 2
+  rm -rf "$OBJ"; mkdir -p "$OBJ"
+  printf '%s\n' "$@" | xargs -P "$JOBS" -I{} bash -c 'compile_one "$1"' _ {} ||
+    { echo "sysroot: $name failed" >&2; exit 1; }
+  rm -f "$SYSROOT/lib/lib$name.a"
+  emar rcs "$SYSROOT/lib/lib$name.a" "$OBJ"/*.o
+}
+mkdir -p "$SYSROOT/lib" "$SYSROOT/include"
+
+# SDL2: its emscripten video, audio, events and joystick drivers.
 sdl=$(fetch libsdl2 libsdl2)
-cmake_lib "$sdl" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
-  -DSDL_PTHREADS=OFF -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_OFFSCREEN=OFF \
-  -DSDL_VULKAN=OFF -DSDL_RENDER=OFF -DSDL_LOCALE=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_HAPTIC=OFF
+archive SDL2 "-I$sdl/include -Wno-everything" \
+  "$sdl"/src/*.c "$sdl"/src/atomic/*.c "$sdl"/src/audio/*.c "$sdl"/src/audio/emscripten/*.c \
+  "$sdl"/src/audio/dummy/*.c "$sdl"/src/audio/disk/*.c "$sdl"/src/cpuinfo/*.c "$sdl"/src/dynapi/*.c \
+  "$sdl"/src/events/*.c "$sdl"/src/file/*.c "$sdl"/src/filesystem/emscripten/*.c "$sdl"/src/haptic/*.c \
+  "$sdl"/src/haptic/dummy/*.c "$sdl"/src/hidapi/SDL_hidapi.c "$sdl"/src/joystick/*.c \
+  "$sdl"/src/joystick/emscripten/*.c "$sdl"/src/joystick/virtual/*.c "$sdl"/src/loadso/dlopen/*.c \
+  "$sdl"/src/locale/*.c "$sdl"/src/locale/emscripten/*.c "$sdl"/src/misc/*.c "$sdl"/src/misc/emscripten/*.c \
+  "$sdl"/src/power/*.c "$sdl"/src/power/emscripten/*.c "$sdl"/src/render/*.c "$sdl"/src/render/software/*.c \
+  "$sdl"/src/sensor/*.c "$sdl"/src/sensor/dummy/*.c "$sdl"/src/stdlib/*.c "$sdl"/src/thread/*.c \
+  "$sdl"/src/thread/generic/*.c "$sdl"/src/timer/*.c "$sdl"/src/timer/unix/*.c "$sdl"/src/video/*.c \
+  "$sdl"/src/video/emscripten/*.c "$sdl"/src/video/yuv2rgb/*.c
+mkdir -p "$SYSROOT/include/SDL2"
+cp "$sdl"/include/*.h "$SYSROOT/include/SDL2/"
 
 # SDL2_mixer: WAV and Ogg (its own stb_vorbis), nothing else.
 mixer=$(fetch libsdl2-mixer libsdl2-mixer)
-cmake_lib "$mixer" mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF \
-  -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVE=ON \
-  -DSDL2_DIR="$SYSROOT/lib/cmake/SDL2"
+archive SDL2_mixer "-I$SYSROOT/include/SDL2 -I$mixer/include -I$mixer/src -I$mixer/src/codecs -DMUSIC_WAV \
+  -DMUSIC_OGG -DOGG_USE_STB -Wno-everything" "$mixer"/src/*.c "$mixer"/src/codecs/music_wav.c \
+  "$mixer"/src/codecs/music_ogg_stb.c "$mixer"/src/codecs/load_aiff.c "$mixer"/src/codecs/load_voc.c \
+  "$mixer"/src/codecs/mp3utils.c
+cp "$mixer"/include/SDL_mixer.h "$SYSROOT/include/SDL2/"
+
+# Bullet: collision, dynamics and the linear maths.
+bullet=$(fetch bullet bullet)
+archive bullet "-I$bullet/src -Wno-everything" $(find "$bullet"/src/BulletCollision "$bullet"/src/BulletDynamics \
+  "$bullet"/src/LinearMath -name '*.cpp')
+
+# Recast, Detour, DetourCrowd, as the desktop's: 32-bit poly refs.
+recast=$(fetch recastnavigation recastnavigation)
+archive recast "-I$recast/Recast/Include -I$recast/Detour/Include -I$recast/DetourCrowd/Include \
+  -Wno-everything" "$recast"/Recast/Source/*.cpp "$recast"/Detour/Source/*.cpp "$recast"/DetourCrowd/Source/*.cpp
 
 # FreeType for Dear ImGui's glyphs: no compression or image libraries.
 ft=$(fetch freetype freetype)
 cmake_lib "$ft" freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-
-# Bullet: collision, dynamics and the linear maths; no demos, extras or tests.
-bullet=$(fetch bullet bullet)
-cmake_lib "$bullet" bullet -DBUILD_BULLET2_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
-  -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF \
-  -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_SOFTBODY=OFF
-
-# Recast, Detour, DetourCrowd, as the desktop's: 32-bit poly refs.
-recast=$(fetch recastnavigation recastnavigation)
-cmake_lib "$recast" recast -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF \
-  -DRECASTNAVIGATION_EXAMPLES=OFF
 
 # Dear ImGui: the core, the FreeType builder and the SDL2 and OpenGL ES 3 backends.
 imgui=$(fetch imgui imgui)

@@ -162,7 +162,10 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
     window_ = nullptr;
     return false;
   };
-  if (tryContext(false))
+  // A browser has only ES (WebGL2): asking for a core context there gets one that
+  // cannot compile the core shaders.
+  const bool esOnly = SDL_strcmp(SDL_GetPlatform(), "Emscripten") == 0;
+  if (!esOnly && tryContext(false))
     gles_ = false;
   else if (tryContext(true))
     gles_ = true;
