@@ -55,23 +55,23 @@ target_include_directories(target-zero PRIVATE ${CMAKE_SOURCE_DIR}/cmake/web-inc
   ${S}/include/imgui ${S}/include/freetype2)
 target_compile_definitions(target-zero PRIVATE TZ_HAVE_DESKTOP=1 TZ_BUILD_ASSETS="/assets")
 
-# The asset pack: the native build's assets, less the music WAVs (too large for a phone's
-# download; the page plays without music until they come as Ogg).
+# The asset pack (tools/web/pack.sh).
 set(TZ_WEB_PACK ${CMAKE_BINARY_DIR}/pack)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/pack.stamp
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${TZ_WEB_PACK}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${TZ_WEB_ASSETS} ${TZ_WEB_PACK}
-  COMMAND sh -c "rm -f ${TZ_WEB_PACK}/music/*.wav ${TZ_WEB_PACK}/*.stamp ${TZ_WEB_PACK}/*/*.stamp"
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/web/pack.sh ${TZ_WEB_ASSETS} ${TZ_WEB_PACK}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/pack.stamp
-  DEPENDS ${TZ_WEB_ASSETS}/generated.stamp COMMENT "Packing assets")
+  DEPENDS ${TZ_WEB_ASSETS}/generated.stamp ${CMAKE_SOURCE_DIR}/tools/web/pack.sh COMMENT "Packing assets")
 add_custom_target(tz_web_pack DEPENDS ${CMAKE_BINARY_DIR}/pack.stamp)
 add_dependencies(target-zero tz_web_pack)
 # Settings with a '$' or a list go through a file: CMake would mangle them on the line.
 file(WRITE ${CMAKE_BINARY_DIR}/exported.json "[\"_main\",\"_tzWebTextActive\",\"_tzWebText\",\"_tzWebKey\"]")
+# SDL's audio driver calls these from its JavaScript.
+file(WRITE ${CMAKE_BINARY_DIR}/js_library.json "[\"$autoResumeAudioContext\",\"$dynCall\"]")
 file(WRITE ${CMAKE_BINARY_DIR}/runtime.json "[\"FS\",\"IDBFS\",\"ccall\"]")
 target_link_options(target-zero PRIVATE -sENVIRONMENT=web -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2 -sFETCH=1 -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
   -sTOTAL_STACK=4MB -sEXPORTED_RUNTIME_METHODS=@${CMAKE_BINARY_DIR}/runtime.json
   -sEXPORTED_FUNCTIONS=@${CMAKE_BINARY_DIR}/exported.json
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/js_library.json
   --pre-js ${CMAKE_SOURCE_DIR}/tools/web/pre.js --preload-file ${TZ_WEB_PACK}@/assets)
 set_target_properties(target-zero PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TZ_WEB_OUT})

@@ -95,7 +95,7 @@ cmake_lib "$ft" freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE
 # Dear ImGui: the core, the FreeType builder and the SDL2 and OpenGL ES 3 backends.
 imgui=$(fetch imgui imgui)
 out=$SRC/build-imgui
-mkdir -p "$out" "$SYSROOT/include/imgui/backends" "$SYSROOT/include/imgui/misc/freetype"
+mkdir -p "$out" "$SYSROOT/include/imgui/backends"
 objs=()
 for f in imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp imgui_demo.cpp \
   misc/freetype/imgui_freetype.cpp backends/imgui_impl_sdl.cpp backends/imgui_impl_opengl3.cpp; do
@@ -107,6 +107,6 @@ done
 rm -f "$SYSROOT/lib/libimgui.a"
 emar rcs "$SYSROOT/lib/libimgui.a" "${objs[@]}"
 cp "$imgui"/imgui.h "$imgui"/imconfig.h "$imgui"/imgui_internal.h "$imgui"/imstb_*.h "$SYSROOT/include/imgui/"
-cp "$imgui"/misc/freetype/imgui_freetype.h "$SYSROOT/include/imgui/misc/freetype/"
+cp "$imgui"/misc/freetype/imgui_freetype.h "$SYSROOT/include/imgui/"
 cp "$imgui"/backends/imgui_impl_sdl.h "$imgui"/backends/imgui_impl_opengl3.h "$SYSROOT/include/imgui/backends/"
 echo "sysroot: done in $SYSROOT"

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
