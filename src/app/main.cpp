@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
     } else {
       // A window plays until it is closed, or for --frames N when given.
       int i = 0;
-      return tz::runMainLoop([&] { return (opts->frames == 0 || i++ < opts->frames) && game.step(); }, finish);
+      return tz::runMainLoop([&] { return (opts->frames == 0 || i++ < opts->frames) && game.step(); },
+                             finish);
     }
     return finish();
   } catch (const tz::ScriptError& e) {

@@ -29,8 +29,8 @@ using std::experimental::suspend_never;
 namespace tz {
 
 template <typename To, typename From>
-  requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>)
-To bitCast(const From& from) {
+requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
+         std::is_trivially_copyable_v<From>) To bitCast(const From& from) {
 #if defined(__cpp_lib_bit_cast)
   return std::bit_cast<To>(from);
 #else

@@ -1,5 +1,4 @@
 #include "frameworks/adnet/networks.h"
-#include "platform/std_compat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +6,7 @@
 #include "engine/registry.h"
 #include "engine/settings.h"
 #include "frameworks/adnet/core.h"
+#include "platform/std_compat.h"
 
 namespace tz::adnet {
 
