@@ -21,7 +21,6 @@ result() {  # NAME RC [LOG]
 # pass is reported, so it can come off the list.
 declare -A KNOWN=(
   [dressing_showcase]="the footstep clips are drawn through the standard library's distributions, which differ between the two builds"
-  [frontend_leaderboard_down]="node has no XMLHttpRequest for the browser's HTTP client"
 )
 
 # The scripts, a few at a time.

@@ -1,5 +1,6 @@
 #include "backends/web/fetch_http.h"
 
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cstring>
@@ -46,6 +47,14 @@ std::shared_ptr<HttpRequest> FetchHttp::get(const std::string& url) {
   requested_.push_back(url);
   auto req = std::make_shared<HttpRequest>();
   req->url = url;
+  // Node has no XMLHttpRequest, which the fetch runs on: fail as an unreachable server.
+  if (!EM_ASM_INT({ return typeof XMLHttpRequest != 'undefined'; })) {
+    post_([req] {
+      req->error = "no HTTP client in this environment";
+      req->done = true;
+    });
+    return req;
+  }
   emscripten_fetch_attr_t attr;
   emscripten_fetch_attr_init(&attr);
   std::strcpy(attr.requestMethod, "GET");
