@@ -14,10 +14,10 @@ export NODE_PATH=/usr/share/nodejs
 # One folder per package: apt-get source unpacks into the current folder.
 fetch() {
   local pkg=$1 dir
-  dir=$(find "$SRC" -maxdepth 1 -type d -name "$2-*" | head -1)
+  dir=$(find "$SRC" -maxdepth 1 -type d -name "$2-[0-9]*" | head -1)
   if [ -z "$dir" ]; then
     (cd "$SRC" && apt-get source -qq "$pkg" >/dev/null 2>&1)
-    dir=$(find "$SRC" -maxdepth 1 -type d -name "$2-*" | head -1)
+    dir=$(find "$SRC" -maxdepth 1 -type d -name "$2-[0-9]*" | head -1)
   fi
   [ -n "$dir" ] || { echo "sysroot: no source for $pkg" >&2; exit 1; }
   echo "$dir"
