@@ -106,7 +106,7 @@ class Game {
   std::unique_ptr<FrameSnapshots> snapshots_;
   std::unique_ptr<Autoplay> bot_;
   double dt_ = 1.0 / 60.0;
-  bool wasAway_ = false;  // the window was in the background last step
+  [[maybe_unused]] bool wasAway_ = false;  // the window was in the background last step (window builds)
   int framesRun_ = 0;
   std::vector<double> frameUs_;
   std::vector<long> frameAllocs_;

@@ -10,6 +10,7 @@
 #include "app/autoplay.h"
 #include "app/dump.h"
 #include "app/game.h"
+#include "app/main_loop.h"
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/runner.h"
@@ -160,6 +161,33 @@ int main(int argc, char** argv) {
     };
     if (opts->headless && opts->script.empty() && !opts->autoplay) game.beforeFrame.push_back(reportScenes);
     int failures = 0;
+    // What the run does once its frames are over; its exit code.
+    auto finish = [&]() -> int {
+      if (opts->bench) printBenchFigures(game);
+      if (!opts->dump.empty() && !tz::writeDump(game, opts->dump)) {
+        std::cerr << "target-zero: cannot write the dump " << opts->dump << "\n";
+        return 2;
+      }
+      if (!opts->screenshot.empty()) {
+        if (!game.platform()) {
+          std::cerr << "target-zero: --screenshot needs a window\n";
+          return 2;
+        }
+        if (!game.platform()->screenshot(opts->screenshot)) {
+          std::cerr << "target-zero: cannot write the screenshot " << opts->screenshot << "\n";
+          return 2;
+        }
+      }
+      if (recorder && !recorder->finish(game.world())) {
+        std::cerr << "target-zero: cannot write the recording " << opts->record << "\n";
+        return 2;
+      }
+      if (!game.close()) {
+        std::cerr << "target-zero: the store could not be saved at quit: " << game.storeError() << "\n";
+        return 2;
+      }
+      return failures > 0 ? 1 : 0;
+    };
     if (opts->autoplay && opts->script.empty()) {
       tz::Autoplay::Kind kind = tz::Autoplay::Kind::Default;
       tz::Autoplay::kindFromName(opts->bot, kind);
@@ -177,33 +205,11 @@ int main(int argc, char** argv) {
       reportScenes();
     } else {
       // A window plays until it is closed, or for --frames N when given.
-      for (int i = 0; (opts->frames == 0 || i < opts->frames) && game.step(); ++i) {
-      }
+      int i = 0;
+      return tz::runMainLoop([&] { return (opts->frames == 0 || i++ < opts->frames) && game.step(); },
+                             finish);
     }
-    if (opts->bench) printBenchFigures(game);
-    if (!opts->dump.empty() && !tz::writeDump(game, opts->dump)) {
-      std::cerr << "target-zero: cannot write the dump " << opts->dump << "\n";
-      return 2;
-    }
-    if (!opts->screenshot.empty()) {
-      if (!game.platform()) {
-        std::cerr << "target-zero: --screenshot needs a window\n";
-        return 2;
-      }
-      if (!game.platform()->screenshot(opts->screenshot)) {
-        std::cerr << "target-zero: cannot write the screenshot " << opts->screenshot << "\n";
-        return 2;
-      }
-    }
-    if (recorder && !recorder->finish(game.world())) {
-      std::cerr << "target-zero: cannot write the recording " << opts->record << "\n";
-      return 2;
-    }
-    if (!game.close()) {
-      std::cerr << "target-zero: the store could not be saved at quit: " << game.storeError() << "\n";
-      return 2;
-    }
-    return failures > 0 ? 1 : 0;
+    return finish();
   } catch (const tz::ScriptError& e) {
     std::cerr << "target-zero: " << e.what() << "\n";
     return 2;

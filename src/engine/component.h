@@ -1,10 +1,10 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <string>
 
 #include "engine/object.h"
 #include "engine/sequence.h"
+#include "platform/std_compat.h"
 
 namespace tz {
 

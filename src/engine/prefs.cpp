@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "engine/crc32.h"
+#include "platform/std_compat.h"
 
 namespace tz {
 
@@ -80,7 +81,7 @@ std::string writeAtomically(StoreFs& sfs, const fs::path& file, std::string_view
   return {};
 }
 
-bool sameFloat(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool sameFloat(float a, float b) { return bitCast<uint32_t>(a) == bitCast<uint32_t>(b); }
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one.
 size_t utf8Length(std::string_view s, size_t i) {
@@ -160,7 +161,7 @@ void appendFloat(std::string& out, float f) {
   }
   // Every float is exactly a double; the shortest text of that double reads back as it.
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f));
+  auto r = shortestChars(buf, buf + sizeof buf, static_cast<double>(f));
   std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
   out += text;
   // A number without '.' or exponent reads as an integer, which would lose -0.
@@ -224,7 +225,7 @@ class Prefs::Writer {
   Writer(fs::path file, StoreFs& sfs, Map shadow, bool blocked)
       : file_(std::move(file)), fs_(sfs), shadow_(std::move(shadow)), blocked_(blocked) {
     fresh_.reserve(kSpareNodes);
-    thread_ = std::thread([this] { run(); });
+    if constexpr (kHaveThreads) thread_ = std::thread([this] { run(); });
   }
   // Writes what is still queued, then stops.
   ~Writer() {
@@ -233,7 +234,7 @@ class Prefs::Writer {
       stop_ = true;
     }
     wake_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
   }
 
   // Main thread: fill this, then submit it.
@@ -255,6 +256,12 @@ class Prefs::Writer {
       }
       next_.n = 0;
       job = ++submitted_;
+      // Without a writer thread the hand-over is the write.
+      if constexpr (!kHaveThreads) {
+        std::unique_lock own(m_, std::adopt_lock);
+        writeQueued(own);
+        own.release();
+      }
     }
     wake_.notify_one();
     return job;
@@ -285,6 +292,13 @@ class Prefs::Writer {
     for (;;) {
       wake_.wait(lk, [&] { return stop_ || taken_ < submitted_; });
       if (taken_ == submitted_) return;  // stopping, nothing left
+      writeQueued(lk);
+    }
+  }
+
+  // Takes the queued job and writes it; called and returns with lk held.
+  void writeQueued(std::unique_lock<std::mutex>& lk) {
+    {
       std::swap(work_, queued_);
       queued_.n = 0;
       const uint64_t job = taken_ = submitted_;

@@ -1,5 +1,4 @@
 #pragma once
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -8,6 +7,7 @@
 #include "engine/assert.h"
 #include "engine/clock.h"
 #include "engine/sequence_frames.h"
+#include "platform/std_compat.h"
 
 namespace tz {
 

@@ -303,7 +303,7 @@ void World::runDue() {
   for (size_t i = 0; i < n; ++i) {
     RunningSequence& s = seq[i];
     if (s.object->destroyed_) continue;
-    const Sequence::Handle h = s.handle;
+    Sequence::Handle h = s.handle;  // not const: older libraries resume only a mutable handle
     if (!h.promise().wake.ready(frame, now + kEps)) continue;
     h.resume();
     if (h.done()) {

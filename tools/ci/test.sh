@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 tools/ci/build.sh
 (cd build && ctest --output-on-failure -j"${TZ_JOBS:-$(nproc)}") | tee build/ctest.log
+# The browser build: the scripts and the bot under node, the page in headless Chromium.
+tools/ci/test-web.sh | tee build/web.log
 # Every fuzz target for 15 s, all at once, everything instrumented; fails on a finding.
 tools/ci/fuzz.sh 15
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_SANITIZE=thread -DTZ_DESKTOP=OFF >/dev/null
@@ -20,4 +22,5 @@ tools/ci/format.sh --check
 main=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' build/ctest.log)
 threads=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' build-tsan/threads.log)
 scripts=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' build-tsan/scripts.log)
-echo "test: $((main + threads + scripts)) passed, 0 failed"
+web=$(sed -n 's/^web: \([0-9]*\) passed.*/\1/p' build/web.log)
+echo "test: $((main + threads + scripts + web)) passed, 0 failed"

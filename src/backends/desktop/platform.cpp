@@ -91,6 +91,7 @@ class SdlPlatform : public Platform {
   bool requested_ = false;
   WindowRequest lastRequest_;
   bool restoreSize_ = false;
+  bool inPage_ = false;  // running in a browser page
   // After a switch to or from fullscreen the size settles for a while; those sizes are
   // not the player's window size.
   int settleFrames_ = 0;
@@ -162,7 +163,10 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
     window_ = nullptr;
     return false;
   };
-  if (tryContext(false))
+  // A browser has only ES (WebGL2): asking for a core context there gets one that
+  // cannot compile the core shaders.
+  inPage_ = SDL_strcmp(SDL_GetPlatform(), "Emscripten") == 0;
+  if (!inPage_ && tryContext(false))
     gles_ = false;
   else if (tryContext(true))
     gles_ = true;
@@ -414,6 +418,9 @@ void SdlPlatform::drawFrame(const RenderList& scene, const UiList& ui, AdOverlay
 }
 
 void SdlPlatform::setFullscreen(bool on) {
+  // In a browser the page owns the canvas' size and goes full screen on a touch; a request
+  // from here, outside a gesture, would fail and leave the canvas with no size.
+  if (inPage_) return;
   if (bool(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == on) return;
   if (on) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
   SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/model/gltf_loader.h"
+#include "platform/std_compat.h"
 
 namespace tz {
 
@@ -108,7 +109,13 @@ std::shared_ptr<const Model> cachedModel(const std::string& file) {
 ModelFuture prefetchModel(const std::string& file) {
   std::unique_ptr<Promise> mine;
   ModelFuture f = cache().find(file, mine);
-  if (mine) cache().queue(file, std::move(mine));
+  if (mine) {
+    // With no reader threads the file is read now, as the first ask would.
+    if constexpr (kHaveThreads)
+      cache().queue(file, std::move(mine));
+    else
+      cache().read(file, *mine);
+  }
   return f;
 }
 

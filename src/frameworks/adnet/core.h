@@ -90,6 +90,9 @@ struct Core : std::enable_shared_from_this<Core> {
 
  private:
   void workerLoop();
+  // Without threads: posts the due jobs, and polls again next frame while any are left.
+  void postDue(std::unique_lock<std::mutex>& lock);
+  void pollDue();
   struct Job {
     SteadyClock::time_point due;
     uint64_t seq;
@@ -103,6 +106,7 @@ struct Core : std::enable_shared_from_this<Core> {
   uint64_t lastSeq_ = 0;
   MainQueue* queue_;  // null once stopped
   bool stopping_ = false;
+  bool polling_ = false;
   std::thread worker_;
 };
 

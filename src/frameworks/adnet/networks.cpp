@@ -6,6 +6,7 @@
 #include "engine/registry.h"
 #include "engine/settings.h"
 #include "frameworks/adnet/core.h"
+#include "platform/std_compat.h"
 
 namespace tz::adnet {
 
@@ -56,7 +57,7 @@ namespace detail {
 Core::Core(MainQueue& queue) : queue_(&queue) {
   rewardedClient.reset(new RewardBasedVideoAd(*this));
   tarvoClient.reset(new Tarvo(*this));
-  worker_ = std::thread([this] { workerLoop(); });
+  if constexpr (kHaveThreads) worker_ = std::thread([this] { workerLoop(); });
 }
 
 Core::~Core() { stop(); }
@@ -89,9 +90,38 @@ void Core::schedule(const NetworkEvent& e, double delaySeconds) {
   jobs_.push_back({due, seq, e});
   std::push_heap(jobs_.begin(), jobs_.end(), std::greater<>{});
   bool wait = delaySeconds <= 0;
+  if constexpr (!kHaveThreads) {
+    // No worker: the main queue looks at the due jobs once a frame.
+    if (!polling_) {
+      polling_ = true;
+      queue_->post([self = shared_from_this()] { self->pollDue(); });
+    }
+    if (wait) postDue(lock);
+    return;
+  }
   if (wait) waiting_.insert(seq);
   wake_.notify_one();
   if (wait) posted_.wait(lock, [&] { return stopping_ || !waiting_.count(seq); });
+}
+
+void Core::postDue(std::unique_lock<std::mutex>&) {
+  while (!jobs_.empty() && SteadyClock::now() >= jobs_.front().due) {
+    std::pop_heap(jobs_.begin(), jobs_.end(), std::greater<>{});
+    Job job = std::move(jobs_.back());
+    jobs_.pop_back();
+    queue_->post([self = shared_from_this(), e = std::move(job.event)] { self->apply(e); });
+  }
+}
+
+void Core::pollDue() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  polling_ = false;
+  if (stopping_ || !queue_) return;
+  postDue(lock);
+  if (!jobs_.empty()) {
+    polling_ = true;
+    queue_->post([self = shared_from_this()] { self->pollDue(); });
+  }
 }
 
 void Core::workerLoop() {
