@@ -33,9 +33,11 @@ struct BarRound : System {
   }
   Camera* cam = nullptr;
   int64_t cameraFrame = -1;
-  // Frames between two tests of one bar.
+  // Frames between two tests of one bar: a wall that comes between shows a frame late at
+  // most, which nobody sees, and a few bars cost a few rays a frame.
   int period() const {
-    return std::max(1, (bars + OverheadBar::kWallTestsPerFrame - 1) / OverheadBar::kWallTestsPerFrame);
+    return std::max(OverheadBar::kMinWallTestPeriod,
+                    (bars + OverheadBar::kWallTestsPerFrame - 1) / OverheadBar::kWallTestsPerFrame);
   }
 };
 }  // namespace
