@@ -8,6 +8,7 @@
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/world.h"
+#include "level/frame_camera.h"
 
 namespace tz {
 
@@ -23,20 +24,8 @@ constexpr float kFarFromCamera = 12;
 
 // The figures of one world.
 struct FigureCount : System {
-  explicit FigureCount(World& w) : world(w) {}
-  World& world;
+  explicit FigureCount(World&) {}
   int figures = 0;
-  // The camera, looked up once a frame for all figures: the lookup walks the objects,
-  // and a crowd of figures each asking for it made a frame quadratic in the crowd.
-  const Camera* camera() {
-    if (cameraFrame != world.frameNumber()) {
-      cameraFrame = world.frameNumber();
-      cam = Camera::main(world);
-    }
-    return cam;
-  }
-  const Camera* cam = nullptr;
-  int64_t cameraFrame = -1;
 };
 
 GameObject* part(GameObject* rig, GameObject* given, const char* name) {
@@ -97,7 +86,7 @@ void CharacterAnimation::lateUpdate() {
 bool CharacterAnimation::restsThisFrame() {
   if ((world().frameNumber() + turn_) % 2 == 0 || world().system<FigureCount>().figures <= kManyFigures)
     return false;
-  const Camera* cam = world().system<FigureCount>().camera();
+  const Camera* cam = world().system<FrameCamera>().camera();
   if (!cam) return false;
   const vec3 d = cam->gameObject().position() - gameObject().position();
   return glm::dot(d, d) > kFarFromCamera * kFarFromCamera;

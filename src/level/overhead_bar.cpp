@@ -9,6 +9,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "level/frame_camera.h"
 
 namespace tz {
 
@@ -19,20 +20,9 @@ using namespace anim_params;
 
 // The bars of one world, for the round of wall tests.
 struct BarRound : System {
-  explicit BarRound(World& w) : world(w) {}
-  World& world;
+  explicit BarRound(World&) {}
   int bars = 0;
   int nextTurn = 0;
-  // The camera, looked up once a frame for all bars.
-  Camera* camera() {
-    if (cameraFrame != world.frameNumber()) {
-      cameraFrame = world.frameNumber();
-      cam = Camera::main(world);
-    }
-    return cam;
-  }
-  Camera* cam = nullptr;
-  int64_t cameraFrame = -1;
   // Frames between two tests of one bar: a wall that comes between shows a frame late at
   // most, which nobody sees, and a few bars cost a few rays a frame.
   int period() const {
@@ -56,7 +46,7 @@ void OverheadBar::lateUpdate() {
   UiElement* el = element_;
   if (!el) return;
   BarRound& round = world().system<BarRound>();
-  Camera* cam = round.camera();
+  Camera* cam = world().system<FrameCamera>().camera();
   // The anchor's controller, looked up again only when the anchor changes.
   if (anchor != animatorOf_) {
     animatorOf_ = anchor;
