@@ -35,8 +35,8 @@ void allenemies::wake(int last) {
   const size_t want = size_t(last) + 1;
   if (selecttedenemies.size() < want)
     world().app().warn("scene data error: " + gameObject().path() + " allenemies.selecttedenemies has " +
-                       std::to_string(selecttedenemies.size()) + " entries, the level wakes " +
-                       std::to_string(want));
+                      std::to_string(selecttedenemies.size()) + " entries, the level wakes " +
+                      std::to_string(want));
   for (size_t i = 0; i < want && i < selecttedenemies.size(); ++i)
     if (alive(selecttedenemies[i])) selecttedenemies[i]->setActive(true);
 }
