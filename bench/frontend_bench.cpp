@@ -45,7 +45,14 @@ void BM_MainMenuFrameWithList(benchmark::State& state) {
   lb->savebtn();
   lb->highScores = reply;
   tw.frames(2);
-  if (tw.gui.lastPassLabels().size() != 201) state.SkipWithError("list not drawn");
+  // The header, then rank, name and score for each row that fits on the screen.
+  const Gui& gui = tw.w().gui();
+  const size_t rows =
+      std::min<size_t>(100, LeaderBoardSample::rowsThatFit(gui.screenWidth(), gui.screenHeight()));
+  const auto& labels = tw.gui.lastPassLabels();
+  if (labels.size() != 1 + 3 * rows || std::find(labels.begin(), labels.end(), "player0") == labels.end())
+    state.SkipWithError("list not drawn");
+  state.counters["rows"] = static_cast<double>(rows);
   for (auto _ : state) tw.w().frame(1.0 / 60);
 }
 BENCHMARK(BM_MainMenuFrameWithList);

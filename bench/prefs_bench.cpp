@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -10,14 +11,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/pref_key.h"
 #include "engine/prefs.h"
 #include "state/keys.h"
 
 // The store beside a bare unordered_map holding the same keys, so the figures read as
-// ratios. Each pair does the same work: look up one key among the same entries and use
-// its value (or assign it), with the key and the result kept opaque to the compiler by
-// DoNotOptimize so neither loop can be hoisted or folded. The store's typed keys carry
-// their hash from compile time; that saving is what the read figure measures.
+// ratios. Each pair does the same work: look up the same keys among the same entries and
+// use their values (or assign one), with the keys and the results kept opaque to the
+// compiler by DoNotOptimize so neither loop can be hoisted or folded. The store's typed
+// keys carry their hash; the fair read baseline's keys carry theirs too (the same hash,
+// made once), so the read ratio measures the store's lookup, not a saved hash.
 //
 // "allocs" counts operator new calls on the benchmark's own thread per iteration (the
 // store's writer thread allocates on its own).
@@ -52,6 +55,9 @@ namespace keys = tz::keys;
 
 // The long key of the issue: 16 characters, past the short-string buffer.
 constexpr std::string_view kReadKey = "curHealthenemy10";
+// A longer one still, read beside the sixteen enemy slots.
+constexpr std::string_view kLongKey = "levelCompletedBestScoreOfTheYard";
+constexpr int kReads = 17;
 
 // About what a level holds: the game's keys, the sixteen enemy slots and some filler.
 std::vector<std::string> storeKeys() {
@@ -59,6 +65,7 @@ std::vector<std::string> storeKeys() {
                                 "Completedscore", "savename",      "gameover",     "nxtcalled", "Sound",
                                 "aimonha",        "weaponPick",    "targetlocking"};
   for (int s = 0; s < 16; ++s) k.push_back(std::string(keys::kCurHealthEnemy.at(s).name));
+  k.push_back(std::string(kLongKey));
   for (int i = 0; i < 30; ++i) k.push_back("key" + std::to_string(i));
   return k;
 }
@@ -68,9 +75,29 @@ void fill(Prefs& p) {
   for (auto& k : storeKeys()) p.setFloat(k, v++);
 }
 
-void fill(std::unordered_map<std::string, float>& m) {
+template <class Map>
+void fill(Map& m) {
   float v = 1;
-  for (auto& k : storeKeys()) m[k] = v++;
+  for (auto& k : storeKeys()) m[{k}] = v++;
+}
+
+// A key that keeps its hash, as the store's typed keys do.
+struct HashedKey {
+  std::string name;
+  size_t hash = tz::prefKeyHash(name);
+  bool operator==(const HashedKey& o) const { return name == o.name; }
+};
+struct KeptHash {
+  size_t operator()(const HashedKey& k) const { return k.hash; }
+};
+using KeptHashMap = std::unordered_map<HashedKey, float, KeptHash>;
+
+// The read set: the sixteen enemy slots and the long key.
+std::array<tz::Key<float>, kReads> readKeys() {
+  std::array<tz::Key<float>, kReads> k;
+  for (int s = 0; s < 16; ++s) k[s] = keys::kCurHealthEnemy.at(s);
+  k[16] = tz::Key<float>{kLongKey};
+  return k;
 }
 
 void reportAllocs(benchmark::State& state, long before) {
@@ -78,18 +105,39 @@ void reportAllocs(benchmark::State& state, long before) {
       static_cast<double>(tAllocs - before) / static_cast<double>(std::max<int64_t>(state.iterations(), 1)));
 }
 
+// Each iteration reads all kReads keys.
 void BM_PrefsGetTyped(benchmark::State& state) {
   Prefs p;
   fill(p);
-  tz::Key<float> key = keys::kCurHealthEnemy.at(10);
+  auto keys = readKeys();
   const long before = tAllocs;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(key);
-    benchmark::DoNotOptimize(p.get(key));
+    for (auto& key : keys) {
+      benchmark::DoNotOptimize(key);
+      benchmark::DoNotOptimize(p.get(key));
+    }
   }
   reportAllocs(state, before);
 }
 BENCHMARK(BM_PrefsGetTyped);
+
+// The fair baseline of the read above: the same keys, each carrying its hash.
+void BM_PrefsBaselineKeptHashFind(benchmark::State& state) {
+  KeptHashMap m;
+  fill(m);
+  std::array<HashedKey, kReads> keys;
+  for (int i = 0; i < kReads; ++i) keys[i] = HashedKey{std::string(readKeys()[i].name)};
+  const long before = tAllocs;
+  for (auto _ : state) {
+    for (auto& key : keys) {
+      benchmark::DoNotOptimize(key);
+      auto it = m.find(key);
+      benchmark::DoNotOptimize(it == m.end() ? 0.0f : it->second);
+    }
+  }
+  reportAllocs(state, before);
+}
+BENCHMARK(BM_PrefsBaselineKeptHashFind);
 
 // Text keys (the runner and the dump): the hash is made on every call.
 void BM_PrefsGetByText(benchmark::State& state) {

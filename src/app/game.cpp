@@ -175,7 +175,8 @@ bool Game::quitRequested() { return world_->app().quitRequested(); }
 bool Game::step() {
   if (quitRequested()) return false;
   // The allocations count from here (events and input too) to the end of the world's
-  // frame; presenting (the renderer and its driver) is left out.
+  // frame. The renderer draws inside that frame (its render hook), so what the GL driver
+  // allocates under the draw counts too; only the buffer swap in present() is left out.
   const long a0 = allocationCount ? allocationCount() : 0;
 #ifdef TZ_HAVE_DESKTOP
   if (platform_ && !platform_->pollEvents()) {
@@ -216,6 +217,9 @@ bool Game::step() {
     frameAllocs_.push_back((a1 - a0) - (d1 - d0));
   }
   ++framesRun_;
+  // Whoever times the start from outside reads this line: the start ends here, not at the
+  // exit (which also waits for a fresh store's durable save).
+  if (options_.bench && framesRun_ == 1) std::cout << "first frame done" << std::endl;
 #ifdef TZ_HAVE_DESKTOP
   if (platform_) {
     const double real = platform_->present();

@@ -1,4 +1,5 @@
 // target-zero: plays the game in a window, or headless for tests and automated play.
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,27 +19,80 @@
 #include "engine/scene_loader.h"
 #include "engine/scene_service.h"
 
-// Counts the allocations of each thread, for --bench. The replacements below pair
-// malloc with free by design; inlined into this file's callers, g++ takes them for a
-// mismatch of new and free.
+// Counts the allocations of each thread, for --bench: the malloc family as well, since the
+// navigation build, the C libraries and the GL driver allocate through malloc. operator new
+// goes through malloc, so each block counts once.
+// The replacements below pair malloc with free by design; inlined into this file's
+// callers, g++ takes them for a mismatch of new and free.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 thread_local long tAllocations = 0;
 }  // namespace
 
-void* operator new(std::size_t n) {
+// The sanitizers bring their own allocator; under them only operator new is counted.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TZ_COUNT_NEW_ONLY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TZ_COUNT_NEW_ONLY 1
+#endif
+#endif
+
+#ifdef TZ_COUNT_NEW_ONLY
+#define TZ_COUNT_NEW() ++tAllocations
+#else
+#define TZ_COUNT_NEW() (void)0
+extern "C" {
+void* __libc_malloc(std::size_t n);
+void* __libc_calloc(std::size_t n, std::size_t size);
+void* __libc_realloc(void* p, std::size_t n);
+void* __libc_memalign(std::size_t align, std::size_t n);
+
+void* malloc(std::size_t n) noexcept {
   ++tAllocations;
+  return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) noexcept {
+  ++tAllocations;
+  return __libc_calloc(n, size);
+}
+// A resize may move the block: it counts as an allocation.
+void* realloc(void* p, std::size_t n) noexcept {
+  ++tAllocations;
+  return __libc_realloc(p, n);
+}
+void* memalign(std::size_t align, std::size_t n) noexcept {
+  ++tAllocations;
+  return __libc_memalign(align, n);
+}
+void* aligned_alloc(std::size_t align, std::size_t n) noexcept {
+  ++tAllocations;
+  return __libc_memalign(align, n);
+}
+int posix_memalign(void** out, std::size_t align, std::size_t n) noexcept {
+  if (align < sizeof(void*) || (align & (align - 1)) != 0) return EINVAL;
+  ++tAllocations;
+  void* p = __libc_memalign(align, n);
+  if (!p && n) return ENOMEM;
+  *out = p;
+  return 0;
+}
+}
+#endif
+
+void* operator new(std::size_t n) {
+  TZ_COUNT_NEW();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) {
-  ++tAllocations;
+  TZ_COUNT_NEW();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 // Over-aligned blocks (sequence frames) count as well.
 void* operator new(std::size_t n, std::align_val_t a) {
-  ++tAllocations;
+  TZ_COUNT_NEW();
   const std::size_t al = static_cast<std::size_t>(a);
   if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
   throw std::bad_alloc();
@@ -96,6 +150,8 @@ void printBenchFigures(tz::Game& game) {
             << std::defaultfloat;
   if (auto* p = game.platform()) {
     auto f = p->figures();
+    std::cout << "allocations counted: game logic and the renderer's draw, with the GL driver's "
+                 "allocations under it; the buffer swap left out\n";
     std::cout << "renderer " << f.rendererMs << " ms (own share " << f.rendererPrepMs << " ms) for "
               << f.objects << " objects, first frame after " << f.firstFrameMs << " ms\n";
   }

@@ -36,6 +36,8 @@ World::World(Services services, std::filesystem::path assetRoot, uint64_t seed)
   // Likewise sequences (an aim toggle is one).
   sequences_.reserve(64);
   startedWhileResuming_.reserve(16);
+  // Objects destroyed in a fight (pick-ups, the fallen) wait here until the next load.
+  graveyard_.reserve(512);
 }
 
 World::~World() {

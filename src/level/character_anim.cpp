@@ -10,6 +10,7 @@
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/world.h"
+#include "level/frame_camera.h"
 
 namespace tz {
 
@@ -39,8 +40,8 @@ float approach(float v, float target, float rate, float dt) {
   return v + (target - v) * k;
 }
 
-void setPitch(GameObject* o, float deg, float yaw = 0, float roll = 0) {
-  if (o) o->localRotation = quatFromEuler(vec3(deg, yaw, roll));
+void setPitch(GameObject* o, EulerCache& turn, float deg, float yaw = 0, float roll = 0) {
+  if (o) o->localRotation = turn(vec3(deg, yaw, roll));
 }
 }  // namespace
 
@@ -87,7 +88,7 @@ void CharacterAnimation::lateUpdate() {
 bool CharacterAnimation::restsThisFrame() {
   if ((world().frameNumber() + turn_) % 2 == 0 || world().system<FigureCount>().figures <= kManyFigures)
     return false;
-  const Camera* cam = Camera::main(world());
+  const Camera* cam = world().system<FrameCamera>().camera();
   if (!cam) return false;
   const vec3 d = cam->gameObject().position() - gameObject().position();
   return glm::dot(d, d) > kFarFromCamera * kFarFromCamera;
@@ -140,7 +141,7 @@ void CharacterAnimation::pose(float dt) {
       const float hipY = kHipY - crouchDrop;
       leg->localPosition = vec3(x, hipY, 0);
       const float pitch = glm::degrees(pmath::atan2(footZ, hipY - (kFootY + lift)));
-      leg->localRotation = quatFromEuler(vec3(-pitch, 0, 0));
+      leg->localRotation = turns_[side](vec3(-pitch, 0, 0));
       // The leg reaches from hip to foot.
       const float len = glm::length(vec2(footZ, hipY - kFootY - lift));
       leg->localScale = vec3(1, len / (kHipY - kFootY), 1);
@@ -153,11 +154,11 @@ void CharacterAnimation::pose(float dt) {
   const float lean = 10 * move_ * forwardSign - 14 * flinch_ + 6 * crouch_;
   if (body) {
     body->localPosition = bodyRest_ + vec3(0, bob + breath - crouchDrop, 0);
-    setPitch(body, lean, pmath::sin(phase_) * 6 * move_ * (1 - aim_));
+    setPitch(body, turns_[kBodyTurn], lean, pmath::sin(phase_) * 6 * move_ * (1 - aim_));
   }
   if (head) {
     head->localPosition = headRest_ + vec3(0, bob + breath * 1.2f - crouchDrop, 0.04f * lean / 10);
-    setPitch(head, -lean * 0.4f, 0, pmath::sin(idle_ * 0.7f) * 2 * (1 - move_));
+    setPitch(head, turns_[kHeadTurn], -lean * 0.4f, 0, pmath::sin(idle_ * 0.7f) * 2 * (1 - move_));
   }
 
   // Arms swing against the legs; aiming raises both towards the front.
@@ -166,20 +167,20 @@ void CharacterAnimation::pose(float dt) {
   const float shoulderY = kShoulderY + bob + breath - crouchDrop;
   if (leftArm) {
     leftArm->localPosition = vec3(-kShoulderX, shoulderY, 0);
-    setPitch(leftArm, glm::mix(swing + sway, -78.0f, aim_), glm::mix(0.0f, 28.0f, aim_),
+    setPitch(leftArm, turns_[kLeftArmTurn], glm::mix(swing + sway, -78.0f, aim_), glm::mix(0.0f, 28.0f, aim_),
              glm::mix(-4.0f, 0.0f, aim_));
   }
   if (rightArm) {
     rightArm->localPosition = vec3(kShoulderX, shoulderY, 0);
-    setPitch(rightArm, glm::mix(-swing - sway, -88.0f + 10 * recoil_, aim_), glm::mix(0.0f, -6.0f, aim_),
-             glm::mix(4.0f, 0.0f, aim_));
+    setPitch(rightArm, turns_[kRightArmTurn], glm::mix(-swing - sway, -88.0f + 10 * recoil_, aim_),
+             glm::mix(0.0f, -6.0f, aim_), glm::mix(4.0f, 0.0f, aim_));
   }
 
   // The fall: the whole figure tips backwards about its heels, faster as it goes.
   if (dead) death_ = std::min(1.0f, death_ + (fallTime > 0 ? dt / fallTime : 1.0f));
   if (rig) {
     const float t = death_ * death_;
-    rig->localRotation = quatFromEuler(vec3(-88 * t, 0, 0));
+    rig->localRotation = turns_[kRigTurn](vec3(-88 * t, 0, 0));
     rig->localPosition = vec3(0, 0.12f * t, -0.1f * t);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/component.h"
+#include "engine/euler_cache.h"
 #include "engine/math.h"
 
 namespace tz {
@@ -68,6 +69,9 @@ class CharacterAnimation : public Component {
   float recoil_ = 0;
   float death_ = 0;
   vec3 bodyRest_{0, 1.25f, 0}, headRest_{0, 1.75f, 0};
+  // Limb turns: the two legs first (by side), then these.
+  enum { kBodyTurn = 2, kHeadTurn, kLeftArmTurn, kRightArmTurn, kRigTurn, kTurns };
+  EulerCache turns_[kTurns];
 };
 
 }  // namespace tz

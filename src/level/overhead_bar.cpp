@@ -10,6 +10,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "level/frame_camera.h"
 #include "platform/ui_list.h"
 
 namespace tz {
@@ -21,23 +22,14 @@ using namespace anim_params;
 
 // The bars of one world, for the round of wall tests.
 struct BarRound : System {
-  explicit BarRound(World& w) : world(w) {}
-  World& world;
+  explicit BarRound(World&) {}
   int bars = 0;
   int nextTurn = 0;
-  // The camera, looked up once a frame for all bars.
-  Camera* camera() {
-    if (cameraFrame != world.frameNumber()) {
-      cameraFrame = world.frameNumber();
-      cam = Camera::main(world);
-    }
-    return cam;
-  }
-  Camera* cam = nullptr;
-  int64_t cameraFrame = -1;
-  // Frames between two tests of one bar.
+  // Frames between two tests of one bar: a wall that comes between shows a frame late at
+  // most, which nobody sees, and a few bars cost a few rays a frame.
   int period() const {
-    return std::max(1, (bars + OverheadBar::kWallTestsPerFrame - 1) / OverheadBar::kWallTestsPerFrame);
+    return std::max(OverheadBar::kMinWallTestPeriod,
+                    (bars + OverheadBar::kWallTestsPerFrame - 1) / OverheadBar::kWallTestsPerFrame);
   }
 };
 }  // namespace
@@ -65,7 +57,7 @@ void OverheadBar::lateUpdate() {
   UiElement* el = element_;
   if (!el) return;
   BarRound& round = world().system<BarRound>();
-  Camera* cam = round.camera();
+  Camera* cam = world().system<FrameCamera>().camera();
   // The anchor's controller, looked up again only when the anchor changes.
   if (anchor != animatorOf_) {
     animatorOf_ = anchor;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the crowd bench scenes: GamePlay's level with 64 or 256 enemies, all awake.
+"""Writes the crowd bench scenes: GamePlay's level with 64, 256 or 1024 enemies, all awake.
 
-Usage: tools/bench/crowd_scenes.py   (from the repository root; rewrites
-assets/scenes/CrowdBench64.json and CrowdBench256.json)
+Usage: tools/bench/crowd_scenes.py LEVEL_SCENE OUT_DIR   (a build step: reads the level
+scene, writes OUT_DIR/CrowdBench64.json, CrowdBench256.json and CrowdBench1024.json, so
+the crowds are always the level of this build)
 
 The enemies stand on a grid over the arena's northern two thirds, clear of the cover;
 they share the sixteen health slots in turn (a slot's enemies share one health value).
@@ -10,9 +11,9 @@ they share the sixteen health slots in turn (a slot's enemies share one health v
 import copy
 import json
 import os
+import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SCENES = os.path.join(ROOT, "assets", "scenes")
+COUNTS = (64, 256, 1024)
 
 
 def boxes(scene):
@@ -35,7 +36,7 @@ def boxes(scene):
 
 def spots(count, blocked):
     """Grid points in x -28..28, z -10..28 off the cover, the first `count` of them."""
-    for step in (3.0, 2.5, 2.0, 1.6, 1.3):
+    for step in (3.0, 2.5, 2.0, 1.6, 1.3, 1.1, 0.95):
         pts = []
         z = 28.0
         while z >= -10.0:
@@ -51,8 +52,8 @@ def spots(count, blocked):
     raise SystemExit("not enough room for %d enemies" % count)
 
 
-def write(count):
-    with open(os.path.join(SCENES, "GamePlay.json")) as f:
+def write(level, out_dir, count):
+    with open(level) as f:
         scene = json.load(f)
     enemy = copy.deepcopy(scene["templates"]["enemy"])
     enemy["active"] = True
@@ -70,11 +71,17 @@ def write(count):
     for o in scene["objects"]:
         if o["name"] == "Enemies":
             o["children"] = uses
-    with open(os.path.join(SCENES, "CrowdBench%d.json" % count), "w") as f:
+    # Written beside and renamed: an interrupted build leaves no half scene.
+    path = os.path.join(out_dir, "CrowdBench%d.json" % count)
+    with open(path + ".tmp", "w") as f:
         json.dump(scene, f, separators=(",", ":"))
         f.write("\n")
+    os.replace(path + ".tmp", path)
 
 
 if __name__ == "__main__":
-    for n in (64, 256):
-        write(n)
+    if len(sys.argv) != 3:
+        raise SystemExit("usage: crowd_scenes.py LEVEL_SCENE OUT_DIR")
+    os.makedirs(sys.argv[2], exist_ok=True)
+    for n in COUNTS:
+        write(sys.argv[1], sys.argv[2], n)

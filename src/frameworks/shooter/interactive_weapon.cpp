@@ -14,6 +14,22 @@ namespace tz::shooter {
 namespace {
 Registrar<InteractiveWeapon> reg("InteractiveWeapon");
 constexpr float kSpinSpeed = 70;  // degrees a second while lying
+
+// The player, searched for once a frame for all weapons lying about: while the player is
+// down, each of them searching every object every frame cost more than the crowd.
+struct PlayerSearch : System {
+  explicit PlayerSearch(World& w) : world(w) {}
+  World& world;
+  GameObject* player = nullptr;
+  int64_t frame = INT64_MIN;
+  GameObject* find() {
+    if (frame != world.frameNumber()) {
+      frame = world.frameNumber();
+      player = world.findWithTag("Player");
+    }
+    return player;
+  }
+};
 }  // namespace
 
 void InteractiveWeapon::create() {
@@ -24,11 +40,11 @@ void InteractiveWeapon::create() {
   mag = std::clamp(mag, 0, std::max(magazineSize, 0));
   baseY_ = gameObject().localPosition.y;
   spin_ = gameObject().eulerAngles().y;
-  findPlayer();
+  takePlayer(world().findWithTag("Player"));
 }
 
-void InteractiveWeapon::findPlayer() {
-  player_ = world().findWithTag("Player");
+void InteractiveWeapon::takePlayer(GameObject* player) {
+  player_ = player;
   playerShooter_ = player_ ? player_->getComponent<ShootBehaviour>() : nullptr;
 }
 
@@ -52,7 +68,7 @@ void InteractiveWeapon::update() {
   o.localPosition.y = baseY_ + 0.06f * pmath::sin(float(now) * 2.5f);
 
   // Found at creation; searched again only while that one is gone or inactive.
-  if (!alive(player_) || !player_->activeInHierarchy()) findPlayer();
+  if (!alive(player_) || !player_->activeInHierarchy()) takePlayer(w.system<PlayerSearch>().find());
   ShootBehaviour* sb = playerShooter_;
   bool inRadius = false;
   if (sb && sb->isActiveAndEnabled()) {

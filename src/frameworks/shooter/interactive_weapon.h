@@ -80,7 +80,7 @@ class InteractiveWeapon : public Component {
 
  private:
   void showPickup(bool on);
-  void findPlayer();
+  void takePlayer(GameObject* player);
   ShootBehaviour* owner_ = nullptr;
   GameObject* player_ = nullptr;
   ShootBehaviour* playerShooter_ = nullptr;
