@@ -16,11 +16,22 @@ import sys
 COUNTS = (64, 256, 1024)
 
 
-def boxes(scene):
+def cover(level):
+    """The cover of the arena a scene loaded straight plays (the yard), and its templates."""
+    arenas = os.path.join(os.path.dirname(os.path.abspath(level)), "..", "arenas")
+    with open(os.path.join(arenas, "arenas.json")) as f:
+        shared = json.load(f)
+    with open(os.path.join(arenas, shared["order"][0] + ".json")) as f:
+        arena = json.load(f)
+    tpl = dict(shared.get("templates", {}), **arena.get("templates", {}))
+    return next(o for o in arena["objects"] if o["name"] == "Cover"), tpl
+
+
+def boxes(level):
     """Footprints (x, z, half x, half z) of the cover, widened by an agent's clearance."""
     out = []
-    tpl = scene["templates"]
-    for group in next(o for o in scene["objects"] if o["name"] == "Cover")["children"]:
+    group_root, tpl = cover(level)
+    for group in group_root["children"]:
         entries = [group] if "template" not in group else group.get("each", [])
         base = tpl[group["template"]] if "template" in group else {}
         for e in entries:
@@ -63,9 +74,10 @@ def write(level, out_dir, count):
     scene["about"] = "Benchmark scene: the level with %d enemies, all awake, and the player." % count
     # One template use per health slot (its parameter), each copy named by its index.
     uses = []
+    places = spots(count, boxes(level))
     for slot in range(16):
         each = [{"name": "AI-ShooterRebel%d" % i, "position": p}
-                for i, p in enumerate(spots(count, boxes(scene))) if i % 16 == slot]
+                for i, p in enumerate(places) if i % 16 == slot]
         uses.append({"template": "crowdEnemy", "repeat": len(each), "each": each,
                      "params": {"slot": "" if slot == 0 else str(slot)}})
     for o in scene["objects"]:
