@@ -17,14 +17,16 @@ COUNTS = (64, 256, 1024)
 
 
 def cover(level):
-    """The cover of the arena a scene loaded straight plays (the yard), and its templates."""
+    """What stands in the arena a scene loaded straight plays (the yard): its cover and
+    props as one group, and their templates."""
     arenas = os.path.join(os.path.dirname(os.path.abspath(level)), "..", "arenas")
     with open(os.path.join(arenas, "arenas.json")) as f:
         shared = json.load(f)
     with open(os.path.join(arenas, shared["order"][0] + ".json")) as f:
         arena = json.load(f)
     tpl = dict(shared.get("templates", {}), **arena.get("templates", {}))
-    return next(o for o in arena["objects"] if o["name"] == "Cover"), tpl
+    groups = [o for o in arena["objects"] if o["name"] in ("Cover", "Props")]
+    return {"children": [c for g in groups for c in g.get("children", [])]}, tpl
 
 
 def boxes(level):
@@ -46,11 +48,12 @@ def boxes(level):
 
 
 def spots(count, blocked):
-    """Grid points in x -28..28, z -10..28 off the cover, the first `count` of them."""
+    """Grid points in x -28..28, z -6..28 off the cover (clear of the player's start, where
+    the nearest would stand and fire rather than walk), the first `count` of them."""
     for step in (3.0, 2.5, 2.0, 1.6, 1.3, 1.1, 0.95):
         pts = []
         z = 28.0
-        while z >= -10.0:
+        while z >= -6.0:
             x = -28.0
             while x <= 28.0:
                 if not any(abs(x - bx) < hx and abs(z - bz) < hz for bx, bz, hx, hz in blocked):
