@@ -19,9 +19,7 @@ result() {  # NAME RC [LOG]
 }
 # Scripts that cannot pass under node yet, and why. They still run: one that starts to
 # pass is reported, so it can come off the list.
-declare -A KNOWN=(
-  [dressing_showcase]="the footstep clips are drawn through the standard library's distributions, which differ between the two builds"
-)
+declare -A KNOWN=()
 
 # The scripts, a few at a time.
 export NODEBIN OUT ROOT
@@ -55,8 +53,8 @@ set -e
 if [ $rc -eq 0 ]; then
   result "desktop recording replays under node" 0
 else
-  # The two builds' standard and maths libraries still give other numbers; the game's own
-  # random numbers and maths are coming.
+  # The game's own numbers agree; Bullet and Detour still call each build's C library for
+  # their maths, so a long enough run parts in the last bit (docs/determinism.md).
   skipped=$((skipped + 1))
   echo "SKIP: desktop recording replays under node: not yet ($(tail -1 "$OUT/replay.log" | cut -c1-200))"
 fi
