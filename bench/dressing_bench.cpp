@@ -57,7 +57,8 @@ struct Level {
     walkerAnim->setBool("Grounded", true);
     walkerAnim->velocity = {0, 0, 3};
     auto* feet = player->addComponent<Footsteps>();
-    for (int i = 1; i <= 4; ++i) feet->stepClips.push_back(w.assets().clip("sounds/footstep_" + std::to_string(i) + ".wav"));
+    for (int i = 1; i <= 4; ++i)
+      feet->stepClips.push_back(w.assets().clip("sounds/footstep_" + std::to_string(i) + ".wav"));
     add(feet);
 
     auto* gun = w.createObject("Gun", player);

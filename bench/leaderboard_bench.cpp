@@ -1,10 +1,10 @@
 // Reply parsing against a plain line count over the same 1,000-line reply.
-#include "frontend/leaderboard_text.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
+
+#include "frontend/leaderboard_text.h"
 
 namespace {
 

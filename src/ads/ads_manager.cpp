@@ -116,7 +116,8 @@ void AdsManager::initKelmoInterstitial(const std::string& interstitialID) {
   adNetworks(world());
   interstitial = std::make_unique<adnet::InterstitialAd>(world(), interstitialID);
   interstitial->loadAd(createAdRequest());
-  interstitial->onAdClosed([this](adnet::InterstitialAd& s, const adnet::EventArgs& a) { kelmoClosed(s, a); });
+  interstitial->onAdClosed(
+      [this](adnet::InterstitialAd& s, const adnet::EventArgs& a) { kelmoClosed(s, a); });
   interstitial->onAdLoaded(
       [this](adnet::InterstitialAd& s, const adnet::EventArgs& a) { interstitialLoaded(s, a); });
 }
@@ -163,20 +164,25 @@ void AdsManager::RequestRewardBasedVideo(const std::string& rewardedID) {
   if (!rewardedHandlersAttached_) {
     rewardedHandlersAttached_ = true;
     auto& v = *rewardBasedVideo;
-    rewardedTokens_[0] = v.OnAdLoaded.add(
-        [this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) { HandleRewardBasedVideoLoaded(s, a); });
+    rewardedTokens_[0] = v.OnAdLoaded.add([this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) {
+      HandleRewardBasedVideoLoaded(s, a);
+    });
     rewardedTokens_[1] =
         v.OnAdFailedToLoad.add([this](adnet::RewardBasedVideoAd& s, const adnet::AdFailedToLoadEventArgs& a) {
           HandleRewardBasedVideoFailedToLoad(s, a);
         });
-    rewardedTokens_[2] = v.OnAdOpening.add(
-        [this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) { HandleRewardBasedVideoOpened(s, a); });
-    rewardedTokens_[3] = v.OnAdStarted.add(
-        [this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) { HandleRewardBasedVideoStarted(s, a); });
-    rewardedTokens_[4] = v.OnAdRewarded.add(
-        [this](adnet::RewardBasedVideoAd& s, const adnet::Reward& a) { HandleRewardBasedVideoRewarded(s, a); });
-    rewardedTokens_[5] = v.OnAdClosed.add(
-        [this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) { HandleRewardBasedVideoClosed(s, a); });
+    rewardedTokens_[2] = v.OnAdOpening.add([this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) {
+      HandleRewardBasedVideoOpened(s, a);
+    });
+    rewardedTokens_[3] = v.OnAdStarted.add([this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) {
+      HandleRewardBasedVideoStarted(s, a);
+    });
+    rewardedTokens_[4] = v.OnAdRewarded.add([this](adnet::RewardBasedVideoAd& s, const adnet::Reward& a) {
+      HandleRewardBasedVideoRewarded(s, a);
+    });
+    rewardedTokens_[5] = v.OnAdClosed.add([this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) {
+      HandleRewardBasedVideoClosed(s, a);
+    });
   }
   rewardBasedVideo->loadAd(createAdRequest(), rewardedID);
 }

@@ -11,7 +11,9 @@ namespace tz {
 class adspromo : public Component {
  public:
   static void describe(auto& b) {
-    b.field("keys", &adspromo::keys).field("addresses", &adspromo::addresses).op("openlink", &adspromo::openlink);
+    b.field("keys", &adspromo::keys)
+        .field("addresses", &adspromo::addresses)
+        .op("openlink", &adspromo::openlink);
   }
   std::vector<std::string> keys;
   std::vector<std::string> addresses;

@@ -14,10 +14,10 @@ class WalkCycle : public Component {
         .field("stride", &WalkCycle::stride)
         .field("lift", &WalkCycle::lift);
   }
-  float speed = 2.5f;     // units per second
-  float turnRate = 30;    // degrees per second
-  float stride = 1.2f;    // units per full cycle of both feet
-  float lift = 0.35f;     // highest foot height in a swing
+  float speed = 2.5f;   // units per second
+  float turnRate = 30;  // degrees per second
+  float stride = 1.2f;  // units per full cycle of both feet
+  float lift = 0.35f;   // highest foot height in a swing
   static constexpr float kSwing = 0.75f;
 
   void create() override;

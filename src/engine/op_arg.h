@@ -17,9 +17,12 @@ inline ArgKind argKindOf(const OpArg& a) {
 
 inline const char* argKindName(ArgKind k) {
   switch (k) {
-    case ArgKind::Int: return "an integer";
-    case ArgKind::Text: return "a text";
-    default: return "no argument";
+    case ArgKind::Int:
+      return "an integer";
+    case ArgKind::Text:
+      return "a text";
+    default:
+      return "no argument";
   }
 }
 

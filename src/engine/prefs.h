@@ -171,7 +171,7 @@ class Prefs {
   StoreFs* fs_ = nullptr;
   Table table_;
   std::vector<Table::value_type*> changed_;  // nodes never move and keys are never erased
-  std::vector<Table::node_type> spare_;     // made up front for keys new to the store
+  std::vector<Table::node_type> spare_;      // made up front for keys new to the store
   std::unique_ptr<Writer> writer_;
   uint64_t handedOver_ = 0;  // jobs given to the writer
   uint64_t collected_ = 0;   // jobs whose result has been reported

@@ -24,7 +24,8 @@ struct FramePool {
   // Lays out a block of frames of class c.
   void grow(std::size_t c) {
     const std::size_t size = (c + 1) * kLine;
-    auto* block = static_cast<char*>(::operator new(kLine + size * kFramesPerBlock, std::align_val_t{kLine}));
+    auto* block =
+        static_cast<char*>(::operator new (kLine + size * kFramesPerBlock, std::align_val_t{kLine}));
     *reinterpret_cast<void**>(block) = blocks;
     blocks = block;
     block += kLine;
@@ -53,7 +54,7 @@ std::size_t classOf(std::size_t bytes) { return (bytes + kLine - 1) / kLine - 1;
 
 void* takeSequenceFrame(std::size_t bytes) {
   const std::size_t c = classOf(bytes);
-  if (c >= kClasses) return ::operator new(bytes, std::align_val_t{kLine});
+  if (c >= kClasses) return ::operator new (bytes, std::align_val_t{kLine});
   FramePool& p = pool();
   std::lock_guard lock(p.mutex);
   // A block at once: the first frame of a size costs one allocation, the next 31 none.
@@ -66,7 +67,7 @@ void* takeSequenceFrame(std::size_t bytes) {
 void giveBackSequenceFrame(void* frame, std::size_t bytes) {
   const std::size_t c = classOf(bytes);
   if (c >= kClasses) {
-    ::operator delete(frame, std::align_val_t{kLine});
+    ::operator delete (frame, std::align_val_t{kLine});
     return;
   }
   FramePool& p = pool();

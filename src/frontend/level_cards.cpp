@@ -1,7 +1,7 @@
-#include <cstdio>
 #include "frontend/level_cards.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "engine/prefs.h"

@@ -10,9 +10,9 @@ namespace tz {
 struct HttpRequest {
   std::string url;
   bool done = false;
-  long status = 0;      // 0 when no answer came
-  std::string body;     // at most the client's size cap
-  std::string error;    // empty on success
+  long status = 0;    // 0 when no answer came
+  std::string body;   // at most the client's size cap
+  std::string error;  // empty on success
 };
 
 class Http {

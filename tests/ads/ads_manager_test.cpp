@@ -1,4 +1,6 @@
 // The ad service, the ad start-up, the start panel and the store links on a bare world.
+#include "ads/ads_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "ads/ad_initialize.h"
 #include "ads/ad_networks.h"
-#include "ads/ads_manager.h"
 #include "ads/adspromo.h"
 #include "engine/scene_service.h"
 #include "engine/settings.h"
@@ -78,11 +79,13 @@ TEST(AdsService, InstanceFoundBeforeCreationStaysAndSetUpRunsInOrder) {
 
   // Seven banners in the set-up order, then the interstitial, second network, rewarded.
   auto& core = adNetworks(tw.w()).core();
-  std::vector<std::pair<AdPosition, AdSize>> want = {
-      {AdPosition::BottomLeft, AdSize::MediumRectangle}, {AdPosition::TopLeft, AdSize::Banner},
-      {AdPosition::TopRight, AdSize::Banner},            {AdPosition::BottomLeft, AdSize::Banner},
-      {AdPosition::BottomRight, AdSize::Banner},         {AdPosition::Bottom, AdSize::Banner},
-      {AdPosition::Top, AdSize::Banner}};
+  std::vector<std::pair<AdPosition, AdSize>> want = {{AdPosition::BottomLeft, AdSize::MediumRectangle},
+                                                     {AdPosition::TopLeft, AdSize::Banner},
+                                                     {AdPosition::TopRight, AdSize::Banner},
+                                                     {AdPosition::BottomLeft, AdSize::Banner},
+                                                     {AdPosition::BottomRight, AdSize::Banner},
+                                                     {AdPosition::Bottom, AdSize::Banner},
+                                                     {AdPosition::Top, AdSize::Banner}};
   ASSERT_EQ(core.banners.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(core.banners[i]->position, want[i].first) << i;

@@ -58,9 +58,11 @@ TEST(AdsThreads, EventsFromManyThreadsRunHandlersOnMainThreadOnce) {
   auto& log = tw.app.logLines();
   int perKind = (kThreads / 2) * kEach;
   int failed = (kThreads / 2) * ((kEach + 2) / 3);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "HandleRewardBasedVideoLoaded event received."), perKind - failed);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "HandleRewardBasedVideoFailedToLoad event received with message: m"),
-            failed);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "HandleRewardBasedVideoLoaded event received."),
+            perKind - failed);
+  EXPECT_EQ(
+      std::count(log.begin(), log.end(), "HandleRewardBasedVideoFailedToLoad event received with message: m"),
+      failed);
   EXPECT_EQ(offMain, 0);
   // No pending show: the interstitial loads were answered without a show.
   EXPECT_EQ(net.shows(AdKind::Interstitial), 0);

@@ -1,7 +1,8 @@
 // The sound service and the repeating player.
+#include "audio/bgsoundscript.h"
+
 #include <gtest/gtest.h>
 
-#include "audio/bgsoundscript.h"
 #include "support/test_world.h"
 
 namespace tz {
@@ -29,7 +30,7 @@ TEST(AudioSoundService, FirstInstanceServesEveryLaterScene) {
   EXPECT_EQ(tw.w().roots().size(), 1u);
 
   service->clicksoundplay();
-  service->clicksoundplay();  // overlapping one-shots: both play
+  service->clicksoundplay();        // overlapping one-shots: both play
   service->completedsoundplayed();  // empty clip: nothing
   EXPECT_EQ(tw.audio.playCount(service->impact), 2);
   EXPECT_EQ(tw.audio.plays().size(), 2u);
@@ -37,7 +38,8 @@ TEST(AudioSoundService, FirstInstanceServesEveryLaterScene) {
 
 TEST(AudioSoundService, ServiceWithoutAudioSourcePlaysNothing) {
   test::TestWorld tw;
-  tw.load(R"({"objects": [{"name": "S", "components": [{"class": "Bgsoundscript", "impact": "sounds/click.wav"}]}]})");
+  tw.load(
+      R"({"objects": [{"name": "S", "components": [{"class": "Bgsoundscript", "impact": "sounds/click.wav"}]}]})");
   tw.frames(1);
   ASSERT_NE(Bgsoundscript::Instance(), nullptr);
   Bgsoundscript::Instance()->clicksoundplay();

@@ -1,10 +1,11 @@
 // Footstep detection from the foot bones and the controller's parameters.
+#include "dressing/footsteps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "dressing/footsteps.h"
 #include "support/test_world.h"
 
 namespace tz {
@@ -114,7 +115,7 @@ TEST_F(DressingFootsteps, ThresholdFollowsStance) {
     bool cover, aim;
     float crouch, limit;
   } cases[] = {
-      {"walking", false, false, 0, 0.15f},      {"walking crouched", false, false, 1, 0.15f},
+      {"walking", false, false, 0, 0.15f},       {"walking crouched", false, false, 1, 0.15f},
       {"cover standing", true, false, 0, 0.17f}, {"cover crouched", true, false, 0.5f, 0.11f},
       {"aiming", false, true, 0, 0.11f},         {"aiming in cover", true, true, 0, 0.11f},
   };
@@ -125,7 +126,8 @@ TEST_F(DressingFootsteps, ThresholdFollowsStance) {
       auto* l = fresh.w().createObject("L", b);
       auto* a = b->addComponent<Animator>();
       auto* f = b->addComponent<Footsteps>();
-      for (int i = 1; i <= 3; ++i) f->stepClips.push_back(fresh.w().assets().clip("sounds/footstep_" + std::to_string(i) + ".wav"));
+      for (int i = 1; i <= 3; ++i)
+        f->stepClips.push_back(fresh.w().assets().clip("sounds/footstep_" + std::to_string(i) + ".wav"));
       a->setBone(HumanBone::LeftFoot, l);
       a->setBool("Grounded", true);
       a->setBool("Cover", c.cover);
@@ -133,8 +135,8 @@ TEST_F(DressingFootsteps, ThresholdFollowsStance) {
       a->setFloat("Crouch", c.crouch);
       a->velocity = {2, 0, 0};
       f->grounded = true;
-      l->localPosition.y = 0.4f;  // the left foot swings up...
-      fresh.frames(1);  // ...holds its highest point...
+      l->localPosition.y = 0.4f;             // the left foot swings up...
+      fresh.frames(1);                       // ...holds its highest point...
       l->localPosition.y = c.limit + delta;  // ...and comes down near the threshold
       fresh.frames(1);
       bool stepped = !fresh.audio.plays().empty();

@@ -1,10 +1,11 @@
 // Props that move, the orbiting camera and the camera shake.
+#include "dressing/movers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "dressing/camera_shake.h"
-#include "dressing/movers.h"
 #include "support/test_world.h"
 
 namespace tz {

@@ -1,4 +1,6 @@
 // Main menu rules on a small menu (three level buttons), vehicle and skin choice, labels.
+#include "frontend/gui_managers.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,7 +11,6 @@
 #include "engine/ui.h"
 #include "frontend/car_selection.h"
 #include "frontend/change_texture.h"
-#include "frontend/gui_managers.h"
 #include "frontend/status_labels.h"
 #include "support/test_world.h"
 
@@ -60,8 +61,8 @@ TEST(FrontendMenu, UnlockingStopsAtTheButtonsThereAre) {
     bool store;
     int levels0;
     int unlocked;
-  } cases[] = {{false, 0, 1}, {true, 0, 1}, {true, 1, 2}, {true, 2, 3}, {true, 3, 3},
-               {true, 2147483647, 3}, {true, -1, 0}, {true, -2147483647 - 1, 0}};
+  } cases[] = {{false, 0, 1}, {true, 0, 1},          {true, 1, 2},  {true, 2, 3},
+               {true, 3, 3},  {true, 2147483647, 3}, {true, -1, 0}, {true, -2147483647 - 1, 0}};
   for (auto c : cases) {
     Menu m(1, c.levels0, c.store);
     EXPECT_EQ(m.unlocked(), c.unlocked) << "levels0 " << c.levels0;
@@ -72,7 +73,8 @@ TEST(FrontendMenu, UnlockingStopsAtTheButtonsThereAre) {
 TEST(FrontendMenu, EnemyCountsByLevelStayInTheirRanges) {
   struct Range {
     int lvl, lo, hi;
-  } ranges[] = {{1, 0, 0}, {16, 15, 15}, {17, 5, 9}, {30, 5, 9}, {31, 8, 14}, {0, 8, 14}, {-1, 8, 14}, {2000, 8, 14}};
+  } ranges[] = {{1, 0, 0},   {16, 15, 15}, {17, 5, 9},  {30, 5, 9},
+                {31, 8, 14}, {0, 8, 14},   {-1, 8, 14}, {2000, 8, 14}};
   for (auto r : ranges) {
     std::set<int> seen;
     for (uint64_t seed = 1; seed <= 150; ++seed) {
@@ -178,7 +180,7 @@ TEST(FrontendMenu, RateOpensOnlyWebAddresses) {
     const char* url;
     bool opens;
   } cases[] = {{"https://store.example/tz", true}, {"http://store.example/tz", true}, {"", false},
-               {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"HTTPS://x", false}};
+               {"file:///etc/passwd", false},      {"javascript:alert(1)", false},    {"HTTPS://x", false}};
   for (auto c : cases) {
     Menu m;
     m.gm->rateUrl = c.url;
@@ -279,7 +281,8 @@ TEST(FrontendCars, PlacementOnTheMarkerAndTheFirstTenSpawnPoints) {
       {"name": "Marker", "tag": "carPos", "position": [3, 1, 2], "rotation": [0, 90, 0]},
       {"name": "Car", "components": [{"class": "carpositions"}]},
       {"name": "Player"},
-      {"name": "Spawns", "children": [)" + spots + R"(]},
+      {"name": "Spawns", "children": [)" +
+            spots + R"(]},
       {"name": "Placer", "components": [{"class": "playerpositions", "posi": ["Spawns/*"], "playertrue": "Player"}]}
     ]})");
     tw.frames(1);
@@ -367,8 +370,14 @@ TEST(FrontendSkins, LevelColourPicksEveryTenthAndLeavesOthersAlone) {
   struct Case {
     int level;
     const char* shown;  // "" : unchanged
-  } cases[] = {{1, "textures/color_0.png"}, {10, "textures/color_9.png"}, {11, "textures/color_0.png"},
-               {25, "textures/color_4.png"}, {2000, "textures/color_9.png"}, {2001, ""}, {0, ""}, {-5, ""}};
+  } cases[] = {{1, "textures/color_0.png"},
+               {10, "textures/color_9.png"},
+               {11, "textures/color_0.png"},
+               {25, "textures/color_4.png"},
+               {2000, "textures/color_9.png"},
+               {2001, ""},
+               {0, ""},
+               {-5, ""}};
   for (auto c : cases) {
     test::TestWorld tw;
     GuiManagers::lvlNumber = c.level;

@@ -1,4 +1,6 @@
 // The game's level rules at component level: receivers, displays, player health, waking.
+#include "level/allenemies.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -7,7 +9,6 @@
 #include "engine/physics/physics.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
-#include "level/allenemies.h"
 #include "level/enemy_health.h"
 #include "level/framework_wiring.h"
 #include "support/test_world.h"
@@ -23,7 +24,8 @@ TEST(LevelReceivers, EachSlotKillsInItsNumberOfHits) {
   test::TestWorld t;
   nlohmann::json objs = nlohmann::json::array();
   for (int s = 0; s < 16; ++s)
-    objs.push_back({{"name", "R" + std::to_string(s)}, {"components", {{{"class", "HealthManager" + suffix(s)}}}}});
+    objs.push_back(
+        {{"name", "R" + std::to_string(s)}, {"components", {{{"class", "HealthManager" + suffix(s)}}}}});
   t.load(nlohmann::json{{"objects", objs}}.dump());
   t.frames(1);
   for (int s = 0; s < 16; ++s) {

@@ -1,8 +1,9 @@
 // Target lock and facing.
+#include "level/lockedenemy.h"
+
 #include <gtest/gtest.h>
 
 #include "level/enemy_health.h"
-#include "level/lockedenemy.h"
 #include "level/lookatplayer.h"
 #include "level/vlookatenemy.h"
 #include "support/test_world.h"
@@ -38,12 +39,9 @@ TEST(ShooterLock, TurnsOnlyWithinRangeAndWhenArmedAndLocked) {
     const char* locking;
     bool turns;
   } cases[] = {
-      {"exactly 20 units", 20, 10, "targetlock", true},
-      {"20.01 units", 20.01f, 10, "targetlock", false},
-      {"no weapon", 5, 0, "targetlock", false},
-      {"aim switching off", 5, 1, "targetlock", false},
-      {"unlocked", 5, 10, "targetunlocked", false},
-      {"never set", 5, 10, "", false},
+      {"exactly 20 units", 20, 10, "targetlock", true}, {"20.01 units", 20.01f, 10, "targetlock", false},
+      {"no weapon", 5, 0, "targetlock", false},         {"aim switching off", 5, 1, "targetlock", false},
+      {"unlocked", 5, 10, "targetunlocked", false},     {"never set", 5, 10, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

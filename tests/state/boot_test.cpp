@@ -1,9 +1,10 @@
 // The small boot components.
+#include "state/boot.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/scene_service.h"
 #include "engine/ui.h"
-#include "state/boot.h"
 #include "support/test_world.h"
 
 namespace tz {

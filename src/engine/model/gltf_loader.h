@@ -35,8 +35,8 @@ Model loadGltf(const std::string& path);
 Model loadGltfBytes(std::string_view bytes, bool binary, const std::string& file, const std::string& baseDir);
 // A quick look for the scene check at start-up: the file is there, within the cap, and its
 // container is whole (a .glb's header and chunks agree with the file, a .gltf is one JSON
-// object from its first character to its last, nested within the limit). Returns "FILE: reason" when not, else empty;
-// loadGltf finds the rest.
+// object from its first character to its last, nested within the limit). Returns "FILE: reason" when not,
+// else empty; loadGltf finds the rest.
 std::string checkGltfContainer(const std::string& path);
 
 }  // namespace tz

@@ -1,3 +1,5 @@
+#include "frameworks/adnet/networks.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include "engine/settings.h"
 #include "engine/world.h"
 #include "frameworks/adnet/kelmo.h"
-#include "frameworks/adnet/networks.h"
 #include "frameworks/adnet/overlay.h"
 #include "frameworks/adnet/tarvo.h"
 

@@ -1,10 +1,11 @@
 // The effects launcher: input, rapid fire, pooled visuals and the camera shake.
+#include "frameworks/effects/projectile_launcher.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "dressing/camera_shake.h"
-#include "frameworks/effects/projectile_launcher.h"
 #include "support/test_world.h"
 
 namespace tz {

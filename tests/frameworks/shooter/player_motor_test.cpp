@@ -1,4 +1,6 @@
 // The shooter framework's own parts the game leans on: cover, the camera, movement.
+#include "frameworks/shooter/player_motor.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/animator.h"
@@ -7,7 +9,6 @@
 #include "frameworks/shooter/aim_behaviour.h"
 #include "frameworks/shooter/cover_behaviour.h"
 #include "frameworks/shooter/orbit_camera.h"
-#include "frameworks/shooter/player_motor.h"
 #include "support/test_world.h"
 
 using namespace tz;
@@ -48,7 +49,8 @@ TEST(ShooterFramework, CoverBehindLowAndHighWalls) {
     const char* name;
     float wallHeight;
     bool cover, crouch;
-  } cases[] = {{"low wall", 1.1f, true, true}, {"high wall", 2.6f, true, false}, {"no wall", 0, false, false}};
+  } cases[] = {
+      {"low wall", 1.1f, true, true}, {"high wall", 2.6f, true, false}, {"no wall", 0, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Yard y;
@@ -102,7 +104,7 @@ TEST(ShooterFramework, MovementIsCameraRelativeAndStopsAtWalls) {
 TEST(ShooterFramework, CameraKeepsOutOfWallsAndSwapsShoulders) {
   Yard y;
   vec3 free = y.orbit->gameObject().position();
-  EXPECT_LT(free.z, -2);  // behind the player
+  EXPECT_LT(free.z, -2);    // behind the player
   EXPECT_GT(free.x, 0.2f);  // over the right shoulder
   y.orbit->swapShoulder();
   y.frames(60);
