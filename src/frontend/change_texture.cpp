@@ -42,8 +42,7 @@ void changetextureColor::create() {
 }
 
 void changetextureColor::apply(size_t k) {
-  if (renderer && k < mainTexture.size())
-    renderer->sharedMaterial().setTexture(kMainTex, mainTexture[k]);
+  if (renderer && k < mainTexture.size()) renderer->sharedMaterial().setTexture(kMainTex, mainTexture[k]);
 }
 
 void changetextureColor::step(size_t k, const char* next) {
