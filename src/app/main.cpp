@@ -29,8 +29,9 @@ namespace {
 thread_local long tAllocations = 0;
 }  // namespace
 
-// The sanitizers bring their own allocator; under them only operator new is counted.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers bring their own allocator, and the browser's C library has no __libc_
+// entry points to forward to; there only operator new is counted.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__EMSCRIPTEN__)
 #define TZ_COUNT_NEW_ONLY 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -105,15 +106,15 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 // The nothrow forms too: left to the runtime they would pair its allocator with this
 // free, which sanitizers report as a mismatch.
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  ++tAllocations;
+  TZ_COUNT_NEW();
   return std::malloc(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  ++tAllocations;
+  TZ_COUNT_NEW();
   return std::malloc(n ? n : 1);
 }
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  ++tAllocations;
+  TZ_COUNT_NEW();
   const std::size_t al = static_cast<std::size_t>(a);
   return std::aligned_alloc(al, (n + al - 1) / al * al);
 }
