@@ -42,11 +42,11 @@ struct Level {
     cam->addComponent<Camera>();
     auto* camAnim = cam->addComponent<Animator>();
     auto* orbit = cam->addComponent<Cameramove>();
-    orbit->Target = target;
+    orbit->target = target;
     add(orbit);
     add(cam->addComponent<CameraShakeMotion>());
     shake = cam->addComponent<CameraShake>();
-    shake->CamerShakeAnimator = camAnim;
+    shake->cameraShakeAnimator = camAnim;
 
     auto* player = w.createObject("Player");
     lFoot = w.createObject("L", player);

@@ -42,7 +42,7 @@ void BM_MainMenuFrameWithList(benchmark::State& state) {
   auto* lb = tw.w().findComponent<LeaderBoardSample>();
   std::string reply;
   for (int i = 0; i < 100; ++i) reply += "player" + std::to_string(i) + "|" + std::to_string(1000 - i) + "\n";
-  lb->savebtn();
+  lb->saveBtn();
   lb->highScores = reply;
   tw.frames(2);
   // The header, then rank, name and score for each row that fits on the screen.
@@ -123,9 +123,9 @@ void BM_MenuFramesWhileScoreRequestWaits(benchmark::State& state) {
       state.SkipWithError("menu did not open");
       return;
     }
-    lb->PRIVATEURL = "http://127.0.0.1:" + std::to_string(svc.port) + "/lb/bench";
+    lb->privateUrl = "http://127.0.0.1:" + std::to_string(svc.port) + "/lb/bench";
     auto start = std::chrono::steady_clock::now();
-    lb->savebtn();
+    lb->saveBtn();
     while (lb->highScores.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
       auto t0 = std::chrono::steady_clock::now();
       w->frame(1.0 / 60);

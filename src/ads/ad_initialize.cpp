@@ -18,17 +18,17 @@ void adInitialize::create() {
   world().clock().setTimeScale(1);
   if (!initializeOnce) return;
   initializeOnce = false;
-  AdsManager::BannerAtLeft = true;
-  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerMedium(BannerId);
-  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerTopLeft(BannerId);
-  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerTopRight(BannerId);
-  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerBottomLeft(BannerId);
-  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerBottomRight(BannerId);
-  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerBottomCentre(BannerId);
-  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerTopCentre(BannerId);
-  if (auto* a = AdsManager::Instance(world())) a->initKelmoInterstitial(InterstitialId);
-  if (auto* a = AdsManager::Instance(world())) a->InitTarvoadd(tarvoid);
-  if (auto* a = AdsManager::Instance(world())) a->RequestRewardBasedVideo(kelmoRewardedVideo);
+  AdsManager::bannerAtLeft = true;
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerMedium(bannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerTopLeft(bannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerTopRight(bannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerBottomLeft(bannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerBottomRight(bannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerBottomCenter(bannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoBannerTopCenter(bannerId);
+  if (auto* a = AdsManager::Instance(world())) a->initKelmoInterstitial(interstitialId);
+  if (auto* a = AdsManager::Instance(world())) a->initTarvoAd(tarvoId);
+  if (auto* a = AdsManager::Instance(world())) a->requestRewardBasedVideo(kelmoRewardedVideo);
   world().prefs().set(keys::kCompletNext, 20);
   invoke("showKelmoBanner", 0.5);
 }
@@ -43,33 +43,33 @@ void adInitialize::hideKelmoBanner() {
   if (auto* a = AdsManager::Instance()) a->hideBanner();
 }
 void adInitialize::hideInterstitial() {
-  if (auto* a = AdsManager::Instance()) a->HideKelmoInterstitial();
+  if (auto* a = AdsManager::Instance()) a->hideKelmoInterstitial();
 }
 void adInitialize::showKelmoInterstitial() {
-  if (auto* a = AdsManager::Instance()) a->ShowInterstitail();
+  if (auto* a = AdsManager::Instance()) a->showInterstitial();
 }
 void adInitialize::requestKelmoRewarded() {
-  if (auto* a = AdsManager::Instance()) a->RequestRewardBasedVideo(kelmoRewardedVideo);
+  if (auto* a = AdsManager::Instance()) a->requestRewardBasedVideo(kelmoRewardedVideo);
 }
 void adInitialize::showKelmoRewarded() {
-  if (auto* a = AdsManager::Instance()) a->ShowRewardBasedVideo();
+  if (auto* a = AdsManager::Instance()) a->showRewardBasedVideo();
 }
-void adInitialize::showTarvoAD() {
-  if (auto* a = AdsManager::Instance()) a->ShowTarvoADS();
+void adInitialize::showTarvoAd() {
+  if (auto* a = AdsManager::Instance()) a->showTarvoAds();
 }
 
 void startpanels::create() {
-  if (alive(startbtn)) startbtn->setActive(true);
+  if (alive(startBtn)) startBtn->setActive(true);
   world().clock().setTimeScale(1);
   invoke("staronoff", 6);
   invoke("adsoff", 3);
 }
 
-void startpanels::staronoff() {
-  if (alive(startbtn)) startbtn->setActive(false);
+void startpanels::starOnOff() {
+  if (alive(startBtn)) startBtn->setActive(false);
 }
 
-void startpanels::adsoff() {
+void startpanels::adsOff() {
   if (auto* a = AdsManager::Instance()) {
     a->hideBanner();
     a->hideBannerMedium();

@@ -12,19 +12,19 @@ namespace tz {
 class adInitialize : public Component {
  public:
   static void describe(auto& b) {
-    b.field("BannerId", &adInitialize::BannerId)
-        .field("InterstitialId", &adInitialize::InterstitialId)
-        .field("tarvoid", &adInitialize::tarvoid)
+    b.field("BannerId", &adInitialize::bannerId)
+        .field("InterstitialId", &adInitialize::interstitialId)
+        .field("tarvoid", &adInitialize::tarvoId)
         .field("kelmoRewardedVideo", &adInitialize::kelmoRewardedVideo)
-        .field("smallNativeID", &adInitialize::smallNativeID)
-        .field("smallheight", &adInitialize::smallheight)
-        .field("smallwidth", &adInitialize::smallwidth)
-        .field("mediumNativeID", &adInitialize::mediumNativeID)
-        .field("mediumheight", &adInitialize::mediumheight)
-        .field("mediumwidth", &adInitialize::mediumwidth)
-        .field("largeNativeID", &adInitialize::largeNativeID)
-        .field("largeheight", &adInitialize::largeheight)
-        .field("largewidth", &adInitialize::largewidth)
+        .field("smallNativeID", &adInitialize::smallNativeId)
+        .field("smallheight", &adInitialize::smallHeight)
+        .field("smallwidth", &adInitialize::smallWidth)
+        .field("mediumNativeID", &adInitialize::mediumNativeId)
+        .field("mediumheight", &adInitialize::mediumHeight)
+        .field("mediumwidth", &adInitialize::mediumWidth)
+        .field("largeNativeID", &adInitialize::largeNativeId)
+        .field("largeheight", &adInitialize::largeHeight)
+        .field("largewidth", &adInitialize::largeWidth)
         .field("smallNativePosition", &adInitialize::smallNativePosition)
         .field("mediumNativePosition", &adInitialize::mediumNativePosition)
         .field("largeNativePosition", &adInitialize::largeNativePosition)
@@ -34,20 +34,20 @@ class adInitialize : public Component {
         .op("showKelmoInterstitial", &adInitialize::showKelmoInterstitial)
         .op("requestKelmoRewarded", &adInitialize::requestKelmoRewarded)
         .op("showKelmoRewarded", &adInitialize::showKelmoRewarded)
-        .op("showTarvoAD", &adInitialize::showTarvoAD);
+        .op("showTarvoAD", &adInitialize::showTarvoAd);
   }
 
-  std::string BannerId;
-  std::string InterstitialId;
-  std::string tarvoid;
+  std::string bannerId;
+  std::string interstitialId;
+  std::string tarvoId;
   std::string kelmoRewardedVideo;
   // Native-ad settings; nothing reads them.
-  std::string smallNativeID;
-  int smallheight = 80, smallwidth = 280;
-  std::string mediumNativeID;
-  int mediumheight = 132, mediumwidth = 280;
-  std::string largeNativeID;
-  int largeheight = 250, largewidth = 280;
+  std::string smallNativeId;
+  int smallHeight = 80, smallWidth = 280;
+  std::string mediumNativeId;
+  int mediumHeight = 132, mediumWidth = 280;
+  std::string largeNativeId;
+  int largeHeight = 250, largeWidth = 280;
   adnet::AdPosition smallNativePosition = adnet::AdPosition::TopLeft;
   adnet::AdPosition mediumNativePosition = adnet::AdPosition::TopLeft;
   adnet::AdPosition largeNativePosition = adnet::AdPosition::TopLeft;
@@ -62,7 +62,7 @@ class adInitialize : public Component {
   void showKelmoInterstitial();
   void requestKelmoRewarded();
   void showKelmoRewarded();
-  void showTarvoAD();
+  void showTarvoAd();
 };
 
 // A panel's start button, shown for six seconds; at three seconds the medium
@@ -70,15 +70,15 @@ class adInitialize : public Component {
 class startpanels : public Component {
  public:
   static void describe(auto& b) {
-    b.field("startbtn", &startpanels::startbtn)
-        .op("staronoff", &startpanels::staronoff)
-        .op("adsoff", &startpanels::adsoff);
+    b.field("startbtn", &startpanels::startBtn)
+        .op("staronoff", &startpanels::starOnOff)
+        .op("adsoff", &startpanels::adsOff);
   }
-  GameObject* startbtn = nullptr;
+  GameObject* startBtn = nullptr;
 
   void create() override;
-  void staronoff();
-  void adsoff();
+  void starOnOff();
+  void adsOff();
 };
 
 }  // namespace tz

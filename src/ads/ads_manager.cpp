@@ -19,8 +19,8 @@ using adnet::AdSize;
 
 static Registrar<AdsManager> reg("AdsManager");
 
-RunStatic<AdsManager*> AdsManager::_instance{nullptr};
-RunStatic<bool> AdsManager::BannerAtLeft{false};
+RunStatic<AdsManager*> AdsManager::instance_{nullptr};
+RunStatic<bool> AdsManager::bannerAtLeft{false};
 
 namespace {
 // General decimal form: 10.0 reads "10", 2.5 reads "2.5".
@@ -35,31 +35,31 @@ AdsManager::AdsManager() : self_(std::make_shared<AdsManager*>(this)) {}
 
 AdsManager::~AdsManager() { *self_ = nullptr; }
 
-AdsManager* AdsManager::Instance() { return _instance; }
+AdsManager* AdsManager::Instance() { return instance_; }
 
 AdsManager* AdsManager::Instance(World& w) {
-  if (!_instance) {
+  if (!instance_) {
     AdsManager* found = w.findComponent<AdsManager>();
     if (!found) return nullptr;
-    _instance = found;
+    instance_ = found;
     found->gameObject().dontDestroyOnLoad();
   }
-  return _instance;
+  return instance_;
 }
 
 void AdsManager::create() {
-  if (_instance == this) return;  // Instance() found this one first
-  if (_instance) {
+  if (instance_ == this) return;  // Instance() found this one first
+  if (instance_) {
     world().destroy(&gameObject());
     return;
   }
-  _instance = this;
+  instance_ = this;
   gameObject().dontDestroyOnLoad();
 }
 
 void AdsManager::onDestroy() {
   *self_ = nullptr;
-  if (_instance == this) _instance = nullptr;
+  if (instance_ == this) instance_ = nullptr;
   // The shared client outlives this service; its handlers must not.
   if (rewardBasedVideo && rewardedHandlersAttached_) {
     rewardBasedVideo->OnAdLoaded.remove(rewardedTokens_[0]);
@@ -82,25 +82,25 @@ void AdsManager::initBanner(std::unique_ptr<adnet::BannerView>& slot, const std:
 }
 
 void AdsManager::initKelmoBannerTopRight(const std::string& id) {
-  initBanner(bannerViewtopRight, id, AdSize::Banner, AdPosition::TopRight);
+  initBanner(bannerViewTopRight, id, AdSize::Banner, AdPosition::TopRight);
 }
 void AdsManager::initKelmoBannerTopLeft(const std::string& id) {
-  initBanner(bannerViewtopLeft, id, AdSize::Banner, AdPosition::TopLeft);
+  initBanner(bannerViewTopLeft, id, AdSize::Banner, AdPosition::TopLeft);
 }
 void AdsManager::initKelmoBannerBottomRight(const std::string& id) {
-  initBanner(bannerViewbottomRight, id, AdSize::Banner, AdPosition::BottomRight);
+  initBanner(bannerViewBottomRight, id, AdSize::Banner, AdPosition::BottomRight);
 }
 void AdsManager::initKelmoBannerBottomLeft(const std::string& id) {
-  initBanner(bannerViewbottomLeft, id, AdSize::Banner, AdPosition::BottomLeft);
+  initBanner(bannerViewBottomLeft, id, AdSize::Banner, AdPosition::BottomLeft);
 }
-void AdsManager::initKelmoBannerBottomCentre(const std::string& id) {
-  initBanner(bannerViewbottomCentre, id, AdSize::Banner, AdPosition::Bottom);
+void AdsManager::initKelmoBannerBottomCenter(const std::string& id) {
+  initBanner(bannerViewBottomCenter, id, AdSize::Banner, AdPosition::Bottom);
 }
-void AdsManager::initKelmoBannerTopCentre(const std::string& id) {
-  initBanner(bannerViewtopCentre, id, AdSize::Banner, AdPosition::Top);
+void AdsManager::initKelmoBannerTopCenter(const std::string& id) {
+  initBanner(bannerViewTopCenter, id, AdSize::Banner, AdPosition::Top);
 }
 void AdsManager::initKelmoBannerMedium(const std::string& id) {
-  initBanner(bannerViewmedium, id, AdSize::MediumRectangle, AdPosition::BottomLeft);
+  initBanner(bannerViewMedium, id, AdSize::MediumRectangle, AdPosition::BottomLeft);
 }
 
 void AdsManager::show(const std::unique_ptr<adnet::BannerView>& v) {
@@ -112,9 +112,9 @@ void AdsManager::hide(const std::unique_ptr<adnet::BannerView>& v) {
 
 // Interstitial.
 
-void AdsManager::initKelmoInterstitial(const std::string& interstitialID) {
+void AdsManager::initKelmoInterstitial(const std::string& interstitialId) {
   adNetworks(world());
-  interstitial = std::make_unique<adnet::InterstitialAd>(world(), interstitialID);
+  interstitial = std::make_unique<adnet::InterstitialAd>(world(), interstitialId);
   interstitial->loadAd(createAdRequest());
   interstitial->onAdClosed(
       [this](adnet::InterstitialAd& s, const adnet::EventArgs& a) { kelmoClosed(s, a); });
@@ -126,13 +126,13 @@ void AdsManager::requestInterstitial() {
   if (interstitial) interstitial->loadAd(createAdRequest());
 }
 
-void AdsManager::ShowInterstitail() {
+void AdsManager::showInterstitial() {
   if (!interstitial) return;
   if (interstitial->isLoaded()) {
     interstitial->show();
     return;
   }
-  showKelmoInsterstitial = true;
+  showingKelmoInterstitial = true;
   requestInterstitial();
 }
 
@@ -150,71 +150,71 @@ void AdsManager::kelmoClosed(adnet::InterstitialAd&, const adnet::EventArgs&) {
 }
 
 void AdsManager::interstitialLoaded(adnet::InterstitialAd& sender, const adnet::EventArgs&) {
-  if (!showKelmoInsterstitial) return;
-  showKelmoInsterstitial = false;
+  if (!showingKelmoInterstitial) return;
+  showingKelmoInterstitial = false;
   sender.show();
 }
 
 // Rewarded video.
 
-void AdsManager::RequestRewardBasedVideo(const std::string& rewardedID) {
-  rewardedVideoID = rewardedID;
+void AdsManager::requestRewardBasedVideo(const std::string& rewardedId) {
+  rewardedVideoId = rewardedId;
   adNetworks(world());
   rewardBasedVideo = &adnet::RewardBasedVideoAd::Instance(world());
   if (!rewardedHandlersAttached_) {
     rewardedHandlersAttached_ = true;
     auto& v = *rewardBasedVideo;
     rewardedTokens_[0] = v.OnAdLoaded.add([this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) {
-      HandleRewardBasedVideoLoaded(s, a);
+      handleRewardBasedVideoLoaded(s, a);
     });
     rewardedTokens_[1] =
         v.OnAdFailedToLoad.add([this](adnet::RewardBasedVideoAd& s, const adnet::AdFailedToLoadEventArgs& a) {
-          HandleRewardBasedVideoFailedToLoad(s, a);
+          handleRewardBasedVideoFailedToLoad(s, a);
         });
     rewardedTokens_[2] = v.OnAdOpening.add([this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) {
-      HandleRewardBasedVideoOpened(s, a);
+      handleRewardBasedVideoOpened(s, a);
     });
     rewardedTokens_[3] = v.OnAdStarted.add([this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) {
-      HandleRewardBasedVideoStarted(s, a);
+      handleRewardBasedVideoStarted(s, a);
     });
     rewardedTokens_[4] = v.OnAdRewarded.add([this](adnet::RewardBasedVideoAd& s, const adnet::Reward& a) {
-      HandleRewardBasedVideoRewarded(s, a);
+      handleRewardBasedVideoRewarded(s, a);
     });
     rewardedTokens_[5] = v.OnAdClosed.add([this](adnet::RewardBasedVideoAd& s, const adnet::EventArgs& a) {
-      HandleRewardBasedVideoClosed(s, a);
+      handleRewardBasedVideoClosed(s, a);
     });
   }
-  rewardBasedVideo->loadAd(createAdRequest(), rewardedID);
+  rewardBasedVideo->loadAd(createAdRequest(), rewardedId);
 }
 
-void AdsManager::ShowRewardBasedVideo() {
+void AdsManager::showRewardBasedVideo() {
   if (!rewardBasedVideo) return;
   if (rewardBasedVideo->isLoaded()) {
     rewardBasedVideo->show();
     return;
   }
-  RequestRewardBasedVideo(rewardedVideoID);
+  requestRewardBasedVideo(rewardedVideoId);
   world().app().log("Reward based video ad is not ready yet.");
 }
 
-void AdsManager::HandleRewardBasedVideoLoaded(adnet::RewardBasedVideoAd&, const adnet::EventArgs&) {
+void AdsManager::handleRewardBasedVideoLoaded(adnet::RewardBasedVideoAd&, const adnet::EventArgs&) {
   world().app().log("HandleRewardBasedVideoLoaded event received.");
 }
 
-void AdsManager::HandleRewardBasedVideoFailedToLoad(adnet::RewardBasedVideoAd&,
+void AdsManager::handleRewardBasedVideoFailedToLoad(adnet::RewardBasedVideoAd&,
                                                     const adnet::AdFailedToLoadEventArgs& args) {
   world().app().log("HandleRewardBasedVideoFailedToLoad event received with message: " + args.Message);
 }
 
-void AdsManager::HandleRewardBasedVideoOpened(adnet::RewardBasedVideoAd&, const adnet::EventArgs&) {
+void AdsManager::handleRewardBasedVideoOpened(adnet::RewardBasedVideoAd&, const adnet::EventArgs&) {
   world().app().log("HandleRewardBasedVideoOpened event received");
 }
 
-void AdsManager::HandleRewardBasedVideoStarted(adnet::RewardBasedVideoAd&, const adnet::EventArgs&) {
+void AdsManager::handleRewardBasedVideoStarted(adnet::RewardBasedVideoAd&, const adnet::EventArgs&) {
   world().app().log("HandleRewardBasedVideoStarted event received");
 }
 
-void AdsManager::HandleRewardBasedVideoRewarded(adnet::RewardBasedVideoAd&, const adnet::Reward& args) {
+void AdsManager::handleRewardBasedVideoRewarded(adnet::RewardBasedVideoAd&, const adnet::Reward& args) {
   world().app().log("HandleRewardBasedVideoRewarded event received for " + amountText(args.Amount) + " " +
                     args.Type);
   world().prefs().set(keys::kGetReward, "true");
@@ -222,9 +222,9 @@ void AdsManager::HandleRewardBasedVideoRewarded(adnet::RewardBasedVideoAd&, cons
   grantLevel();
 }
 
-void AdsManager::HandleRewardBasedVideoClosed(adnet::RewardBasedVideoAd&, const adnet::EventArgs&) {
+void AdsManager::handleRewardBasedVideoClosed(adnet::RewardBasedVideoAd&, const adnet::EventArgs&) {
   world().app().log("HandleRewardBasedVideoClosed event received");
-  RequestRewardBasedVideo(rewardedVideoID);
+  requestRewardBasedVideo(rewardedVideoId);
 }
 
 void AdsManager::grantLevel() {
@@ -250,13 +250,13 @@ Sequence AdsManager::lvlLoad() {
 
 // Second network.
 
-void AdsManager::InitTarvoadd(const std::string& gameId) {
+void AdsManager::initTarvoAd(const std::string& gameId) {
   adNetworks(world());
   auto& tarvo = adnet::Tarvo::Instance(world());
   if (!tarvo.isInitialized()) tarvo.initialize(gameId, false);
 }
 
-void AdsManager::ShowTarvoADS() {
+void AdsManager::showTarvoAds() {
   adNetworks(world());
   auto& tarvo = adnet::Tarvo::Instance(world());
   if (tarvo.isReady()) tarvo.show();
@@ -268,15 +268,15 @@ void AdsManager::showTarvoKelmo() {
   if (tarvo.isReady())
     tarvo.show();
   else
-    ShowInterstitail();
+    showInterstitial();
 }
 
 void AdsManager::showRewardedTarvo() {
   adNetworks(world());
-  if (adnet::Tarvo::Instance(world()).isReady()) ShowRewardedTarvoADS();
+  if (adnet::Tarvo::Instance(world()).isReady()) showRewardedTarvoAds();
 }
 
-void AdsManager::ShowRewardedTarvoADS() {
+void AdsManager::showRewardedTarvoAds() {
   adNetworks(world());
   auto& tarvo = adnet::Tarvo::Instance(world());
   if (!tarvo.isReady()) {
@@ -286,11 +286,11 @@ void AdsManager::ShowRewardedTarvoADS() {
   // The result may come after this service is gone (end of run).
   std::weak_ptr<AdsManager*> self = self_;
   tarvo.show([self](adnet::ShowResult r) {
-    if (auto p = self.lock(); p && *p) (*p)->HandleShowResult(r);
+    if (auto p = self.lock(); p && *p) (*p)->handleShowResult(r);
   });
 }
 
-void AdsManager::HandleShowResult(adnet::ShowResult result) {
+void AdsManager::handleShowResult(adnet::ShowResult result) {
   std::string name = adnet::showResultName(result);
   world().app().log(name);
   if (result == adnet::ShowResult::Finished)

@@ -15,18 +15,18 @@ namespace tz {
 class AdsManager : public Component {
  public:
   static void describe(auto& b) {
-    b.field("showKelmoInsterstitial", &AdsManager::showKelmoInsterstitial)
-        .field("rewardedVideoID", &AdsManager::rewardedVideoID)
-        .field("nativeAdID", &AdsManager::nativeAdID)
-        .field("MediumNativeAdID", &AdsManager::MediumNativeAdID)
-        .field("largeNativeAdID", &AdsManager::largeNativeAdID)
-        .field("Nativeheight", &AdsManager::Nativeheight)
-        .field("Nativewidth", &AdsManager::Nativewidth)
-        .field("mediumNativeheight", &AdsManager::mediumNativeheight)
-        .field("mediumNativewidth", &AdsManager::mediumNativewidth)
-        .field("largeNativeheight", &AdsManager::largeNativeheight)
-        .field("largeNativewidth", &AdsManager::largeNativewidth)
-        .field("smallADPos", &AdsManager::smallADPos)
+    b.field("showKelmoInsterstitial", &AdsManager::showingKelmoInterstitial)
+        .field("rewardedVideoID", &AdsManager::rewardedVideoId)
+        .field("nativeAdID", &AdsManager::nativeAdId)
+        .field("MediumNativeAdID", &AdsManager::mediumNativeAdId)
+        .field("largeNativeAdID", &AdsManager::largeNativeAdId)
+        .field("Nativeheight", &AdsManager::nativeHeight)
+        .field("Nativewidth", &AdsManager::nativeWidth)
+        .field("mediumNativeheight", &AdsManager::mediumNativeHeight)
+        .field("mediumNativewidth", &AdsManager::mediumNativeWidth)
+        .field("largeNativeheight", &AdsManager::largeNativeHeight)
+        .field("largeNativewidth", &AdsManager::largeNativeWidth)
+        .field("smallADPos", &AdsManager::smallAdPos)
         .field("mediumAdPos", &AdsManager::mediumAdPos)
         .field("largeAdPos", &AdsManager::largeAdPos)
         .field("smallAdOnce", &AdsManager::smallAdOnce)
@@ -37,8 +37,8 @@ class AdsManager : public Component {
         .op("initKelmoBannerTopLeft", &AdsManager::initKelmoBannerTopLeft)
         .op("initKelmoBannerBottomRight", &AdsManager::initKelmoBannerBottomRight)
         .op("initKelmoBannerBottomLeft", &AdsManager::initKelmoBannerBottomLeft)
-        .op("initKelmoBannerBottomCentre", &AdsManager::initKelmoBannerBottomCentre)
-        .op("initKelmoBannerTopCentre", &AdsManager::initKelmoBannerTopCentre)
+        .op("initKelmoBannerBottomCentre", &AdsManager::initKelmoBannerBottomCenter)
+        .op("initKelmoBannerTopCentre", &AdsManager::initKelmoBannerTopCenter)
         .op("initKelmoBannerMedium", &AdsManager::initKelmoBannerMedium)
         // Banner show and hide.
         .op("showBannerTopLeft", &AdsManager::showBannerTopLeft)
@@ -47,32 +47,32 @@ class AdsManager : public Component {
         .op("showBannerBottomLeft", &AdsManager::showBannerBottomLeft)
         .op("showBannerBottomRight", &AdsManager::showBannerBottomRight)
         .op("showBannerBottomCenter", &AdsManager::showBannerBottomCenter)
-        .op("showBannerMediums", &AdsManager::showBannerMediums)
+        .op("showBannerMediums", &AdsManager::showBannerMedium)
         .op("showBanner", &AdsManager::showBanner)
-        .op("hideBannertopLeft", &AdsManager::hideBannertopLeft)
-        .op("hideBannertopRight", &AdsManager::hideBannertopRight)
-        .op("hideBannertopCentre", &AdsManager::hideBannertopCentre)
-        .op("hideBannerbottomLeft", &AdsManager::hideBannerbottomLeft)
-        .op("hideBannerbottomRight", &AdsManager::hideBannerbottomRight)
-        .op("hideBannerbottomCentre", &AdsManager::hideBannerbottomCentre)
+        .op("hideBannertopLeft", &AdsManager::hideBannerTopLeft)
+        .op("hideBannertopRight", &AdsManager::hideBannerTopRight)
+        .op("hideBannertopCentre", &AdsManager::hideBannerTopCenter)
+        .op("hideBannerbottomLeft", &AdsManager::hideBannerBottomLeft)
+        .op("hideBannerbottomRight", &AdsManager::hideBannerBottomRight)
+        .op("hideBannerbottomCentre", &AdsManager::hideBannerBottomCenter)
         .op("hideBannerMedium", &AdsManager::hideBannerMedium)
         .op("hideBanner", &AdsManager::hideBanner)
         // Interstitial.
         .op("initKelmoInterstitial", &AdsManager::initKelmoInterstitial)
-        .op("ShowInterstitail", &AdsManager::ShowInterstitail)
-        .op("HideKelmoInterstitial", &AdsManager::HideKelmoInterstitial)
+        .op("ShowInterstitail", &AdsManager::showInterstitial)
+        .op("HideKelmoInterstitial", &AdsManager::hideKelmoInterstitial)
         .op("showKelmo", &AdsManager::showKelmo)
-        .op("ShowKelmoTarvo", &AdsManager::ShowKelmoTarvo)
+        .op("ShowKelmoTarvo", &AdsManager::showKelmoTarvo)
         // Rewarded video.
-        .op("RequestRewardBasedVideo", &AdsManager::RequestRewardBasedVideo)
-        .op("ShowRewardBasedVideo", &AdsManager::ShowRewardBasedVideo)
+        .op("RequestRewardBasedVideo", &AdsManager::requestRewardBasedVideo)
+        .op("ShowRewardBasedVideo", &AdsManager::showRewardBasedVideo)
         // Second network.
-        .op("InitTarvoadd", &AdsManager::InitTarvoadd)
-        .op("ShowTarvoADS", &AdsManager::ShowTarvoADS)
+        .op("InitTarvoadd", &AdsManager::initTarvoAd)
+        .op("ShowTarvoADS", &AdsManager::showTarvoAds)
         .op("showTarvo", &AdsManager::showTarvo)
         .op("showTarvoKelmo", &AdsManager::showTarvoKelmo)
         .op("showRewardedTarvo", &AdsManager::showRewardedTarvo)
-        .op("ShowRewardedTarvoADS", &AdsManager::ShowRewardedTarvoADS);
+        .op("ShowRewardedTarvoADS", &AdsManager::showRewardedTarvoAds);
   }
 
   AdsManager();
@@ -82,9 +82,9 @@ class AdsManager : public Component {
   // object of its scenes (then recorded and kept across loads); null when there is none.
   static AdsManager* Instance();
   static AdsManager* Instance(World& world);
-  static RunStatic<AdsManager*> _instance;
+  static RunStatic<AdsManager*> instance_;
   // Set by the ad start-up; nothing reads it.
-  static RunStatic<bool> BannerAtLeft;
+  static RunStatic<bool> bannerAtLeft;
 
   void create() override;
   void onDestroy() override;
@@ -94,24 +94,24 @@ class AdsManager : public Component {
   std::unique_ptr<adnet::InterstitialAd> interstitial;
   // General slot; nothing fills it.
   std::unique_ptr<adnet::BannerView> bannerView;
-  std::unique_ptr<adnet::BannerView> bannerViewmedium;
-  std::unique_ptr<adnet::BannerView> bannerViewbottomLeft;
-  std::unique_ptr<adnet::BannerView> bannerViewbottomRight;
-  std::unique_ptr<adnet::BannerView> bannerViewbottomCentre;
-  std::unique_ptr<adnet::BannerView> bannerViewtopLeft;
-  std::unique_ptr<adnet::BannerView> bannerViewtopRight;
-  std::unique_ptr<adnet::BannerView> bannerViewtopCentre;
+  std::unique_ptr<adnet::BannerView> bannerViewMedium;
+  std::unique_ptr<adnet::BannerView> bannerViewBottomLeft;
+  std::unique_ptr<adnet::BannerView> bannerViewBottomRight;
+  std::unique_ptr<adnet::BannerView> bannerViewBottomCenter;
+  std::unique_ptr<adnet::BannerView> bannerViewTopLeft;
+  std::unique_ptr<adnet::BannerView> bannerViewTopRight;
+  std::unique_ptr<adnet::BannerView> bannerViewTopCenter;
   // Pending show: the interstitial shows as soon as a load completes.
-  bool showKelmoInsterstitial = false;
+  bool showingKelmoInterstitial = false;
   // Identifier of the latest rewarded request; every reload uses it.
-  std::string rewardedVideoID;
+  std::string rewardedVideoId;
 
   // Native-ad settings; nothing reads them.
-  std::string nativeAdID, MediumNativeAdID, largeNativeAdID;
-  int Nativeheight = 0, Nativewidth = 0;
-  int mediumNativeheight = 0, mediumNativewidth = 0;
-  int largeNativeheight = 0, largeNativewidth = 0;
-  adnet::AdPosition smallADPos = adnet::AdPosition::TopLeft;
+  std::string nativeAdId, mediumNativeAdId, largeNativeAdId;
+  int nativeHeight = 0, nativeWidth = 0;
+  int mediumNativeHeight = 0, mediumNativeWidth = 0;
+  int largeNativeHeight = 0, largeNativeWidth = 0;
+  adnet::AdPosition smallAdPos = adnet::AdPosition::TopLeft;
   adnet::AdPosition mediumAdPos = adnet::AdPosition::TopLeft;
   adnet::AdPosition largeAdPos = adnet::AdPosition::TopLeft;
   bool smallAdOnce = true, mediumAdOnce = true, largeAdOnce = true;
@@ -120,8 +120,8 @@ class AdsManager : public Component {
   void initKelmoBannerTopLeft(const std::string& id);
   void initKelmoBannerBottomRight(const std::string& id);
   void initKelmoBannerBottomLeft(const std::string& id);
-  void initKelmoBannerBottomCentre(const std::string& id);
-  void initKelmoBannerTopCentre(const std::string& id);
+  void initKelmoBannerBottomCenter(const std::string& id);
+  void initKelmoBannerTopCenter(const std::string& id);
   void initKelmoBannerMedium(const std::string& id);
 
   // The menu's banner set, which several screens ask for in this order: the top
@@ -130,44 +130,44 @@ class AdsManager : public Component {
   void showMenuBanners() {
     showBannerTopLeft();
     showBannerTopRight();
-    showBannerMediums();
+    showBannerMedium();
     showBannerBottomRight();
-    hideBannerbottomCentre();
-    hideBannerbottomLeft();
-    hideBannertopCentre();
+    hideBannerBottomCenter();
+    hideBannerBottomLeft();
+    hideBannerTopCenter();
   }
-  void showBannerTopLeft() { show(bannerViewtopLeft); }
-  void showBannerTopRight() { show(bannerViewtopRight); }
-  void showBannerTopCenter() { show(bannerViewtopCentre); }
-  void showBannerBottomLeft() { show(bannerViewbottomLeft); }
-  void showBannerBottomRight() { show(bannerViewbottomRight); }
-  void showBannerBottomCenter() { show(bannerViewbottomCentre); }
-  void showBannerMediums() { show(bannerViewmedium); }
+  void showBannerTopLeft() { show(bannerViewTopLeft); }
+  void showBannerTopRight() { show(bannerViewTopRight); }
+  void showBannerTopCenter() { show(bannerViewTopCenter); }
+  void showBannerBottomLeft() { show(bannerViewBottomLeft); }
+  void showBannerBottomRight() { show(bannerViewBottomRight); }
+  void showBannerBottomCenter() { show(bannerViewBottomCenter); }
+  void showBannerMedium() { show(bannerViewMedium); }
   void showBanner() { show(bannerView); }
-  void hideBannertopLeft() { hide(bannerViewtopLeft); }
-  void hideBannertopRight() { hide(bannerViewtopRight); }
-  void hideBannertopCentre() { hide(bannerViewtopCentre); }
-  void hideBannerbottomLeft() { hide(bannerViewbottomLeft); }
-  void hideBannerbottomRight() { hide(bannerViewbottomRight); }
-  void hideBannerbottomCentre() { hide(bannerViewbottomCentre); }
-  void hideBannerMedium() { hide(bannerViewmedium); }
+  void hideBannerTopLeft() { hide(bannerViewTopLeft); }
+  void hideBannerTopRight() { hide(bannerViewTopRight); }
+  void hideBannerTopCenter() { hide(bannerViewTopCenter); }
+  void hideBannerBottomLeft() { hide(bannerViewBottomLeft); }
+  void hideBannerBottomRight() { hide(bannerViewBottomRight); }
+  void hideBannerBottomCenter() { hide(bannerViewBottomCenter); }
+  void hideBannerMedium() { hide(bannerViewMedium); }
   void hideBanner() {}
 
-  void initKelmoInterstitial(const std::string& interstitialID);
-  void ShowInterstitail();
-  void HideKelmoInterstitial() { showKelmoInsterstitial = false; }
+  void initKelmoInterstitial(const std::string& interstitialId);
+  void showInterstitial();
+  void hideKelmoInterstitial() { showingKelmoInterstitial = false; }
   void showKelmo();
-  void ShowKelmoTarvo() { showKelmo(); }
+  void showKelmoTarvo() { showKelmo(); }
 
-  void RequestRewardBasedVideo(const std::string& rewardedID);
-  void ShowRewardBasedVideo();
+  void requestRewardBasedVideo(const std::string& rewardedId);
+  void showRewardBasedVideo();
 
-  void InitTarvoadd(const std::string& gameId);
-  void ShowTarvoADS();
-  void showTarvo() { ShowTarvoADS(); }
+  void initTarvoAd(const std::string& gameId);
+  void showTarvoAds();
+  void showTarvo() { showTarvoAds(); }
   void showTarvoKelmo();
   void showRewardedTarvo();
-  void ShowRewardedTarvoADS();
+  void showRewardedTarvoAds();
 
  private:
   static void show(const std::unique_ptr<adnet::BannerView>& v);
@@ -179,14 +179,14 @@ class AdsManager : public Component {
   void kelmoClosed(adnet::InterstitialAd& sender, const adnet::EventArgs& args);
   void interstitialLoaded(adnet::InterstitialAd& sender, const adnet::EventArgs& args);
 
-  void HandleRewardBasedVideoLoaded(adnet::RewardBasedVideoAd& sender, const adnet::EventArgs& args);
-  void HandleRewardBasedVideoFailedToLoad(adnet::RewardBasedVideoAd& sender,
+  void handleRewardBasedVideoLoaded(adnet::RewardBasedVideoAd& sender, const adnet::EventArgs& args);
+  void handleRewardBasedVideoFailedToLoad(adnet::RewardBasedVideoAd& sender,
                                           const adnet::AdFailedToLoadEventArgs& args);
-  void HandleRewardBasedVideoOpened(adnet::RewardBasedVideoAd& sender, const adnet::EventArgs& args);
-  void HandleRewardBasedVideoStarted(adnet::RewardBasedVideoAd& sender, const adnet::EventArgs& args);
-  void HandleRewardBasedVideoRewarded(adnet::RewardBasedVideoAd& sender, const adnet::Reward& args);
-  void HandleRewardBasedVideoClosed(adnet::RewardBasedVideoAd& sender, const adnet::EventArgs& args);
-  void HandleShowResult(adnet::ShowResult result);
+  void handleRewardBasedVideoOpened(adnet::RewardBasedVideoAd& sender, const adnet::EventArgs& args);
+  void handleRewardBasedVideoStarted(adnet::RewardBasedVideoAd& sender, const adnet::EventArgs& args);
+  void handleRewardBasedVideoRewarded(adnet::RewardBasedVideoAd& sender, const adnet::Reward& args);
+  void handleRewardBasedVideoClosed(adnet::RewardBasedVideoAd& sender, const adnet::EventArgs& args);
+  void handleShowResult(adnet::ShowResult result);
   // Steps 3 to 5 of the reward: progress, the "next" flag and the return to the menu.
   void grantLevel();
   Sequence lvlLoad();

@@ -24,7 +24,7 @@ bool isWebAddress(const std::string& url) {
   });
 }
 
-void adspromo::openlink(const std::string& btn) {
+void adspromo::openLink(const std::string& btn) {
   // Every row is compared; the keys differ, so at most one page opens.
   size_t rows = std::min(keys.size(), addresses.size());
   for (size_t i = 0; i < rows; ++i)

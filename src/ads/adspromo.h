@@ -13,12 +13,12 @@ class adspromo : public Component {
   static void describe(auto& b) {
     b.field("keys", &adspromo::keys)
         .field("addresses", &adspromo::addresses)
-        .op("openlink", &adspromo::openlink);
+        .op("openlink", &adspromo::openLink);
   }
   std::vector<std::string> keys;
   std::vector<std::string> addresses;
 
-  void openlink(const std::string& btn);
+  void openLink(const std::string& btn);
 };
 
 // Web pages only: a settings value is outside input, so nothing else is handed to the system.

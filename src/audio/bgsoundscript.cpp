@@ -39,8 +39,8 @@ void Bgsoundscripttt::create() {
   invoke("clicksoundplay", 5);
 }
 
-void Bgsoundscripttt::clicksoundplay() {
-  if (audioSource && impactbg) audioSource->playOneShot(impactbg, 1.0f);
+void Bgsoundscripttt::clickSoundPlay() {
+  if (audioSource && impactBg) audioSource->playOneShot(impactBg, 1.0f);
   invoke("clicksoundplay", 20);
 }
 

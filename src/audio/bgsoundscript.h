@@ -10,24 +10,24 @@ class Bgsoundscript : public Component {
  public:
   static void describe(auto& b) {
     b.field("impact", &Bgsoundscript::impact)
-        .field("completedsound", &Bgsoundscript::completedsound)
-        .field("failedsound", &Bgsoundscript::failedsound)
-        .field("collisionsoundknife", &Bgsoundscript::collisionsoundknife)
-        .field("collisionsoundfruits", &Bgsoundscript::collisionsoundfruits)
-        .field("explusionsound", &Bgsoundscript::explusionsound)
-        .op("clicksoundplay", &Bgsoundscript::clicksoundplay)
-        .op("completedsoundplayed", &Bgsoundscript::completedsoundplayed)
-        .op("failedsoundplayed", &Bgsoundscript::failedsoundplayed)
-        .op("collisionsoundknifeplay", &Bgsoundscript::collisionsoundknifeplay)
-        .op("collisionsoundfruitsplay", &Bgsoundscript::collisionsoundfruitsplay)
-        .op("explusionsoundplay", &Bgsoundscript::explusionsoundplay);
+        .field("completedsound", &Bgsoundscript::completedSound)
+        .field("failedsound", &Bgsoundscript::failedSound)
+        .field("collisionsoundknife", &Bgsoundscript::collisionSoundKnife)
+        .field("collisionsoundfruits", &Bgsoundscript::collisionSoundFruits)
+        .field("explusionsound", &Bgsoundscript::explosionSound)
+        .op("clicksoundplay", &Bgsoundscript::clickSoundPlay)
+        .op("completedsoundplayed", &Bgsoundscript::completedSoundPlayed)
+        .op("failedsoundplayed", &Bgsoundscript::failedSoundPlayed)
+        .op("collisionsoundknifeplay", &Bgsoundscript::collisionSoundKnifePlay)
+        .op("collisionsoundfruitsplay", &Bgsoundscript::collisionSoundFruitsPlay)
+        .op("explusionsoundplay", &Bgsoundscript::explosionSoundPlay);
   }
   const AudioClip* impact = nullptr;
-  const AudioClip* completedsound = nullptr;
-  const AudioClip* failedsound = nullptr;
-  const AudioClip* collisionsoundknife = nullptr;
-  const AudioClip* collisionsoundfruits = nullptr;
-  const AudioClip* explusionsound = nullptr;
+  const AudioClip* completedSound = nullptr;
+  const AudioClip* failedSound = nullptr;
+  const AudioClip* collisionSoundKnife = nullptr;
+  const AudioClip* collisionSoundFruits = nullptr;
+  const AudioClip* explosionSound = nullptr;
 
   // The run's sound service, or null before the first one was created.
   static Bgsoundscript* Instance() { return instance; }
@@ -35,12 +35,12 @@ class Bgsoundscript : public Component {
 
   void create() override;
   void onDestroy() override;
-  void clicksoundplay() { play(impact); }
-  void completedsoundplayed() { play(completedsound); }
-  void failedsoundplayed() { play(failedsound); }
-  void collisionsoundknifeplay() { play(collisionsoundknife); }
-  void collisionsoundfruitsplay() { play(collisionsoundfruits); }
-  void explusionsoundplay() { play(explusionsound); }
+  void clickSoundPlay() { play(impact); }
+  void completedSoundPlayed() { play(completedSound); }
+  void failedSoundPlayed() { play(failedSound); }
+  void collisionSoundKnifePlay() { play(collisionSoundKnife); }
+  void collisionSoundFruitsPlay() { play(collisionSoundFruits); }
+  void explosionSoundPlay() { play(explosionSound); }
 
  private:
   void play(const AudioClip* clip);
@@ -51,11 +51,11 @@ class Bgsoundscript : public Component {
 class Bgsoundscripttt : public Component {
  public:
   static void describe(auto& b) {
-    b.field("impactbg", &Bgsoundscripttt::impactbg).op("clicksoundplay", &Bgsoundscripttt::clicksoundplay);
+    b.field("impactbg", &Bgsoundscripttt::impactBg).op("clicksoundplay", &Bgsoundscripttt::clickSoundPlay);
   }
-  const AudioClip* impactbg = nullptr;
+  const AudioClip* impactBg = nullptr;
   void create() override;
-  void clicksoundplay();
+  void clickSoundPlay();
 
  private:
   AudioSource* audioSource = nullptr;

@@ -15,8 +15,8 @@ namespace {
 const int kTriggerId = Animator::stringToHash(CameraShake::kTrigger);
 }
 
-void CameraShake::ShakeCamera() {
-  if (CamerShakeAnimator) CamerShakeAnimator->setTrigger(kTriggerId);
+void CameraShake::shakeCamera() {
+  if (cameraShakeAnimator) cameraShakeAnimator->setTrigger(kTriggerId);
 }
 
 void CameraShakeMotion::create() {

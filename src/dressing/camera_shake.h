@@ -10,12 +10,12 @@ namespace tz {
 class CameraShake : public effects::CameraShaker {
  public:
   static void describe(auto& b) {
-    b.field("CamerShakeAnimator", &CameraShake::CamerShakeAnimator)
-        .op("ShakeCamera", &CameraShake::ShakeCamera);
+    b.field("CamerShakeAnimator", &CameraShake::cameraShakeAnimator)
+        .op("ShakeCamera", &CameraShake::shakeCamera);
   }
   static constexpr const char* kTrigger = "CameraShakeTrigger";
-  Animator* CamerShakeAnimator = nullptr;
-  void ShakeCamera() override;
+  Animator* cameraShakeAnimator = nullptr;
+  void shakeCamera() override;
 };
 
 // The shake animation itself: when the controller's "CameraShakeTrigger" fires, it

@@ -30,7 +30,7 @@ float Footsteps::threshold() const {
 void Footsteps::update() {
   if (!anim) return;
   bool nowGrounded = anim->getBool(groundedBool);
-  if (!grounded && nowGrounded) PlayFootStep();
+  if (!grounded && nowGrounded) playFootStep();
   grounded = nowGrounded;
   float limit = threshold();
   if (!grounded) return;
@@ -47,12 +47,12 @@ void Footsteps::update() {
   dist = foot->position().y - gameObject().position().y;
   if (dist > maxDist) maxDist = dist;
   if (dist <= limit) {
-    PlayFootStep();
+    playFootStep();
     step = next;  // also when the guard kept the sound back
   }
 }
 
-void Footsteps::PlayFootStep() {
+void Footsteps::playFootStep() {
   if (oldDist < maxDist) return;  // the foot is still rising
   oldDist = maxDist = 0;
   // The draw needs two candidates besides the last clip; fewer is a scene-data error.

@@ -47,7 +47,7 @@ class Footsteps : public Component {
   float threshold() const;
 
  private:
-  void PlayFootStep();
+  void playFootStep();
   bool warned_ = false;
 };
 

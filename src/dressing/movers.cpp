@@ -9,12 +9,12 @@ static Registrar<CatMove> regCat("CatMove");
 static Registrar<liftmove> regLift("liftmove");
 static Registrar<Cameramove> regCam("Cameramove");
 
-RunStatic<bool> Cameramove::cameraat360{false};
+RunStatic<bool> Cameramove::cameraAt360{false};
 
 void CatMove::update() {
   auto dt = static_cast<float>(world().clock().deltaTime());
-  dirX = world().input().axis("Horizontal") * movespeed * dt;
-  dirY = world().input().axis("Vertical") * movespeed * dt;
+  dirX = world().input().axis("Horizontal") * moveSpeed * dt;
+  dirY = world().input().axis("Vertical") * moveSpeed * dt;
   vec3 p = gameObject().position();
   gameObject().setPosition({p.x + dirX, p.y + dirY, 0});
 }
@@ -30,10 +30,10 @@ void liftmove::update() {
 }
 
 void Cameramove::update() {
-  if (!alive(Target)) return;
-  gameObject().rotateAround(Target->position(), kUp, rotationangle);
-  cameraangle += 10;
-  if (cameraangle >= 360) cameraat360 = true;
+  if (!alive(target)) return;
+  gameObject().rotateAround(target->position(), kUp, rotationAngle);
+  cameraAngle += 10;
+  if (cameraAngle >= 360) cameraAt360 = true;
 }
 
 }  // namespace tz

@@ -8,11 +8,11 @@ namespace tz {
 class CatMove : public Component {
  public:
   static void describe(auto& b) {
-    b.field("dirX", &CatMove::dirX).field("dirY", &CatMove::dirY).field("movespeed", &CatMove::movespeed);
+    b.field("dirX", &CatMove::dirX).field("dirY", &CatMove::dirY).field("movespeed", &CatMove::moveSpeed);
   }
   float dirX = 0;
   float dirY = 0;
-  float movespeed = 5;  // units per second at full input
+  float moveSpeed = 5;  // units per second at full input
   void update() override;
 };
 
@@ -29,15 +29,15 @@ class liftmove : public Component {
 class Cameramove : public Component {
  public:
   static void describe(auto& b) {
-    b.field("Target", &Cameramove::Target)
-        .field("rotationangle", &Cameramove::rotationangle)
-        .field("cameraangle", &Cameramove::cameraangle);
+    b.field("Target", &Cameramove::target)
+        .field("rotationangle", &Cameramove::rotationAngle)
+        .field("cameraangle", &Cameramove::cameraAngle);
   }
-  GameObject* Target = nullptr;
-  float rotationangle = 0.5f;  // degrees per frame, deliberately not time-scaled
-  float cameraangle = 0;
+  GameObject* target = nullptr;
+  float rotationAngle = 0.5f;  // degrees per frame, deliberately not time-scaled
+  float cameraAngle = 0;
   // Set once any orbit has counted to 360; kept for the run.
-  static RunStatic<bool> cameraat360;
+  static RunStatic<bool> cameraAt360;
   void update() override;
 };
 

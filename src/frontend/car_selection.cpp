@@ -15,30 +15,30 @@ static Registrar<playerpositions> regPlayerpositions("playerpositions");
 static Registrar<CarCarousel> regCarCarousel("CarCarousel");
 
 void CarSelectionManager::create() {
-  onetime = false;
+  oneTime = false;
   int sound = world().prefs().get(keys::kSound);
   if (sound > 1) world().audio().setPaused(true);
   if (sound > 2) world().audio().setPaused(false);
 }
 
-void CarSelectionManager::nextv() {
-  onetime = true;
-  posint += 1;
-  if (posint > 9) posint = 0;
+void CarSelectionManager::nextV() {
+  oneTime = true;
+  posInt += 1;
+  if (posInt > 9) posInt = 0;
 }
 
-void CarSelectionManager::previousv() {
-  onetime = true;
-  posint -= 1;
+void CarSelectionManager::previousV() {
+  oneTime = true;
+  posInt -= 1;
   // The mirror of the forward step: the index stays within 0 to 9.
-  if (posint < 0) posint = 9;
+  if (posInt < 0) posInt = 9;
 }
 
 bool CarSelectionManager::slotActive(size_t i) const {
   return i < pos.size() && alive(pos[i]) && pos[i]->activeSelf();
 }
 
-void CarSelectionManager::CarslectionBtn() {
+void CarSelectionManager::carSelectionBtn() {
   Prefs& p = world().prefs();
   if (slotActive(0)) {
     bluecar = true;
@@ -59,27 +59,27 @@ void CarSelectionManager::CarslectionBtn() {
     p.set(keys::kCar, 4);
   }
   world().scenes().load(scenes::kMainMenu);
-  uptolevelselection = true;
+  upToLevelSelection = true;
 }
 
-void CarSelectionManager::SelectionBack() { world().scenes().load(scenes::kMainMenu); }
+void CarSelectionManager::selectionBack() { world().scenes().load(scenes::kMainMenu); }
 
 void carpositions::create() {
   world().clock().setTimeScale(1);
-  carps = world().findWithTag("carPos");
+  carPos = world().findWithTag("carPos");
   // A scene without a marker leaves the vehicle where the scene put it.
-  if (!alive(carps)) return;
-  gameObject().setPosition(carps->position());
-  gameObject().setRotation(carps->rotation());
+  if (!alive(carPos)) return;
+  gameObject().setPosition(carPos->position());
+  gameObject().setRotation(carPos->rotation());
 }
 
 void playerpositions::create() {
-  randposi = world().random().range(0, 10);
-  if (!alive(playertrue) || randposi >= static_cast<int>(posi.size())) return;
-  GameObject* spot = posi[static_cast<size_t>(randposi)];
+  randPosi = world().random().range(0, 10);
+  if (!alive(playerTrue) || randPosi >= static_cast<int>(posi.size())) return;
+  GameObject* spot = posi[static_cast<size_t>(randPosi)];
   if (!alive(spot)) return;
-  playertrue->setPosition(spot->position());
-  playertrue->setRotation(spot->rotation());
+  playerTrue->setPosition(spot->position());
+  playerTrue->setRotation(spot->rotation());
 }
 
 void CarCarousel::step(int by) {
@@ -92,7 +92,7 @@ void CarCarousel::step(int by) {
     for (int i = 0; i < n; ++i)
       if (alive(slots[static_cast<size_t>(i)])) slots[static_cast<size_t>(i)]->setActive(i == next);
   }
-  if (manager) by > 0 ? manager->nextv() : manager->previousv();
+  if (manager) by > 0 ? manager->nextV() : manager->previousV();
 }
 
 void CarCarousel::next() { step(1); }

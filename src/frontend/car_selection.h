@@ -11,36 +11,36 @@ class CarSelectionManager : public Component {
  public:
   static void describe(auto& b) {
     b.field("pos", &CarSelectionManager::pos)
-        .field("nextbtn", &CarSelectionManager::nextbtn)
-        .field("previousbtn", &CarSelectionManager::previousbtn)
+        .field("nextbtn", &CarSelectionManager::nextBtn)
+        .field("previousbtn", &CarSelectionManager::previousBtn)
         .field("carsSelect", &CarSelectionManager::carsSelect)
         .field("carsSelectPos", &CarSelectionManager::carsSelectPos)
-        .field("camerapos", &CarSelectionManager::camerapos)
-        .field("posint", &CarSelectionManager::posint)
-        .op("nextv", &CarSelectionManager::nextv)
-        .op("previousv", &CarSelectionManager::previousv)
-        .op("CarslectionBtn", &CarSelectionManager::CarslectionBtn)
-        .op("SelectionBack", &CarSelectionManager::SelectionBack);
+        .field("camerapos", &CarSelectionManager::cameraPos)
+        .field("posint", &CarSelectionManager::posInt)
+        .op("nextv", &CarSelectionManager::nextV)
+        .op("previousv", &CarSelectionManager::previousV)
+        .op("CarslectionBtn", &CarSelectionManager::carSelectionBtn)
+        .op("SelectionBack", &CarSelectionManager::selectionBack);
   }
   std::vector<GameObject*> pos;
-  GameObject* nextbtn = nullptr;
-  GameObject* previousbtn = nullptr;
+  GameObject* nextBtn = nullptr;
+  GameObject* previousBtn = nullptr;
   std::vector<GameObject*> carsSelect;
   std::vector<GameObject*> carsSelectPos;
-  GameObject* camerapos = nullptr;
-  int posint = 0;
-  bool onetime = false;
+  GameObject* cameraPos = nullptr;
+  int posInt = 0;
+  bool oneTime = false;
 
   static inline RunStatic<bool> bluecar{false};
   static inline RunStatic<bool> whitecar{false};
   static inline RunStatic<bool> redcar{false};
-  static inline RunStatic<bool> uptolevelselection{false};
+  static inline RunStatic<bool> upToLevelSelection{false};
 
   void create() override;
-  void nextv();
-  void previousv();
-  void CarslectionBtn();
-  void SelectionBack();
+  void nextV();
+  void previousV();
+  void carSelectionBtn();
+  void selectionBack();
 
  private:
   bool slotActive(size_t i) const;
@@ -49,8 +49,8 @@ class CarSelectionManager : public Component {
 // Puts its vehicle on the scene's "carPos" marker.
 class carpositions : public Component {
  public:
-  static void describe(auto& b) { b.field("carps", &carpositions::carps); }
-  GameObject* carps = nullptr;
+  static void describe(auto& b) { b.field("carps", &carpositions::carPos); }
+  GameObject* carPos = nullptr;
   void create() override;
 };
 
@@ -59,12 +59,12 @@ class playerpositions : public Component {
  public:
   static void describe(auto& b) {
     b.field("posi", &playerpositions::posi)
-        .field("playertrue", &playerpositions::playertrue)
-        .field("randposi", &playerpositions::randposi);
+        .field("playertrue", &playerpositions::playerTrue)
+        .field("randposi", &playerpositions::randPosi);
   }
   std::vector<GameObject*> posi;
-  GameObject* playertrue = nullptr;
-  int randposi = 0;
+  GameObject* playerTrue = nullptr;
+  int randPosi = 0;
   void create() override;
 };
 

@@ -19,10 +19,10 @@ constexpr const char* kMainTex = "_MainTex";
 constexpr int kSkins = 20;
 }  // namespace
 
-void changetexture::create() { m_Renderer = gameObject().getComponent<MeshRenderer>(); }
+void changetexture::create() { renderer = gameObject().getComponent<MeshRenderer>(); }
 
 void changetexture::apply(size_t k) {
-  if (m_Renderer && k < m_MainTexture.size()) m_Renderer->material().setTexture(kMainTex, m_MainTexture[k]);
+  if (renderer && k < mainTexture.size()) renderer->material().setTexture(kMainTex, mainTexture[k]);
 }
 
 void changetexture::select(int v) {
@@ -36,14 +36,13 @@ void changetexture::update() {
 }
 
 void changetextureColor::create() {
-  m_Renderer = gameObject().getComponent<MeshRenderer>();
+  renderer = gameObject().getComponent<MeshRenderer>();
   int level = GuiManagers::lvlNumber;
   if (level >= 1 && level <= 2000) apply(static_cast<size_t>((level - 1) % 10));
 }
 
 void changetextureColor::apply(size_t k) {
-  if (m_Renderer && k < m_MainTexture.size())
-    m_Renderer->sharedMaterial().setTexture(kMainTex, m_MainTexture[k]);
+  if (renderer && k < mainTexture.size()) renderer->sharedMaterial().setTexture(kMainTex, mainTexture[k]);
 }
 
 void changetextureColor::step(size_t k, const char* next) {

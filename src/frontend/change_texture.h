@@ -13,7 +13,7 @@ class MeshRenderer;
 class changetexture : public Component {
  public:
   static void describe(auto& b) {
-    b.field("m_MainTexture", &changetexture::m_MainTexture)
+    b.field("m_MainTexture", &changetexture::mainTexture)
         .op("one", &changetexture::one)
         .op("two", &changetexture::two)
         .op("three", &changetexture::three)
@@ -27,16 +27,16 @@ class changetexture : public Component {
         .op("eleven", &changetexture::eleven)
         .op("twelve", &changetexture::twelve)
         .op("thirteen", &changetexture::thirteen)
-        .op("forteen", &changetexture::forteen)
+        .op("forteen", &changetexture::fourteen)
         .op("fifteen", &changetexture::fifteen)
         .op("sixteen", &changetexture::sixteen)
         .op("seventeen", &changetexture::seventeen)
         .op("eighteen", &changetexture::eighteen)
-        .op("ninteen", &changetexture::ninteen)
+        .op("ninteen", &changetexture::nineteen)
         .op("twenty", &changetexture::twenty);
   }
-  std::vector<const Texture*> m_MainTexture;
-  MeshRenderer* m_Renderer = nullptr;
+  std::vector<const Texture*> mainTexture;
+  MeshRenderer* renderer = nullptr;
 
   void create() override;
   void update() override;
@@ -54,12 +54,12 @@ class changetexture : public Component {
   void eleven() { apply(10); }
   void twelve() { apply(11); }
   void thirteen() { apply(12); }
-  void forteen() { apply(13); }
+  void fourteen() { apply(13); }
   void fifteen() { apply(14); }
   void sixteen() { apply(15); }
   void seventeen() { apply(16); }
   void eighteen() { apply(17); }
-  void ninteen() { apply(18); }
+  void nineteen() { apply(18); }
   void twenty() { apply(19); }
 
  private:
@@ -72,7 +72,7 @@ class changetexture : public Component {
 class changetextureColor : public Component {
  public:
   static void describe(auto& b) {
-    b.field("m_MainTexture", &changetextureColor::m_MainTexture)
+    b.field("m_MainTexture", &changetextureColor::mainTexture)
         .op("one", &changetextureColor::one)
         .op("two", &changetextureColor::two)
         .op("three", &changetextureColor::three)
@@ -84,8 +84,8 @@ class changetextureColor : public Component {
         .op("nine", &changetextureColor::nine)
         .op("ten", &changetextureColor::ten);
   }
-  std::vector<const Texture*> m_MainTexture;
-  MeshRenderer* m_Renderer = nullptr;
+  std::vector<const Texture*> mainTexture;
+  MeshRenderer* renderer = nullptr;
 
   void create() override;
 

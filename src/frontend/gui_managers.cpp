@@ -25,8 +25,8 @@ bool isWebAddress(const std::string& url) {
 }  // namespace
 
 GameObject* GuiManagers::panel(int i) const {
-  if (i < 0 || i >= static_cast<int>(Guipanels.size())) return nullptr;
-  GameObject* p = Guipanels[static_cast<size_t>(i)];
+  if (i < 0 || i >= static_cast<int>(guiPanels.size())) return nullptr;
+  GameObject* p = guiPanels[static_cast<size_t>(i)];
   return alive(p) ? p : nullptr;
 }
 
@@ -47,7 +47,7 @@ void GuiManagers::view(int i) const {
 }
 
 void GuiManagers::click() const {
-  if (auto* s = Bgsoundscript::Instance()) s->clicksoundplay();
+  if (auto* s = Bgsoundscript::Instance()) s->clickSoundPlay();
 }
 
 void GuiManagers::create() {
@@ -73,8 +73,8 @@ void GuiManagers::create() {
     if (auto* a = ads()) a->showBannerTopRight();
     if (auto* a = ads()) a->showBannerBottomRight();
     if (auto* a = ads()) a->showBannerBottomLeft();
-    if (auto* a = ads()) a->hideBannerbottomCentre();
-    if (auto* a = ads()) a->hideBannertopCentre();
+    if (auto* a = ads()) a->hideBannerBottomCenter();
+    if (auto* a = ads()) a->hideBannerTopCenter();
     if (auto* a = ads()) a->hideBannerMedium();
   } else {
     view(kMain);
@@ -86,13 +86,13 @@ void GuiManagers::update() {
   Prefs& p = world().prefs();
   // 2 mutes; 3 passes both tests, so the second one leaves the sound running.
   if (p.get(keys::kSound) > 1) {
-    if (alive(Sound_On)) Sound_On->setActive(false);
-    if (alive(Sound_Off)) Sound_Off->setActive(true);
+    if (alive(soundOnButton)) soundOnButton->setActive(false);
+    if (alive(soundOffButton)) soundOffButton->setActive(true);
     world().audio().setPaused(true);
   }
   if (p.get(keys::kSound) > 2) {
-    if (alive(Sound_On)) Sound_On->setActive(true);
-    if (alive(Sound_Off)) Sound_Off->setActive(false);
+    if (alive(soundOnButton)) soundOnButton->setActive(true);
+    if (alive(soundOffButton)) soundOffButton->setActive(false);
     world().audio().setPaused(false);
   }
 
@@ -107,7 +107,7 @@ void GuiManagers::update() {
   }
 }
 
-void GuiManagers::GuiButtons(const std::string& btn) {
+void GuiManagers::guiButtons(const std::string& btn) {
   if (btn == "Play") {
     view(kLevel);
     if (auto* a = ads()) a->hideBannerMedium();
@@ -116,8 +116,8 @@ void GuiManagers::GuiButtons(const std::string& btn) {
   if (btn == "Exit") view(kExit);
   if (btn == "Back") {
     view(kMain);
-    if (auto* a = ads()) a->showBannerMediums();
-    if (auto* a = ads()) a->hideBannerbottomLeft();
+    if (auto* a = ads()) a->showBannerMedium();
+    if (auto* a = ads()) a->hideBannerBottomLeft();
   }
   if (btn == "Yes") world().app().quit();
   if (btn == "No") view(kMain);
@@ -135,57 +135,57 @@ void GuiManagers::lvlSelection(int lvl) {
     a = lvl - 1;
   } else if (lvl >= 17 && lvl <= 30) {
     a = world().random().range(5, 10);
-    enemiesremain = a;
+    enemiesRemain = a;
   } else {
     a = world().random().range(8, 15);
-    enemiesremain = a;
+    enemiesRemain = a;
   }
   Prefs& p = world().prefs();
   p.set(keys::kEnemyCounterZs, a);
   p.set(keys::kEnemyCounterZ, p.get(keys::kEnemyCounterZs) + 1);
 
-  startSequence(sceneload());
-  startSequence(failedads());
-  if (auto* ad = ads()) ad->showBannerMediums();
-  if (auto* ad = ads()) ad->hideBannerbottomLeft();
+  startSequence(sceneLoad());
+  startSequence(failedAds());
+  if (auto* ad = ads()) ad->showBannerMedium();
+  if (auto* ad = ads()) ad->hideBannerBottomLeft();
 }
 
-Sequence GuiManagers::sceneload() {
+Sequence GuiManagers::sceneLoad() {
   for (int i = 0; i < 101; ++i) co_await nextFrame();
   world().scenes().loadInBackground(scenes::kGamePlay);
 }
 
-Sequence GuiManagers::failedads() {
+Sequence GuiManagers::failedAds() {
   for (int i = 0; i < 26; ++i) co_await nextFrame();
-  if (auto* a = ads()) a->ShowKelmoTarvo();
+  if (auto* a = ads()) a->showKelmoTarvo();
 }
 
-void GuiManagers::Openlinks(const std::string& btn) {
+void GuiManagers::openLinks(const std::string& btn) {
   // Settings are data: anything but a web address (file:, intents, scripts) stays closed.
   if (btn == "Rate" && isWebAddress(rateUrl)) world().app().openUrl(rateUrl);
   click();
 }
 
-void GuiManagers::SoundOn() {
-  if (alive(Sound_On)) Sound_On->setActive(false);
-  if (alive(Sound_Off)) Sound_Off->setActive(true);
+void GuiManagers::soundOn() {
+  if (alive(soundOnButton)) soundOnButton->setActive(false);
+  if (alive(soundOffButton)) soundOffButton->setActive(true);
   world().audio().setPaused(true);
   world().prefs().set(keys::kSound, 2);
   click();
 }
 
-void GuiManagers::SoundOff() {
-  if (alive(Sound_On)) Sound_On->setActive(true);
-  if (alive(Sound_Off)) Sound_Off->setActive(false);
+void GuiManagers::soundOff() {
+  if (alive(soundOnButton)) soundOnButton->setActive(true);
+  if (alive(soundOffButton)) soundOffButton->setActive(false);
   world().audio().setPaused(false);
   world().prefs().set(keys::kSound, 3);
   click();
 }
 
-void GuiManagers::backfromLevel() {
+void GuiManagers::backFromLevel() {
   view(kMain);
-  if (auto* a = ads()) a->showBannerMediums();
-  if (auto* a = ads()) a->hideBannerbottomLeft();
+  if (auto* a = ads()) a->showBannerMedium();
+  if (auto* a = ads()) a->hideBannerBottomLeft();
 }
 
 }  // namespace tz

@@ -13,30 +13,30 @@ namespace tz {
 class GuiManagers : public Component {
  public:
   static void describe(auto& b) {
-    b.field("Guipanels", &GuiManagers::Guipanels)
-        .field("Sound_On", &GuiManagers::Sound_On)
-        .field("Sound_Off", &GuiManagers::Sound_Off)
+    b.field("Guipanels", &GuiManagers::guiPanels)
+        .field("Sound_On", &GuiManagers::soundOnButton)
+        .field("Sound_Off", &GuiManagers::soundOffButton)
         .field("levelsPanel", &GuiManagers::levelsPanel)
         .field("levelLockedPanel", &GuiManagers::levelLockedPanel)
-        .field("enemiesremain", &GuiManagers::enemiesremain)
+        .field("enemiesremain", &GuiManagers::enemiesRemain)
         .field("rateUrl", &GuiManagers::rateUrl)
-        .op("GuiButtons", &GuiManagers::GuiButtons)
+        .op("GuiButtons", &GuiManagers::guiButtons)
         .op("lvlSelection", &GuiManagers::lvlSelection)
-        .op("backfromLevel", &GuiManagers::backfromLevel)
-        .op("Openlinks", &GuiManagers::Openlinks)
-        .op("SoundOn", &GuiManagers::SoundOn)
-        .op("SoundOff", &GuiManagers::SoundOff);
+        .op("backfromLevel", &GuiManagers::backFromLevel)
+        .op("Openlinks", &GuiManagers::openLinks)
+        .op("SoundOn", &GuiManagers::soundOn)
+        .op("SoundOff", &GuiManagers::soundOff);
   }
 
-  // Panel indices of Guipanels.
+  // Panel indices of guiPanels.
   enum Panel { kMain = 0, kLevel = 1, kExit = 2, kLoading = 3 };
 
-  std::vector<GameObject*> Guipanels;
-  GameObject* Sound_On = nullptr;
-  GameObject* Sound_Off = nullptr;
+  std::vector<GameObject*> guiPanels;
+  GameObject* soundOnButton = nullptr;
+  GameObject* soundOffButton = nullptr;
   GameObject* levelsPanel = nullptr;
   GameObject* levelLockedPanel = nullptr;
-  int enemiesremain = 0;
+  int enemiesRemain = 0;
   // The game's store page; only http and https addresses are opened.
   std::string rateUrl;
 
@@ -46,15 +46,15 @@ class GuiManagers : public Component {
   void create() override;
   void update() override;
 
-  void GuiButtons(const std::string& btn);
+  void guiButtons(const std::string& btn);
   void lvlSelection(int lvl);
-  void backfromLevel();
-  void Openlinks(const std::string& btn);
-  void SoundOn();
-  void SoundOff();
+  void backFromLevel();
+  void openLinks(const std::string& btn);
+  void soundOn();
+  void soundOff();
 
-  Sequence sceneload();
-  Sequence failedads();
+  Sequence sceneLoad();
+  Sequence failedAds();
 
  private:
   GameObject* panel(int i) const;

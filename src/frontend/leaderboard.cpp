@@ -36,20 +36,20 @@ size_t LeaderBoardSample::rowsThatFit(int w, int h) {
 }
 
 void LeaderBoardSample::create() {
-  onetimed = true;
+  oneTimed = true;
   playerName = defaultName;
   playername = defaultName;
   showBackdrops(false);
   Prefs& p = world().prefs();
   if (!p.has(keys::kCompletedScore)) p.set(keys::kCompletedScore, 0);
   // "savename" follows the field every frame, so the name to come back to is kept apart.
-  if (maininput && maininput->text().empty() && p.has(platform_keys::kLeaderboardName))
-    maininput->setText(p.get(platform_keys::kLeaderboardName));
+  if (mainInput && mainInput->text().empty() && p.has(platform_keys::kLeaderboardName))
+    mainInput->setText(p.get(platform_keys::kLeaderboardName));
 }
 
 void LeaderBoardSample::showBackdrops(bool on) const {
-  if (alive(bgload)) bgload->setActive(on);
-  if (alive(bgloadcup)) bgloadcup->setActive(on);
+  if (alive(bgLoad)) bgLoad->setActive(on);
+  if (alive(bgLoadCup)) bgLoadCup->setActive(on);
 }
 
 void LeaderBoardSample::fallBackToDefaultName() {
@@ -61,9 +61,9 @@ void LeaderBoardSample::fallBackToDefaultName() {
 void LeaderBoardSample::update() {
   Prefs& p = world().prefs();
   totalScore = p.get(keys::kCompletedScore);
-  if (maininput) maininput->characterLimit = 15;
+  if (mainInput) mainInput->characterLimit = 15;
   static const std::string kNone;
-  const std::string& typed = maininput ? maininput->text() : kNone;
+  const std::string& typed = mainInput ? mainInput->text() : kNone;
   // Storing an empty text and then the default name ends in the same place; one write
   // keeps the store from being marked changed in every frame.
   p.set(keys::kSaveName, typed.empty() ? defaultName : typed);
@@ -71,33 +71,33 @@ void LeaderBoardSample::update() {
   if (playerName.empty()) fallBackToDefaultName();
 }
 
-void LeaderBoardSample::getsignin() { gs = gameState::enterscore; }
+void LeaderBoardSample::getSignIn() { gs = gameState::enterscore; }
 
-void LeaderBoardSample::savebtn() {
-  if (maininput && !maininput->text().empty())
-    world().prefs().set(platform_keys::kLeaderboardName, maininput->text());
+void LeaderBoardSample::saveBtn() {
+  if (mainInput && !mainInput->text().empty())
+    world().prefs().set(platform_keys::kLeaderboardName, mainInput->text());
   world().prefs().set(keys::kGameOver, keys::kFlagOn);
   startSequence(AddScoreWithPipe());
   gs = gameState::leaderboard;
   if (auto* a = ads()) a->showBannerTopRight();
   if (auto* a = ads()) a->showBannerBottomRight();
-  if (auto* a = ads()) a->hideBannerbottomCentre();
-  if (auto* a = ads()) a->hideBannerbottomLeft();
-  if (auto* a = ads()) a->hideBannertopCentre();
+  if (auto* a = ads()) a->hideBannerBottomCenter();
+  if (auto* a = ads()) a->hideBannerBottomLeft();
+  if (auto* a = ads()) a->hideBannerTopCenter();
   if (auto* a = ads()) a->hideBannerMedium();
-  if (auto* a = ads()) a->hideBannertopLeft();
+  if (auto* a = ads()) a->hideBannerTopLeft();
 }
 
-void LeaderBoardSample::savebtnLeaderboard() { savebtn(); }
+void LeaderBoardSample::saveBtnLeaderboard() { saveBtn(); }
 
-void LeaderBoardSample::backedbtn() {
+void LeaderBoardSample::backedBtn() {
   world().prefs().set(keys::kGameOver, 0);
   showBackdrops(false);
   if (auto* a = ads()) a->showMenuBanners();
 }
 
 std::string LeaderBoardSample::scoreAddress(const std::string& name, int score) const {
-  return PRIVATEURL + "/add-pipe/" + escapeLeaderboardName(name) + "/" + std::to_string(score);
+  return privateUrl + "/add-pipe/" + escapeLeaderboardName(name) + "/" + std::to_string(score);
 }
 
 Sequence LeaderBoardSample::AddScoreWithPipe() {

@@ -19,18 +19,18 @@ enum class gameState { waiting = 0, running = 1, enterscore = 2, leaderboard = 3
 class LeaderBoardSample : public Component {
  public:
   static void describe(auto& b) {
-    b.field("PRIVATEURL", &LeaderBoardSample::PRIVATEURL)
+    b.field("PRIVATEURL", &LeaderBoardSample::privateUrl)
         .secret()
-        .field("PUBLICURL", &LeaderBoardSample::PUBLICURL)
+        .field("PUBLICURL", &LeaderBoardSample::publicUrl)
         .secret()
         .field("defaultName", &LeaderBoardSample::defaultName)
-        .field("bgload", &LeaderBoardSample::bgload)
-        .field("bgloadcup", &LeaderBoardSample::bgloadcup)
-        .field("maininput", &LeaderBoardSample::maininput)
-        .op("getsignin", &LeaderBoardSample::getsignin)
-        .op("savebtn", &LeaderBoardSample::savebtn)
-        .op("savebtnLeaderboard", &LeaderBoardSample::savebtnLeaderboard)
-        .op("backedbtn", &LeaderBoardSample::backedbtn);
+        .field("bgload", &LeaderBoardSample::bgLoad)
+        .field("bgloadcup", &LeaderBoardSample::bgLoadCup)
+        .field("maininput", &LeaderBoardSample::mainInput)
+        .op("getsignin", &LeaderBoardSample::getSignIn)
+        .op("savebtn", &LeaderBoardSample::saveBtn)
+        .op("savebtnLeaderboard", &LeaderBoardSample::saveBtnLeaderboard)
+        .op("backedbtn", &LeaderBoardSample::backedBtn);
   }
   // Rows drawn at most, and characters shown of a field: a reply of any size stays bounded.
   static constexpr size_t kMaxRows = 100;
@@ -39,8 +39,8 @@ class LeaderBoardSample : public Component {
   static constexpr const char* kUnreachableLine = "(board not reachable: try SAVE again)";
 
   // Deployment settings; the private address is never written to the log.
-  std::string PRIVATEURL = "http://127.0.0.1:8123/lb/0000000000000000000000-000000000000000000000";
-  std::string PUBLICURL = "http://127.0.0.1:8123/lb/public";
+  std::string privateUrl = "http://127.0.0.1:8123/lb/0000000000000000000000-000000000000000000000";
+  std::string publicUrl = "http://127.0.0.1:8123/lb/public";
   std::string defaultName = "Player";
 
   GuiStyle guiStyle;
@@ -48,21 +48,21 @@ class LeaderBoardSample : public Component {
   std::string playerName = defaultName;
   std::string playername = defaultName;
   std::string highScores;
-  static inline RunStatic<bool> onetimed{false};
+  static inline RunStatic<bool> oneTimed{false};
 
-  GameObject* bgload = nullptr;
-  GameObject* bgloadcup = nullptr;
-  InputField* maininput = nullptr;
+  GameObject* bgLoad = nullptr;
+  GameObject* bgLoadCup = nullptr;
+  InputField* mainInput = nullptr;
   gameState gs = gameState::waiting;
 
   void create() override;
   void update() override;
   void drawGui() override;
 
-  void getsignin();
-  void savebtn();
-  void savebtnLeaderboard();
-  void backedbtn();
+  void getSignIn();
+  void saveBtn();
+  void saveBtnLeaderboard();
+  void backedBtn();
   Sequence AddScoreWithPipe();
 
   // Rows of the list that fit on a screen this high under the header, above the

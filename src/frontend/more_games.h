@@ -9,7 +9,7 @@ namespace tz {
 class adspromo;
 
 // The other titles panel: one card per row of the store links (`adspromo`), its "Get"
-// button bound to openlink with the row's key; cards beyond the rows are hidden.
+// button bound to openLink with the row's key; cards beyond the rows are hidden.
 class MoreGamesList : public Component {
  public:
   static void describe(auto& b) {

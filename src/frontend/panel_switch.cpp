@@ -10,7 +10,7 @@ static Registrar<PanelSwitch> reg("PanelSwitch");
 
 namespace {
 void click() {
-  if (auto* s = Bgsoundscript::Instance()) s->clicksoundplay();
+  if (auto* s = Bgsoundscript::Instance()) s->clickSoundPlay();
 }
 }  // namespace
 
@@ -24,7 +24,7 @@ void PanelSwitch::open() {
 void PanelSwitch::close() {
   if (alive(panel)) panel->setActive(false);
   if (alive(returnTo)) returnTo->setActive(true);
-  if (auto* a = AdsManager::Instance()) a->showBannerMediums();
+  if (auto* a = AdsManager::Instance()) a->showBannerMedium();
   click();
 }
 

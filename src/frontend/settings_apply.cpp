@@ -21,7 +21,7 @@ void SettingsApply::apply() {
   for (auto* cam : world().findComponents<shooter::OrbitCamera>()) {
     cam->fieldOfView = fov;
     // While aiming the zoom holds; the new base shows when the aim ends.
-    if (!cam->hasAimOffsets()) cam->ResetFOV();
+    if (!cam->hasAimOffsets()) cam->resetFov();
   }
 }
 

@@ -96,7 +96,7 @@ void SettingsPanel::refresh() const {
 }
 
 void SettingsPanel::click() const {
-  if (auto* s = Bgsoundscript::Instance()) s->clicksoundplay();
+  if (auto* s = Bgsoundscript::Instance()) s->clickSoundPlay();
 }
 
 void SettingsPanel::change(const std::string& arg) {

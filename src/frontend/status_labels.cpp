@@ -14,11 +14,11 @@ static Registrar<totalCash> regTotalCash("totalCash");
 static Registrar<ACHI> regACHI("ACHI");
 
 void totalCash::update() {
-  if (cashtotal) cashtotal->text = "CASH :" + std::to_string(world().prefs().get(keys::kTotalCash));
+  if (cashTotal) cashTotal->text = "CASH :" + std::to_string(world().prefs().get(keys::kTotalCash));
 }
 
 void ACHI::refresh() {
-  if (achii) achii->text = std::to_string(world().prefs().get(keys::kCompletedScore));
+  if (achievement) achievement->text = std::to_string(world().prefs().get(keys::kCompletedScore));
 }
 
 }  // namespace tz

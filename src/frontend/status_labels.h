@@ -8,16 +8,16 @@ class Label;
 // "CASH :" and the stored cash, refreshed every frame.
 class totalCash : public Component {
  public:
-  static void describe(auto& b) { b.field("cashtotal", &totalCash::cashtotal); }
-  Label* cashtotal = nullptr;
+  static void describe(auto& b) { b.field("cashtotal", &totalCash::cashTotal); }
+  Label* cashTotal = nullptr;
   void update() override;
 };
 
 // The stored score as a bare number.
 class ACHI : public Component {
  public:
-  static void describe(auto& b) { b.field("achii", &ACHI::achii); }
-  Label* achii = nullptr;
+  static void describe(auto& b) { b.field("achii", &ACHI::achievement); }
+  Label* achievement = nullptr;
   void create() override { refresh(); }
   void update() override { refresh(); }
 

@@ -21,8 +21,8 @@ static Registrar<allenemies> reg("allenemies");
 void allenemies::create() {
   Prefs& p = world().prefs();
   p.set(keys::kDeadZone, 0);
-  remainingtotal = true;
-  hideadscall();
+  remainingTotal = true;
+  hideAdsCall();
   wake(p.get(keys::kEnemyCounterZs));
   const int s = p.get(keys::kSound);
   if (s > 1) world().audio().setPaused(true);
@@ -33,60 +33,60 @@ void allenemies::create() {
 void allenemies::wake(int last) {
   if (last < 0 || last > 15) return;
   const size_t want = size_t(last) + 1;
-  if (selecttedenemies.size() < want)
+  if (selectedEnemies.size() < want)
     world().app().warn("scene data error: " + gameObject().path() + " allenemies.selecttedenemies has " +
-                       std::to_string(selecttedenemies.size()) + " entries, the level wakes " +
+                       std::to_string(selectedEnemies.size()) + " entries, the level wakes " +
                        std::to_string(want));
-  for (size_t i = 0; i < want && i < selecttedenemies.size(); ++i)
-    if (alive(selecttedenemies[i])) selecttedenemies[i]->setActive(true);
+  for (size_t i = 0; i < want && i < selectedEnemies.size(); ++i)
+    if (alive(selectedEnemies[i])) selectedEnemies[i]->setActive(true);
 }
 
 void allenemies::update() {
   Prefs& p = world().prefs();
   const int left = p.get(keys::kEnemyCounterZ);
-  if (totalenemy) totalenemy->text = "Target : " + std::to_string(left);
-  if (left == 0 && remainingtotal) {
-    remainingtotal = false;
+  if (totalEnemy) totalEnemy->text = "Target : " + std::to_string(left);
+  if (left == 0 && remainingTotal) {
+    remainingTotal = false;
     const int level = SelectedLevel::value();
     if (level >= p.get(keys::kLevels0)) {
       p.set(keys::kLevels0, level);
       p.set(keys::kCompletedScore, addSaturated(p.get(keys::kCompletedScore), 5));
     }
-    if (auto* snd = Bgsoundscript::Instance()) snd->completedsoundplayed();
-    completepanelzz();
-    adscall();
+    if (auto* snd = Bgsoundscript::Instance()) snd->completedSoundPlayed();
+    showCompleteLater();
+    adsCall();
   }
-  if (p.get(keys::kDeadZone) == keys::kFlagOn && remainingtotal) {
+  if (p.get(keys::kDeadZone) == keys::kFlagOn && remainingTotal) {
     showPanels(false, true, false);
-    remainingtotal = false;
-    if (auto* snd = Bgsoundscript::Instance()) snd->failedsoundplayed();
-    failedpanelzz();
-    adscall();
+    remainingTotal = false;
+    if (auto* snd = Bgsoundscript::Instance()) snd->failedSoundPlayed();
+    showFailedLater();
+    adsCall();
   }
 }
 
 void allenemies::showPanels(bool complete, bool failed, bool pause) {
-  if (alive(completepanel)) completepanel->setActive(complete);
-  if (alive(failedpanel)) failedpanel->setActive(failed);
+  if (alive(completePanel)) completePanel->setActive(complete);
+  if (alive(failedPanel)) failedPanel->setActive(failed);
   if (alive(pausepanel)) pausepanel->setActive(pause);
 }
 
 void allenemies::arrangeBanners() {
   AdsManager* ads = AdsManager::Instance();
   if (!ads) return;
-  ads->hideBannerbottomCentre();
-  ads->hideBannerbottomLeft();
-  ads->hideBannerbottomRight();
-  ads->hideBannertopCentre();
+  ads->hideBannerBottomCenter();
+  ads->hideBannerBottomLeft();
+  ads->hideBannerBottomRight();
+  ads->hideBannerTopCenter();
   ads->hideBannerMedium();
-  ads->hideBannertopLeft();
+  ads->hideBannerTopLeft();
   ads->showBannerTopRight();
 }
 
 void allenemies::interstitialAndMenuBanners() {
   AdsManager* ads = AdsManager::Instance();
   if (!ads) return;
-  ads->ShowKelmoTarvo();
+  ads->showKelmoTarvo();
   ads->showMenuBanners();
 }
 
@@ -102,22 +102,22 @@ Sequence allenemies::afterFrames(int limit, void (allenemies::*action)()) {
   }
 }
 
-void allenemies::hideadscall() { startSequence(afterFrames(5, &allenemies::arrangeBanners)); }
-void allenemies::adscallpaused() { startSequence(afterFrames(10, &allenemies::interstitialAndMenuBanners)); }
-void allenemies::completepanelzz() { startSequence(afterFrames(25, &allenemies::showComplete)); }
-void allenemies::failedpanelzz() { startSequence(afterFrames(25, &allenemies::showFailed)); }
-void allenemies::adscall() { startSequence(afterFrames(40, &allenemies::interstitialAndMenuBanners)); }
+void allenemies::hideAdsCall() { startSequence(afterFrames(5, &allenemies::arrangeBanners)); }
+void allenemies::adsCallPaused() { startSequence(afterFrames(10, &allenemies::interstitialAndMenuBanners)); }
+void allenemies::showCompleteLater() { startSequence(afterFrames(25, &allenemies::showComplete)); }
+void allenemies::showFailedLater() { startSequence(afterFrames(25, &allenemies::showFailed)); }
+void allenemies::adsCall() { startSequence(afterFrames(40, &allenemies::interstitialAndMenuBanners)); }
 
 void allenemies::paused() {
   showPanels(false, false, true);
-  adscallpaused();
+  adsCallPaused();
   world().clock().setTimeScale(0);
 }
 
 void allenemies::resume() {
   world().clock().setTimeScale(1);
   showPanels(false, false, false);
-  hideadscall();
+  hideAdsCall();
 }
 
 void allenemies::next() {
@@ -131,14 +131,14 @@ void allenemies::restart() {
   world().scenes().reloadCurrent();
 }
 
-void allenemies::mainmenu() {
+void allenemies::mainMenu() {
   world().clock().setTimeScale(1);
   world().scenes().loadInBackground(scenes::kMainMenuFinal);
 }
 
 void allenemies::skip() {
   world().clock().setTimeScale(1);
-  if (AdsManager* ads = AdsManager::Instance()) ads->ShowRewardBasedVideo();
+  if (AdsManager* ads = AdsManager::Instance()) ads->showRewardBasedVideo();
 }
 
 }  // namespace tz

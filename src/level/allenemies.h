@@ -12,30 +12,30 @@ class Label;
 class allenemies : public Component {
  public:
   static void describe(auto& b) {
-    b.field("completepanel", &allenemies::completepanel)
-        .field("failedpanel", &allenemies::failedpanel)
+    b.field("completepanel", &allenemies::completePanel)
+        .field("failedpanel", &allenemies::failedPanel)
         .field("pausepanel", &allenemies::pausepanel)
-        .field("selecttedenemies", &allenemies::selecttedenemies)
-        .field("totalenemy", &allenemies::totalenemy)
+        .field("selecttedenemies", &allenemies::selectedEnemies)
+        .field("totalenemy", &allenemies::totalEnemy)
         .field("remainingEnemy", &allenemies::remainingEnemy)
         .op("paused", &allenemies::paused)
         .op("resume", &allenemies::resume)
         .op("next", &allenemies::next)
         .op("restart", &allenemies::restart)
-        .op("mainmenu", &allenemies::mainmenu)
+        .op("mainmenu", &allenemies::mainMenu)
         .op("skip", &allenemies::skip)
-        .op("failedpanelzz", &allenemies::failedpanelzz)
-        .op("completepanelzz", &allenemies::completepanelzz)
-        .op("adscall", &allenemies::adscall)
-        .op("adscallpaused", &allenemies::adscallpaused)
-        .op("hideadscall", &allenemies::hideadscall);
+        .op("failedpanelzz", &allenemies::showFailedLater)
+        .op("completepanelzz", &allenemies::showCompleteLater)
+        .op("adscall", &allenemies::adsCall)
+        .op("adscallpaused", &allenemies::adsCallPaused)
+        .op("hideadscall", &allenemies::hideAdsCall);
   }
-  bool remainingtotal = false;
-  GameObject* completepanel = nullptr;
-  GameObject* failedpanel = nullptr;
+  bool remainingTotal = false;
+  GameObject* completePanel = nullptr;
+  GameObject* failedPanel = nullptr;
   GameObject* pausepanel = nullptr;
-  std::vector<GameObject*> selecttedenemies;
-  Label* totalenemy = nullptr;
+  std::vector<GameObject*> selectedEnemies;
+  Label* totalEnemy = nullptr;
   Label* remainingEnemy = nullptr;
 
   void create() override;
@@ -45,15 +45,15 @@ class allenemies : public Component {
   void resume();
   void next();
   void restart();
-  void mainmenu();
+  void mainMenu();
   void skip();
 
   // Each starts one run of the sequence of that name; runs count independently.
-  void failedpanelzz();
-  void completepanelzz();
-  void adscall();
-  void adscallpaused();
-  void hideadscall();
+  void showFailedLater();
+  void showCompleteLater();
+  void adsCall();
+  void adsCallPaused();
+  void hideAdsCall();
 
  private:
   void wake(int last);

@@ -28,7 +28,7 @@ void Enemy::onDestroy() {
 
 const std::vector<Enemy*>& Enemy::all(World& w) { return w.system<EnemyList>().markers; }
 
-void EnemyDamageReceiver::TakeDamage(vec3, vec3, float) {
+void EnemyDamageReceiver::takeDamage(vec3, vec3, float) {
   Prefs& p = world().prefs();
   const Key<float> key = keys::kCurHealthEnemy.at(slot());
   p.set(key, p.get(key) - amount());
@@ -40,32 +40,32 @@ void pushBody(Rigidbody* rb, float thrust) {
 }
 
 void EnemyHealthDisplay::create() {
-  onetime = true;
+  oneTime = true;
   world().prefs().set(keys::kCurHealthEnemy.at(slot()), 100);
-  aiscripts = world().find(enemyName(slot()));
+  aiScripts = world().find(enemyName(slot()));
 }
 
 void EnemyHealthDisplay::update() {
-  if (healthBar) DamagePlayer();
+  if (healthBar) damagePlayer();
 }
 
-void EnemyHealthDisplay::DamagePlayer() {
+void EnemyHealthDisplay::damagePlayer() {
   Prefs& p = world().prefs();
   const float h = p.get(keys::kCurHealthEnemy.at(slot()));
   if (healthBar) healthBar->value = h;
-  if (h <= 0 && onetime) {
+  if (h <= 0 && oneTime) {
     p.set(keys::kEnemyCounterZ, p.get(keys::kEnemyCounterZ) - 1);
     // Without its enemy object the kill still counts, so the level stays winnable.
-    if (alive(aiscripts))
-      if (auto* anim = aiscripts->getComponent<Animator>()) anim->setBool("isDead", true);
-    onetime = false;
+    if (alive(aiScripts))
+      if (auto* anim = aiScripts->getComponent<Animator>()) anim->setBool("isDead", true);
+    oneTime = false;
     invoke("destroyedd", 5);
-    if (auto* snd = Bgsoundscript::Instance()) snd->failedsoundplayed();
+    if (auto* snd = Bgsoundscript::Instance()) snd->failedSoundPlayed();
   }
 }
 
-void EnemyHealthDisplay::destroyedd() {
-  if (alive(aiscripts)) world().destroy(aiscripts);
+void EnemyHealthDisplay::destroyed() {
+  if (alive(aiScripts)) world().destroy(aiScripts);
 }
 
 static Registrar<HealthManager> r0("HealthManager");

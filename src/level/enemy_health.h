@@ -17,7 +17,7 @@ class EnemyDamageReceiver : public Component {
  public:
   // Called by the shot hook; location, direction and damage are accepted and unused:
   // the amount per hit is the member's own.
-  virtual void TakeDamage(vec3 location, vec3 direction, float damage);
+  virtual void takeDamage(vec3 location, vec3 direction, float damage);
   virtual int slot() const = 0;
   virtual float amount() const = 0;
 
@@ -71,16 +71,16 @@ class HealthManager15 : public EnemyDamageReceiverSlot<15, 8> {};
 class EnemyHealthDisplay : public Component {
  public:
   Slider* healthBar = nullptr;
-  GameObject* aiscripts = nullptr;
-  bool onetime = true;
+  GameObject* aiScripts = nullptr;
+  bool oneTime = true;
 
   void create() override;
   void update() override;
-  void DamagePlayer();
+  void damagePlayer();
   virtual int slot() const = 0;
 
  protected:
-  void destroyedd();
+  void destroyed();
   bool reportedMissing_ = false;
 };
 
@@ -89,10 +89,10 @@ class EnemyHealthDisplaySlot : public EnemyHealthDisplay {
  public:
   static void describe(auto& b) {
     b.field("healthBar", &EnemyHealthDisplay::healthBar)
-        .field("aiscripts", &EnemyHealthDisplay::aiscripts)
-        .field("onetime", &EnemyHealthDisplay::onetime)
-        .op("DamagePlayer", &EnemyHealthDisplay::DamagePlayer)
-        .op("destroyedd", &EnemyHealthDisplaySlot::destroyedd);
+        .field("aiscripts", &EnemyHealthDisplay::aiScripts)
+        .field("onetime", &EnemyHealthDisplay::oneTime)
+        .op("DamagePlayer", &EnemyHealthDisplay::damagePlayer)
+        .op("destroyedd", &EnemyHealthDisplaySlot::destroyed);
   }
   int slot() const override { return Slot; }
 };

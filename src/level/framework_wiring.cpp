@@ -50,7 +50,7 @@ void bindShooter(World& w, shooter::Hooks& h) {
     if (!r) return false;
     const Key<float> health = keys::kCurHealthEnemy.at(r->slot());
     const float before = w.prefs().get(health);
-    r->TakeDamage(hit.point, hit.direction, hit.damage);
+    r->takeDamage(hit.point, hit.direction, hit.damage);
     feelHit(w, hit.object, before, w.prefs().get(health));
     return true;
   };

@@ -13,20 +13,20 @@ namespace tz {
 static Registrar<localhealth> reg("localhealth");
 
 void localhealth::create() {
-  onetimed = true;
+  oneTimed = true;
   world().prefs().set(keys::kCurHealth, 100);
   // Without a "playerhealth" object the bar stays as the scene left it; the death is
   // still handled.
   if (GameObject* o = world().findWithTag("playerhealth")) {
-    playerh = o;
+    playerHealth = o;
     healthBar = o->getComponent<Slider>();
   }
 }
 
 void localhealth::update() {
-  if (healthBar) DamagePlayer();
+  if (healthBar) damagePlayer();
   Prefs& p = world().prefs();
-  if (p.get(keys::kCurHealth) <= 0 && onetimed) {
+  if (p.get(keys::kCurHealth) <= 0 && oneTimed) {
     if (alive(playerDeathRig)) {
       playerDeathRig->setActive(true);
       if (alive(playerCall)) {
@@ -34,16 +34,16 @@ void localhealth::update() {
         playerDeathRig->setRotation(playerCall->rotation());
       }
     }
-    onetimed = false;
+    oneTimed = false;
     p.set(keys::kDeadZone, keys::kFlagOn);
     if (alive(playerDeathRig))
       if (auto* anim = playerDeathRig->getComponent<Animator>()) anim->setBool("isDead", true);
     if (alive(playerCall)) playerCall->setActive(false);
-    if (auto* snd = Bgsoundscript::Instance()) snd->failedsoundplayed();
+    if (auto* snd = Bgsoundscript::Instance()) snd->failedSoundPlayed();
   }
 }
 
-void localhealth::DamagePlayer() {
+void localhealth::damagePlayer() {
   if (healthBar) healthBar->value = world().prefs().get(keys::kCurHealth);
 }
 

@@ -10,21 +10,21 @@ class localhealth : public Component {
  public:
   static void describe(auto& b) {
     b.field("healthBar", &localhealth::healthBar)
-        .field("playerh", &localhealth::playerh)
+        .field("playerh", &localhealth::playerHealth)
         .field("playerCall", &localhealth::playerCall)
         .field("playerDeathRig", &localhealth::playerDeathRig)
-        .field("onetimed", &localhealth::onetimed)
-        .op("DamagePlayer", &localhealth::DamagePlayer);
+        .field("onetimed", &localhealth::oneTimed)
+        .op("DamagePlayer", &localhealth::damagePlayer);
   }
   Slider* healthBar = nullptr;
-  GameObject* playerh = nullptr;  // the "playerhealth" object, whose transform this is
+  GameObject* playerHealth = nullptr;  // the "playerhealth" object, whose transform this is
   GameObject* playerCall = nullptr;
   GameObject* playerDeathRig = nullptr;
-  bool onetimed = true;
+  bool oneTimed = true;
 
   void create() override;
   void update() override;
-  void DamagePlayer();
+  void damagePlayer();
 };
 
 }  // namespace tz

@@ -19,16 +19,16 @@ void lockedenemy::update() {
     if (world().prefs().get(keys::kTargetLocking) == "targetlock")
       targetedUnlocked();
     else
-      targetedlocked();
+      targetedLocked();
   }
   lockHeld_ = held;
 }
 
 void lockedenemy::show(size_t i, bool on) {
-  if (i < lockedd.size() && alive(lockedd[i])) lockedd[i]->setActive(on);
+  if (i < locked.size() && alive(locked[i])) locked[i]->setActive(on);
 }
 
-void lockedenemy::targetedlocked() {
+void lockedenemy::targetedLocked() {
   world().prefs().set(keys::kTargetLocking, "targetlock");
   show(0, true);
   show(1, false);

@@ -10,16 +10,16 @@ namespace tz {
 class lockedenemy : public Component {
  public:
   static void describe(auto& b) {
-    b.field("lockedd", &lockedenemy::lockedd)
-        .op("targetedlocked", &lockedenemy::targetedlocked)
+    b.field("lockedd", &lockedenemy::locked)
+        .op("targetedlocked", &lockedenemy::targetedLocked)
         .op("targetedUnlocked", &lockedenemy::targetedUnlocked);
   }
   // [0] shown while locked, [1] while unlocked.
-  std::vector<GameObject*> lockedd;
+  std::vector<GameObject*> locked;
 
   void create() override;
   void update() override;
-  void targetedlocked();
+  void targetedLocked();
   void targetedUnlocked();
 
  private:

@@ -50,7 +50,7 @@ void vlookatenemy::fixedUpdate() {
   if (glm::dot(dir, dir) < 1e-10f) return;
   const quat look = lookRotation(dir, kUp);
 
-  if (useSmothRotation) {
+  if (useSmoothRotation) {
     o.setRotation(slerpClamped(o.rotation(), look, 4 * float(w.clock().fixedDeltaTime())));
     vec3 e = o.eulerAngles();
     o.setEulerAngles({justY ? 0 : e.x, e.y, 0});

@@ -13,7 +13,7 @@ class vlookatenemy : public Component {
     b.field("alignUp", &vlookatenemy::alignUp)
         .field("height", &vlookatenemy::height)
         .field("detachOnStart", &vlookatenemy::detachOnStart)
-        .field("useSmothRotation", &vlookatenemy::useSmothRotation)
+        .field("useSmothRotation", &vlookatenemy::useSmoothRotation)
         .field("justY", &vlookatenemy::justY)
         .field("cameraMain", &vlookatenemy::cameraMain)
         .field("dist", &vlookatenemy::dist);
@@ -23,7 +23,7 @@ class vlookatenemy : public Component {
   bool alignUp = false;
   float height = 1;
   bool detachOnStart = false;
-  bool useSmothRotation = true;
+  bool useSmoothRotation = true;
   GameObject* parent = nullptr;  // remembered at start when detaching
   bool justY = false;
   Camera* cameraMain = nullptr;

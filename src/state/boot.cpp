@@ -17,10 +17,10 @@ void splash::create() {
   invoke("mainmenulevel", 4);
 }
 
-void splash::mainmenulevel() { world().scenes().loadInBackground(scenes::kMainMenuFinal); }
+void splash::mainMenuLevel() { world().scenes().loadInBackground(scenes::kMainMenuFinal); }
 
-void loading::MainMenu() { world().scenes().loadInBackground(scenes::kMainMenu); }
+void loading::mainMenu() { world().scenes().loadInBackground(scenes::kMainMenu); }
 
-void Destruct::DestroyCurrentPanel() { world().destroy(&gameObject()); }
+void Destruct::destroyCurrentPanel() { world().destroy(&gameObject()); }
 
 }  // namespace tz

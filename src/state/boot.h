@@ -6,15 +6,15 @@ namespace tz {
 // The splash scene's controller: after 4 game seconds the main menu loads.
 class splash : public Component {
  public:
-  static void describe(auto& b) { b.op("mainmenulevel", &splash::mainmenulevel); }
+  static void describe(auto& b) { b.op("mainmenulevel", &splash::mainMenuLevel); }
   void create() override;
-  void mainmenulevel();
+  void mainMenuLevel();
 };
 
 class loading : public Component {
  public:
-  static void describe(auto& b) { b.op("MainMenu", &loading::MainMenu); }
-  void MainMenu();
+  static void describe(auto& b) { b.op("MainMenu", &loading::mainMenu); }
+  void mainMenu();
 };
 
 // A marker without effect.
@@ -25,8 +25,8 @@ class firstpanel : public Component {
 
 class Destruct : public Component {
  public:
-  static void describe(auto& b) { b.op("DestroyCurrentPanel", &Destruct::DestroyCurrentPanel); }
-  void DestroyCurrentPanel();
+  static void describe(auto& b) { b.op("DestroyCurrentPanel", &Destruct::destroyCurrentPanel); }
+  void destroyCurrentPanel();
 };
 
 }  // namespace tz

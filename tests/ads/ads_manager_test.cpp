@@ -49,13 +49,13 @@ TEST(AdsService, CallsWithoutServiceOrClientsDoNothing) {
   ASSERT_EQ(AdsManager::Instance(), a);
   a->showBannerTopLeft();
   a->hideBannerMedium();
-  a->ShowInterstitail();
+  a->showInterstitial();
   a->showKelmo();
-  a->ShowRewardBasedVideo();
-  a->ShowTarvoADS();
+  a->showRewardBasedVideo();
+  a->showTarvoAds();
   a->showRewardedTarvo();
   tw.frames(2);
-  EXPECT_FALSE(a->showKelmoInsterstitial);
+  EXPECT_FALSE(a->showingKelmoInterstitial);
   auto& net = adNetworks(tw.w());
   EXPECT_EQ(net.loads(AdKind::Interstitial), 0);
   EXPECT_EQ(net.loads(AdKind::Rewarded), 0);
@@ -75,7 +75,7 @@ TEST(AdsService, InstanceFoundBeforeCreationStaysAndSetUpRunsInOrder) {
   EXPECT_TRUE(a->created());
   EXPECT_FALSE(objs[1]->destroyed());
   EXPECT_TRUE(objs[1]->survivesLoads());
-  EXPECT_TRUE(AdsManager::BannerAtLeft);
+  EXPECT_TRUE(AdsManager::bannerAtLeft);
 
   // Seven banners in the set-up order, then the interstitial, second network, rewarded.
   auto& core = adNetworks(tw.w()).core();
@@ -97,7 +97,7 @@ TEST(AdsService, InstanceFoundBeforeCreationStaysAndSetUpRunsInOrder) {
   EXPECT_EQ(core.banners.back()->id + 1, core.interstitials[0]->id);
   EXPECT_EQ(core.tarvo.gameId, "t");
   EXPECT_FALSE(core.tarvo.testMode);
-  EXPECT_EQ(a->rewardedVideoID, "r");
+  EXPECT_EQ(a->rewardedVideoId, "r");
 }
 
 TEST(AdsService, SecondServiceInLaterSceneRemovesItself) {
@@ -107,7 +107,7 @@ TEST(AdsService, SecondServiceInLaterSceneRemovesItself) {
   AdsManager* a = AdsManager::Instance();
   ASSERT_NE(a, nullptr);
   auto& net = adNetworks(tw.w());
-  a->ShowInterstitail();  // pending: must survive the second copy
+  a->showInterstitial();  // pending: must survive the second copy
   tw.frames(1);
   int interstitialLoads = net.loads(AdKind::Interstitial);
 
@@ -117,7 +117,7 @@ TEST(AdsService, SecondServiceInLaterSceneRemovesItself) {
   EXPECT_TRUE(later[0]->destroyed());
   EXPECT_EQ(AdsManager::Instance(), a);
   EXPECT_FALSE(first[0]->destroyed());
-  EXPECT_TRUE(a->showKelmoInsterstitial);
+  EXPECT_TRUE(a->showingKelmoInterstitial);
   EXPECT_EQ(net.loads(AdKind::Interstitial), interstitialLoads);
   EXPECT_EQ(net.bannerSlot(AdPosition::TopLeft, AdSize::Banner), BannerSlotState::Shown);
   EXPECT_EQ(net.bannerSlot(AdPosition::BottomLeft, AdSize::MediumRectangle), BannerSlotState::Shown);
@@ -127,7 +127,7 @@ TEST(AdsService, SecondServiceInLaterSceneRemovesItself) {
   net.completeInterstitial();
   tw.frames(1);
   EXPECT_EQ(net.shows(AdKind::Interstitial), 1);
-  EXPECT_FALSE(a->showKelmoInsterstitial);
+  EXPECT_FALSE(a->showingKelmoInterstitial);
 }
 
 TEST(AdsService, LaterStartUpOnlySetsTimeScale) {
@@ -135,7 +135,7 @@ TEST(AdsService, LaterStartUpOnlySetsTimeScale) {
   tw.load(kServiceScene);
   tw.frames(40);
   auto& net = adNetworks(tw.w());
-  AdsManager::Instance()->hideBannertopLeft();
+  AdsManager::Instance()->hideBannerTopLeft();
   tw.prefs.setInt("completNext", 0);
   tw.w().clock().setTimeScale(0);
   tw.load(R"({"objects": [{"name": "Init2", "components": [{"class": "adInitialize", "BannerId": "x"}]}]})");
@@ -177,7 +177,7 @@ TEST(AdsService, RewardAgainstStoredProgress) {
     tw.prefs.setInt("nxtcalled", 10);
     net.completeRewarded();
     tw.frames(1);
-    AdsManager::Instance()->ShowRewardBasedVideo();
+    AdsManager::Instance()->showRewardBasedVideo();
     tw.frames(1);
     net.reward(10.0, "coins");
     tw.frames(1);  // the handler runs in this frame
@@ -212,7 +212,7 @@ TEST(AdsService, SecondNetworkResultLogsAndReward) {
     tw.prefs.setInt("nxtcalled", -1);
     net.setTarvoReady(true);
     tw.frames(1);
-    AdsManager::Instance()->ShowRewardedTarvoADS();
+    AdsManager::Instance()->showRewardedTarvoAds();
     size_t before = tw.app.logLines().size();
     net.tarvoResult(c.result);
     tw.frames(1);
@@ -230,7 +230,7 @@ TEST(AdsService, ServiceGoneBeforeEventsArrive) {
   net.setTarvoReady(true);
   net.completeRewarded();
   tw.frames(1);
-  AdsManager::Instance()->ShowRewardedTarvoADS();
+  AdsManager::Instance()->showRewardedTarvoAds();
   tw.w().destroy(objs[0]);
   tw.frames(1);
   EXPECT_EQ(AdsManager::Instance(), nullptr);
@@ -253,7 +253,7 @@ TEST(AdsStartPanel, ButtonForSixSecondsMediumHiddenAtThree) {
   tw.frames(60);  // the start-up's banner set, medium rectangle included
   EXPECT_EQ(net.bannerSlot(AdPosition::BottomLeft, AdSize::MediumRectangle), BannerSlotState::Shown);
   tw.frames(60);
-  AdsManager::Instance()->showBannerMediums();  // shown again in between
+  AdsManager::Instance()->showBannerMedium();  // shown again in between
   tw.frames(58);
   EXPECT_EQ(net.bannerSlot(AdPosition::BottomLeft, AdSize::MediumRectangle), BannerSlotState::Shown);
   tw.frames(2);
@@ -290,7 +290,7 @@ TEST(AdsStoreLinks, OpensOnlyExactKeysWithWebAddresses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     size_t before = tw.app.openedUrls().size();
-    promo->openlink(c.key);
+    promo->openLink(c.key);
     ASSERT_EQ(tw.app.openedUrls().size(), before + (c.opened ? 1 : 0));
     if (c.opened) {
       EXPECT_EQ(tw.app.openedUrls().back(), c.opened);

@@ -23,7 +23,7 @@ TEST(AdsThreads, EventsFromManyThreadsRunHandlersOnMainThreadOnce) {
   AdsManager* ads = AdsManager::Instance();
   ASSERT_NE(ads, nullptr);
   ads->initKelmoInterstitial("i");
-  ads->RequestRewardBasedVideo("r");
+  ads->requestRewardBasedVideo("r");
   auto& net = adNetworks(tw.w());
 
   const auto mainId = std::this_thread::get_id();
@@ -74,7 +74,7 @@ TEST(AdsThreads, PendingShowTakesFirstOfConcurrentLoads) {
   tw.frames(1);
   AdsManager* ads = AdsManager::Instance();
   ads->initKelmoInterstitial("i");
-  ads->ShowInterstitail();
+  ads->showInterstitial();
   auto& net = adNetworks(tw.w());
   std::vector<std::thread> workers;
   for (int t = 0; t < 4; ++t)
@@ -89,7 +89,7 @@ TEST(AdsThreads, PendingShowTakesFirstOfConcurrentLoads) {
   for (auto& w : workers) w.join();
   tw.frames(1);
   EXPECT_EQ(net.shows(AdKind::Interstitial), 1);
-  EXPECT_FALSE(ads->showKelmoInsterstitial);
+  EXPECT_FALSE(ads->showingKelmoInterstitial);
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ TEST(AudioSoundService, FirstInstanceServesEveryLaterScene) {
   tw.frames(1);
   EXPECT_EQ(tw.w().roots().size(), 1u);
 
-  service->clicksoundplay();
-  service->clicksoundplay();        // overlapping one-shots: both play
-  service->completedsoundplayed();  // empty clip: nothing
+  service->clickSoundPlay();
+  service->clickSoundPlay();        // overlapping one-shots: both play
+  service->completedSoundPlayed();  // empty clip: nothing
   EXPECT_EQ(tw.audio.playCount(service->impact), 2);
   EXPECT_EQ(tw.audio.plays().size(), 2u);
 }
@@ -42,7 +42,7 @@ TEST(AudioSoundService, ServiceWithoutAudioSourcePlaysNothing) {
       R"({"objects": [{"name": "S", "components": [{"class": "Bgsoundscript", "impact": "sounds/click.wav"}]}]})");
   tw.frames(1);
   ASSERT_NE(Bgsoundscript::Instance(), nullptr);
-  Bgsoundscript::Instance()->clicksoundplay();
+  Bgsoundscript::Instance()->clickSoundPlay();
   EXPECT_TRUE(tw.audio.plays().empty());
 }
 
@@ -51,7 +51,7 @@ TEST(AudioRepeatingPlayer, PlaysAt5Then25And45AndHoldsWhilePaused) {
   auto roots = tw.load(R"({"objects": [{"name": "R", "components": [
     {"class": "AudioSource"}, {"class": "Bgsoundscripttt", "impactbg": "sounds/ambient_wind.wav"}]}]})");
   auto* rep = roots[0]->getComponent<Bgsoundscripttt>();
-  auto plays = [&] { return tw.audio.playCount(rep->impactbg); };
+  auto plays = [&] { return tw.audio.playCount(rep->impactBg); };
   tw.frames(1);  // created in this frame, at game time 1/60
   tw.frames(299);
   EXPECT_EQ(plays(), 0);

@@ -93,14 +93,14 @@ TEST_F(DressingMovers, CameraOrbitsOncePer720FramesAndFlagsAt360) {
   auto* target = tw.w().createObject("target");
   target->setPosition({2, 0, 3});
   auto* cam = make<Cameramove>("cam", {2, 1, -7});
-  cam->Target = target;
+  cam->target = target;
   cam->gameObject().lookAt(target->position());
   quat startRot = cam->gameObject().rotation();
 
   tw.frames(35);
-  EXPECT_FALSE(Cameramove::cameraat360);
+  EXPECT_FALSE(Cameramove::cameraAt360);
   tw.frames(1);
-  EXPECT_TRUE(Cameramove::cameraat360);
+  EXPECT_TRUE(Cameramove::cameraAt360);
 
   tw.frames(360 - 36);  // half way: opposite side, same distance and height
   EXPECT_NEAR(cam->gameObject().position().z, 13, 1e-3);
@@ -110,19 +110,19 @@ TEST_F(DressingMovers, CameraOrbitsOncePer720FramesAndFlagsAt360) {
   EXPECT_NEAR(p.x, 2, 2e-3);
   EXPECT_NEAR(p.z, -7, 2e-3);
   EXPECT_NEAR(std::abs(glm::dot(cam->gameObject().rotation(), startRot)), 1, 1e-4);
-  EXPECT_TRUE(Cameramove::cameraat360);  // never cleared
+  EXPECT_TRUE(Cameramove::cameraAt360);  // never cleared
 }
 
 TEST_F(DressingMovers, CameraOrbitIgnoresTimeScaleAndNeedsATarget) {
   auto* lonely = make<Cameramove>("lonely", {0, 1, -5});
   auto* target = tw.w().createObject("target");
   auto* orbit = make<Cameramove>("orbit", {0, 0, -5});
-  orbit->Target = target;
+  orbit->target = target;
   tw.w().clock().setTimeScale(0);
   tw.frames(360);  // per frame, not per second: half an orbit
   EXPECT_NEAR(orbit->gameObject().position().z, 5, 1e-3);
   EXPECT_EQ(lonely->gameObject().position(), vec3(0, 1, -5));
-  EXPECT_EQ(lonely->cameraangle, 0);
+  EXPECT_EQ(lonely->cameraAngle, 0);
 
   tw.w().destroy(target);
   tw.frames(1);
@@ -140,14 +140,14 @@ class DressingShake : public ::testing::Test {
   CameraShakeMotion* motion = camObj->addComponent<CameraShakeMotion>();
   CameraShake* shake = tw.w().createObject("shaker")->addComponent<CameraShake>();
   void SetUp() override {
-    shake->CamerShakeAnimator = animator;
+    shake->cameraShakeAnimator = animator;
     tw.frames(1);
   }
 };
 
 TEST_F(DressingShake, TwoShakesInOneFrameSetTheTriggerOnce) {
-  shake->ShakeCamera();
-  shake->ShakeCamera();
+  shake->shakeCamera();
+  shake->shakeCamera();
   EXPECT_TRUE(animator->getTrigger(CameraShake::kTrigger));
   tw.frames(1);
   EXPECT_FALSE(animator->getTrigger(CameraShake::kTrigger));  // consumed by the animation
@@ -158,7 +158,7 @@ TEST_F(DressingShake, TwoShakesInOneFrameSetTheTriggerOnce) {
 
 TEST_F(DressingShake, ShakeDecaysBackToRest) {
   camera->shakeOffset = {0, 0.5f, 0};  // someone else's offset (recoil) survives the shake
-  shake->ShakeCamera();
+  shake->shakeCamera();
   float early = 0, late = 0;
   for (int i = 0; i < 6; ++i) {
     tw.frames(1);
@@ -176,14 +176,14 @@ TEST_F(DressingShake, ShakeDecaysBackToRest) {
 }
 
 TEST_F(DressingShake, MissingControllerOrHitchDoNoHarm) {
-  shake->CamerShakeAnimator = nullptr;
-  shake->ShakeCamera();
+  shake->cameraShakeAnimator = nullptr;
+  shake->shakeCamera();
   tw.frames(2);
   EXPECT_EQ(motion->shakesStarted(), 0);
   EXPECT_EQ(camera->shakeOffset, vec3(0));
 
-  shake->CamerShakeAnimator = animator;
-  shake->ShakeCamera();
+  shake->cameraShakeAnimator = animator;
+  shake->shakeCamera();
   tw.w().frame(1.0);  // the hitch swallows the whole shake
   EXPECT_FALSE(motion->playing());
   EXPECT_EQ(camera->shakeOffset, vec3(0));

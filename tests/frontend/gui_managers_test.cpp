@@ -85,7 +85,7 @@ TEST(FrontendMenu, EnemyCountsByLevelStayInTheirRanges) {
       ASSERT_LE(a, r.hi) << "level " << r.lvl;
       ASSERT_EQ(m.tw.prefs.getInt("enemycounterz"), a + 1);
       if (r.lvl > 16 || r.lvl < 1) {
-        ASSERT_EQ(m.gm->enemiesremain, a);
+        ASSERT_EQ(m.gm->enemiesRemain, a);
       }
       EXPECT_EQ(GuiManagers::lvlNumber, r.lvl);
       seen.insert(a);
@@ -98,7 +98,7 @@ TEST(FrontendMenu, EnemyCountsByLevelStayInTheirRanges) {
 
 TEST(FrontendMenu, LevelPressShowsLoadingAndTimesTheAdAndTheLoad) {
   Menu m;
-  m.gm->GuiButtons("Play");
+  m.gm->guiButtons("Play");
   ASSERT_EQ(m.panels(), "0100");
   ASSERT_EQ(m.tw.w().scenes().readBuildList(), "");
   m.gm->lvlSelection(3);
@@ -125,7 +125,7 @@ TEST(FrontendMenu, BackKeyMovesOnlyBetweenMainAndExit) {
   EXPECT_EQ(m.panels(), "0010");
   back();
   EXPECT_EQ(m.panels(), "1000");
-  m.gm->GuiButtons("Play");
+  m.gm->guiButtons("Play");
   back();
   EXPECT_EQ(m.panels(), "0100");
   m.gm->lvlSelection(2);
@@ -149,13 +149,13 @@ TEST(FrontendMenu, SoundRulesAndHandlers) {
     EXPECT_EQ(tw.w().findAny("Off")->activeSelf(), !c.onShown) << c.stored;
   }
   Menu m;
-  m.gm->SoundOn();
+  m.gm->soundOn();
   EXPECT_TRUE(m.tw.audio.paused());
   EXPECT_EQ(m.tw.prefs.getInt("Sound"), 2);
   EXPECT_FALSE(m.on("On"));
   m.tw.frames(3);
   EXPECT_TRUE(m.tw.audio.paused());
-  m.gm->SoundOff();
+  m.gm->soundOff();
   m.tw.frames(1);
   EXPECT_FALSE(m.tw.audio.paused());
   EXPECT_EQ(m.tw.prefs.getInt("Sound"), 3);
@@ -184,9 +184,9 @@ TEST(FrontendMenu, RateOpensOnlyWebAddresses) {
   for (auto c : cases) {
     Menu m;
     m.gm->rateUrl = c.url;
-    m.gm->Openlinks("Rate");
-    m.gm->Openlinks("Gif1");
-    m.gm->Openlinks("Gif2");
+    m.gm->openLinks("Rate");
+    m.gm->openLinks("Gif1");
+    m.gm->openLinks("Gif2");
     EXPECT_EQ(m.tw.app.openedUrls().size(), c.opens ? 1u : 0u) << c.url;
   }
 }
@@ -201,22 +201,22 @@ TEST(FrontendCars, StepsWrapAndSelectionRecordsTheShownSlot) {
                                    {"name": "Red", "active": false}]}]})");
   tw.frames(1);
   auto* s = tw.w().findComponent<CarSelectionManager>();
-  s->previousv();
-  EXPECT_EQ(s->posint, 9);
-  EXPECT_TRUE(s->onetime);
-  s->nextv();
-  EXPECT_EQ(s->posint, 0);
-  for (int i = 0; i < 9; ++i) s->nextv();
-  EXPECT_EQ(s->posint, 9);
-  s->nextv();
-  EXPECT_EQ(s->posint, 0);
+  s->previousV();
+  EXPECT_EQ(s->posInt, 9);
+  EXPECT_TRUE(s->oneTime);
+  s->nextV();
+  EXPECT_EQ(s->posInt, 0);
+  for (int i = 0; i < 9; ++i) s->nextV();
+  EXPECT_EQ(s->posInt, 9);
+  s->nextV();
+  EXPECT_EQ(s->posInt, 0);
 
   ASSERT_EQ(tw.w().scenes().readBuildList(), "");
-  s->CarslectionBtn();
+  s->carSelectionBtn();
   EXPECT_EQ(tw.prefs.getInt("car"), 3);
   EXPECT_TRUE(CarSelectionManager::whitecar);
   EXPECT_FALSE(CarSelectionManager::bluecar || CarSelectionManager::redcar);
-  EXPECT_TRUE(CarSelectionManager::uptolevelselection);
+  EXPECT_TRUE(CarSelectionManager::upToLevelSelection);
   tw.frames(1);
   EXPECT_EQ(tw.w().scenes().currentName(), "MainMenu");  // at once
 }
@@ -231,7 +231,7 @@ TEST(FrontendCars, SelectionWithNoSlotShownStillLeaves) {
   CarSelectionManager::bluecar = true;
   tw.frames(1);
   ASSERT_EQ(tw.w().scenes().readBuildList(), "");
-  tw.w().findComponent<CarSelectionManager>()->CarslectionBtn();
+  tw.w().findComponent<CarSelectionManager>()->carSelectionBtn();
   EXPECT_EQ(tw.prefs.getInt("car"), 4);
   EXPECT_TRUE(CarSelectionManager::bluecar);
   tw.frames(1);
@@ -250,11 +250,11 @@ TEST(FrontendCars, CarouselShowsOneSlotAndStepsTheManager) {
   c->previous();
   EXPECT_TRUE(tw.w().findAny("Red")->activeSelf());
   EXPECT_FALSE(tw.w().findAny("Blue")->activeSelf());
-  EXPECT_EQ(tw.w().findComponent<CarSelectionManager>()->posint, 9);
+  EXPECT_EQ(tw.w().findComponent<CarSelectionManager>()->posInt, 9);
   c->next();
   c->next();
   EXPECT_TRUE(tw.w().findAny("White")->activeSelf());
-  EXPECT_EQ(tw.w().findComponent<CarSelectionManager>()->posint, 1);
+  EXPECT_EQ(tw.w().findComponent<CarSelectionManager>()->posInt, 1);
 }
 
 TEST(FrontendCars, SoundSettingOnOpening) {
@@ -293,7 +293,7 @@ TEST(FrontendCars, PlacementOnTheMarkerAndTheFirstTenSpawnPoints) {
       EXPECT_EQ(tw.w().clock().timeScale(), 1);
     }
     int x = static_cast<int>(std::lround(tw.w().find("Player")->position().x));
-    ASSERT_EQ(x, tw.w().findComponent<playerpositions>()->randposi);
+    ASSERT_EQ(x, tw.w().findComponent<playerpositions>()->randPosi);
     ++hits[static_cast<size_t>(x)];
   }
   for (int i = 0; i < 10; ++i) EXPECT_GT(hits[static_cast<size_t>(i)], 10) << i;
@@ -361,7 +361,7 @@ TEST(FrontendSkins, OutsideTheTwoScenesTheSkinStays) {
   s.tw.frames(2);
   EXPECT_EQ(s.carSkin(), "textures/skin_05.png");
   // The operations write the renderer's own copy; a renderer sharing the material keeps it.
-  s.tw.w().findComponent<changetexture>()->forteen();
+  s.tw.w().findComponent<changetexture>()->fourteen();
   EXPECT_EQ(s.carSkin(), "textures/skin_13.png");
   EXPECT_EQ(s.twin->drawnMaterial().mainTexture()->path(), "textures/skin_05.png");
 }

@@ -111,7 +111,7 @@ TEST(FrontendLeaderboard, NamesBecomeExactAddresses) {
     b.prefs.setInt("Completedscore", c.score);
     b.field->type(c.typed);
     b.frame();
-    b.lb->savebtn();
+    b.lb->saveBtn();
     ASSERT_EQ(b.http.requested().size(), 1u);
     EXPECT_EQ(b.http.requested()[0], c.address) << c.typed;
     EXPECT_EQ(b.prefs.getString("savename"), c.typed.empty() ? "Rookie" : b.field->text());
@@ -123,7 +123,7 @@ TEST(FrontendLeaderboard, ReplyStatesAndRows) {
   b.frame();
   EXPECT_TRUE(b.labels().empty());
   EXPECT_FALSE(b.backdrops());
-  b.lb->savebtnLeaderboard();
+  b.lb->saveBtnLeaderboard();
   EXPECT_EQ(b.prefs.getInt("gameover"), 10);
   b.frame();
   EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "(loading...)"}));
@@ -138,20 +138,20 @@ TEST(FrontendLeaderboard, ReplyStatesAndRows) {
   EXPECT_TRUE(b.backdrops());
 
   // Back while a second request waits: nothing drawn; its answer shows on the next save.
-  b.lb->savebtn();
-  b.lb->backedbtn();
+  b.lb->saveBtn();
+  b.lb->backedBtn();
   b.frame();
   EXPECT_TRUE(b.labels().empty());
   EXPECT_FALSE(b.backdrops());
   b.http.answer(1, 200, "dan|70\n");
   b.frame();
-  b.lb->savebtn();
+  b.lb->saveBtn();
   b.frame();
   EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "1.", "dan", "70"}));
 
   // The score header.
   b.prefs.setInt("Completedscore", 12);
-  b.lb->getsignin();
+  b.lb->getSignIn();
   b.frame();
   EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are: 12"}));
 }
@@ -164,7 +164,7 @@ TEST(FrontendLeaderboard, FailedAnswersKeepTheShownListAndSaySo) {
   } cases[] = {{0, ""}, {503, "busy|0\n"}, {404, "not found\n"}, {500, "<html>|oops</html>\n"}};
   for (auto c : cases) {
     Board b;
-    b.lb->savebtn();
+    b.lb->saveBtn();
     b.frame();
     EXPECT_EQ(b.labels(), (std::vector<std::string>{"Toper of the Games are:", "(loading...)"}));
     b.http.answer(0, c.status, c.body);
@@ -175,15 +175,15 @@ TEST(FrontendLeaderboard, FailedAnswersKeepTheShownListAndSaySo) {
   // With a list on screen, a failed later answer leaves it, with the line under it; the next
   // answer that gets through takes the line away.
   Board b;
-  b.lb->savebtn();
+  b.lb->saveBtn();
   b.http.answer(0, 200, "ann|90\n");
-  b.lb->savebtn();
+  b.lb->saveBtn();
   b.http.answer(1, 503, "busy|0\n");
   b.frame();
   b.frame();
   EXPECT_EQ(b.labels(),
             (std::vector<std::string>{"Toper of the Games are:", "1.", "ann", "90", unreachable}));
-  b.lb->savebtn();
+  b.lb->saveBtn();
   b.http.answer(2, 200, "ann|95\n");
   b.frame();
   b.frame();
@@ -192,7 +192,7 @@ TEST(FrontendLeaderboard, FailedAnswersKeepTheShownListAndSaySo) {
 
 TEST(FrontendLeaderboard, HugeRepliesDrawABoundedList) {
   Board b;
-  b.lb->savebtn();
+  b.lb->saveBtn();
   std::string many;
   for (int i = 0; i < 5000; ++i) many += "p" + std::to_string(i) + "|" + std::to_string(i) + "\n";
   b.http.answer(0, 200, many);
@@ -207,7 +207,7 @@ TEST(FrontendLeaderboard, HugeRepliesDrawABoundedList) {
   EXPECT_EQ(b.labels().back(), std::to_string(fit - 1));
 
   // One line of a mebibyte, and binary bytes: fields are cut, nothing else drawn.
-  b.lb->savebtn();
+  b.lb->saveBtn();
   b.http.answer(1, 200, "a|" + std::string(1 << 20, 'b'));
   b.frame();
   b.frame();
@@ -215,7 +215,7 @@ TEST(FrontendLeaderboard, HugeRepliesDrawABoundedList) {
   EXPECT_EQ(b.labels()[3], std::string(LeaderBoardSample::kMaxFieldChars, 'b'));
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37) & 0xff);
-  b.lb->savebtn();
+  b.lb->saveBtn();
   b.http.answer(2, 200, binary);
   b.frame();
   b.frame();

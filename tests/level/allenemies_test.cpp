@@ -36,20 +36,20 @@ TEST(LevelReceivers, EachSlotKillsInItsNumberOfHits) {
     EXPECT_EQ(r->slot(), s);
     int hits = 0;
     while (t.prefs.getFloat(healthKey(s)) > 0 && hits < 50) {
-      r->TakeDamage(vec3(1, 2, 3), vec3(0, 0, -1), 999);
+      r->takeDamage(vec3(1, 2, 3), vec3(0, 0, -1), 999);
       ++hits;
     }
     EXPECT_EQ(hits, hitsToDeath[s]);
   }
   // The exact values at the boundaries: 10 per hit reaches exactly 0, 34 overshoots to -2.
   t.prefs.setFloat(healthKey(11), 100);
-  for (int i = 0; i < 10; ++i) shotReceiver(*t.w().find("R11"))->TakeDamage({}, {}, 0);
+  for (int i = 0; i < 10; ++i) shotReceiver(*t.w().find("R11"))->takeDamage({}, {}, 0);
   EXPECT_FLOAT_EQ(t.prefs.getFloat(healthKey(11)), 0);
   t.prefs.setFloat(healthKey(9), 100);
-  for (int i = 0; i < 3; ++i) shotReceiver(*t.w().find("R9"))->TakeDamage({}, {}, 0);
+  for (int i = 0; i < 3; ++i) shotReceiver(*t.w().find("R9"))->takeDamage({}, {}, 0);
   EXPECT_FLOAT_EQ(t.prefs.getFloat(healthKey(9)), -2);
   t.prefs.setFloat(healthKey(15), 100);
-  for (int i = 0; i < 12; ++i) shotReceiver(*t.w().find("R15"))->TakeDamage({}, {}, 0);
+  for (int i = 0; i < 12; ++i) shotReceiver(*t.w().find("R15"))->takeDamage({}, {}, 0);
   EXPECT_FLOAT_EQ(t.prefs.getFloat(healthKey(15)), 4);
 }
 
@@ -63,10 +63,10 @@ TEST(LevelReceivers, PushIsUpAndForwardWhateverTheShotExceptSlotOne) {
   ]})");
   t.frames(1);
   auto rb = [&](const char* n) { return t.w().find(n)->getComponent<Rigidbody>(); };
-  shotReceiver(*t.w().find("A"))->TakeDamage({}, vec3(0, 0, 1), 5);  // from behind
-  shotReceiver(*t.w().find("B"))->TakeDamage({}, vec3(1, 0, 0), 5);
-  shotReceiver(*t.w().find("C"))->TakeDamage({}, vec3(-1, 0, 0), 5);
-  shotReceiver(*t.w().find("D"))->TakeDamage({}, vec3(-1, 0, 0), 5);  // no body: health only
+  shotReceiver(*t.w().find("A"))->takeDamage({}, vec3(0, 0, 1), 5);  // from behind
+  shotReceiver(*t.w().find("B"))->takeDamage({}, vec3(1, 0, 0), 5);
+  shotReceiver(*t.w().find("C"))->takeDamage({}, vec3(-1, 0, 0), 5);
+  shotReceiver(*t.w().find("D"))->takeDamage({}, vec3(-1, 0, 0), 5);  // no body: health only
   EXPECT_NEAR(rb("A")->velocity().y, 100000, 1);
   EXPECT_NEAR(rb("A")->velocity().z, 100000, 1);
   EXPECT_NEAR(rb("A")->velocity().x, 0, 1e-3);

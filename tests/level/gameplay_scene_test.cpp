@@ -234,8 +234,8 @@ TEST(LevelArena, EveryEventHasASoundOfItsOwn) {
   events["hurt"] = {fb->hurtSound};
   auto* service = Bgsoundscript::Instance();
   ASSERT_NE(service, nullptr);
-  events["death"] = {service->failedsound};
-  events["victory"] = {service->completedsound};
+  events["death"] = {service->failedSound};
+  events["victory"] = {service->completedSound};
   events["ui click"] = {service->impact};
   GameObject* failed = t.w().findAny("FailedPanel");
   ASSERT_NE(failed, nullptr);

@@ -24,7 +24,7 @@ struct LockScene : test::TestWorld {
   LockScene() {
     self = w().createObject("Self");
     look = self->addComponent<vlookatenemy>();
-    look->useSmothRotation = false;
+    look->useSmoothRotation = false;
     prefs.setString("targetlocking", "targetlock");
     prefs.setInt("weaponPick", 10);
   }
@@ -99,7 +99,7 @@ TEST(ShooterLock, EnemyAboveTurnsAboutTheVerticalAxisOnly) {
   for (bool smooth : {false, true}) {
     SCOPED_TRACE(smooth ? "smooth" : "at once");
     LockScene s;
-    s.look->useSmothRotation = smooth;
+    s.look->useSmoothRotation = smooth;
     s.enemy("Sniper", {-8, 9, 8});  // north-west, high up
     for (int i = 0; i < (smooth ? 300 : 1); ++i) s.w().frame(0.02);
     vec3 e = s.self->eulerAngles();
@@ -111,7 +111,7 @@ TEST(ShooterLock, EnemyAboveTurnsAboutTheVerticalAxisOnly) {
 
 TEST(ShooterLock, SmoothTurnEasesByFourTimesTheStep) {
   LockScene s;
-  s.look->useSmothRotation = true;
+  s.look->useSmoothRotation = true;
   s.enemy("E", {10, 0, 0});
   s.w().frame(0.02);
   // One step covers 8% of the quarter turn.
@@ -147,11 +147,11 @@ TEST(ShooterLock, ToggleButtonsStoreTheStateAndSwapTheIcons) {
   GameObject* off = t.w().createObject("UnlockedIcon");
   on->setActive(false);
   auto* lock = t.w().createObject("Lock")->addComponent<lockedenemy>();
-  lock->lockedd = {on, off};
+  lock->locked = {on, off};
   t.frames(1);
   EXPECT_EQ(t.prefs.getString("targetlocking"), "targetunlocked");
   EXPECT_FALSE(on->activeSelf());
-  lock->targetedlocked();
+  lock->targetedLocked();
   EXPECT_EQ(t.prefs.getString("targetlocking"), "targetlock");
   EXPECT_TRUE(on->activeSelf());
   EXPECT_FALSE(off->activeSelf());
@@ -159,8 +159,8 @@ TEST(ShooterLock, ToggleButtonsStoreTheStateAndSwapTheIcons) {
   EXPECT_EQ(t.prefs.getString("targetlocking"), "targetunlocked");
   EXPECT_FALSE(on->activeSelf());
   EXPECT_TRUE(off->activeSelf());
-  lock->lockedd.clear();  // a short list has no effect beyond the store
-  lock->targetedlocked();
+  lock->locked.clear();  // a short list has no effect beyond the store
+  lock->targetedLocked();
   EXPECT_EQ(t.prefs.getString("targetlocking"), "targetlock");
 }
 

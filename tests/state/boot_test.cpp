@@ -49,7 +49,7 @@ TEST(StateBoot, LoadingOpensMainMenuInTheBackground) {
   auto* o = tw.w().createObject("L");
   auto* l = o->addComponent<loading>();
   tw.frames(1);
-  l->MainMenu();
+  l->mainMenu();
   tw.frames(1);
   EXPECT_NE(tw.w().scenes().currentName(), "MainMenu");
   tw.frames(1);

@@ -8,7 +8,7 @@ namespace tz::effects {
 // points the launcher's `shaker` at that component (docs/frameworks.md).
 class CameraShaker : public Component {
  public:
-  virtual void ShakeCamera() = 0;
+  virtual void shakeCamera() = 0;
 };
 
 }  // namespace tz::effects

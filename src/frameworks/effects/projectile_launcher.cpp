@@ -47,11 +47,11 @@ void ProjectileLauncher::onDestroy() {
   world().destroy(flash_.object);
 }
 
-void ProjectileLauncher::Fire() {
+void ProjectileLauncher::fire() {
   if (projectiles_.empty()) return;  // not created yet
   ++shots_;
   // Game hook: the shake leads the shot, ahead of flash, shell and projectile.
-  if (cameraShake && shaker) shaker->ShakeCamera();
+  if (cameraShake && shaker) shaker->shakeCamera();
 
   GameObject& m = muzzleObject();
   vec3 pos = m.position();
@@ -107,12 +107,12 @@ void ProjectileLauncher::update() {
 
   bool held = world().input().axisRaw(fireInput) > kPressed;
   if (held && !held_) {
-    Fire();
+    fire();
     cooldown_ = rapidFireInterval;
   } else if (held && rapidFire) {
     cooldown_ -= dt;
     if (cooldown_ <= 0) {
-      Fire();
+      fire();
       // At most one shot a frame; after a hitch the missed shots are dropped.
       cooldown_ += rapidFireInterval;
       if (cooldown_ <= 0) cooldown_ = rapidFireInterval;

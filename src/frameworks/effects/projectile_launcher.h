@@ -28,7 +28,7 @@ class ProjectileLauncher : public Component {
         .field("shellLife", &ProjectileLauncher::shellLife)
         .field("shellColor", &ProjectileLauncher::shellColor)
         .field("poolSize", &ProjectileLauncher::poolSize)
-        .op("Fire", &ProjectileLauncher::Fire);
+        .op("Fire", &ProjectileLauncher::fire);
   }
   std::string fireInput = "Fire1";
   bool rapidFire = false;
@@ -49,7 +49,7 @@ class ProjectileLauncher : public Component {
   void update() override;
   void onDestroy() override;
   // One shot now, whatever the input.
-  void Fire();
+  void fire();
 
   int shotsFired() const { return shots_; }
   struct Visual {

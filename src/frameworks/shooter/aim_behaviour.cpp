@@ -62,9 +62,9 @@ void AimBehaviour::lateUpdate() {
 
 void AimBehaviour::applyAimView() {
   if (!camera_) return;
-  camera_->SetTargetOffsets(aimPivotOffset, aimCamOffset);
-  camera_->SetMaxVerticalAngle(aimMaxVerticalAngle);
-  camera_->SetFOV(aimFieldOfView);
+  camera_->setTargetOffsets(aimPivotOffset, aimCamOffset);
+  camera_->setMaxVerticalAngle(aimMaxVerticalAngle);
+  camera_->setFov(aimFieldOfView);
 }
 
 Sequence AimBehaviour::ToggleAimOn() {
@@ -91,9 +91,9 @@ Sequence AimBehaviour::ToggleAimOff() {
   aimViewUp_ = false;
   co_await waitSeconds(0.3);
   if (camera_) {
-    camera_->ResetTargetOffsets();
-    camera_->ResetMaxVerticalAngle();
-    camera_->ResetFOV();
+    camera_->resetTargetOffsets();
+    camera_->resetMaxVerticalAngle();
+    camera_->resetFov();
   }
   co_await waitSeconds(0.05);
   if (motor_) motor_->revokeOverridingBehaviour(this);

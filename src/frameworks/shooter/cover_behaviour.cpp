@@ -35,7 +35,7 @@ int CoverBehaviour::probe(vec3& wallNormal) const {
              : 1;
 }
 
-void CoverBehaviour::ToggleCover() {
+void CoverBehaviour::toggleCover() {
   if (inCover_) {
     inCover_ = false;
     return;
@@ -50,7 +50,7 @@ void CoverBehaviour::ToggleCover() {
 
 void CoverBehaviour::update() {
   World& w = world();
-  if (coverEdge_.update(Controls::held(w, coverButton))) ToggleCover();
+  if (coverEdge_.update(Controls::held(w, coverButton))) toggleCover();
   if (crouchEdge_.update(Controls::held(w, crouchButton)) && !inCover_) crouchToggle_ = !crouchToggle_;
 
   if (inCover_ && motor_ && motor_->isMoving()) {

@@ -20,7 +20,7 @@ class CoverBehaviour : public Component {
         .field("reach", &CoverBehaviour::reach)
         .field("lowHeight", &CoverBehaviour::lowHeight)
         .field("highHeight", &CoverBehaviour::highHeight)
-        .op("ToggleCover", &CoverBehaviour::ToggleCover);
+        .op("ToggleCover", &CoverBehaviour::toggleCover);
   }
   std::string coverButton = "Cover";
   std::string crouchButton = "Crouch";
@@ -30,7 +30,7 @@ class CoverBehaviour : public Component {
 
   void create() override;
   void update() override;
-  void ToggleCover();
+  void toggleCover();
 
   bool inCover() const { return inCover_; }
   bool crouching() const { return crouch_; }

@@ -49,13 +49,13 @@ void InteractiveWeapon::takePlayer(GameObject* player) {
 }
 
 void InteractiveWeapon::showPickup(bool on) {
-  if (alive(pickupHUD)) {
+  if (alive(pickupHud)) {
     if (on)
-      if (auto* l = pickupHUD->getComponent<Label>()) l->text = "PICK UP " + label;
-    pickupHUD->setActive(on);
+      if (auto* l = pickupHud->getComponent<Label>()) l->text = "PICK UP " + label;
+    pickupHud->setActive(on);
   }
   // Game hook: the pick button is shown and hidden with the pick-up display.
-  if (alive(picknuttonnew)) picknuttonnew->setActive(on);
+  if (alive(pickButtonNew)) pickButtonNew->setActive(on);
 }
 
 void InteractiveWeapon::update() {
@@ -86,7 +86,7 @@ void InteractiveWeapon::update() {
     sb->consumePick();
     pickable = false;
     showPickup(false);
-    sb->AddWeapon(this);
+    sb->addWeapon(this);
   }
 }
 

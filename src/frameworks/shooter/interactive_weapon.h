@@ -34,8 +34,8 @@ class InteractiveWeapon : public Component {
         .field("holdEuler", &InteractiveWeapon::holdEuler)
         .field("muzzle", &InteractiveWeapon::muzzle)
         .field("casingSize", &InteractiveWeapon::casingSize)
-        .field("pickupHUD", &InteractiveWeapon::pickupHUD)
-        .field("picknuttonnew", &InteractiveWeapon::picknuttonnew);
+        .field("pickupHUD", &InteractiveWeapon::pickupHud)
+        .field("picknuttonnew", &InteractiveWeapon::pickButtonNew);
   }
   std::string label = "RIFLE";
   int weaponType = 1;  // the inventory slot: 1 long gun, 2 short gun
@@ -58,8 +58,8 @@ class InteractiveWeapon : public Component {
   vec3 holdEuler{0, 0, 0};
   GameObject* muzzle = nullptr;
   vec2 casingSize{0.01f, 0.02f};        // diameter and length in metres: a 9 mm casing
-  GameObject* pickupHUD = nullptr;      // the framework's pick-up display (a Label)
-  GameObject* picknuttonnew = nullptr;  // the game's touch button for picking up
+  GameObject* pickupHud = nullptr;      // the framework's pick-up display (a Label)
+  GameObject* pickButtonNew = nullptr;  // the game's touch button for picking up
   bool pickable = false;
 
   void create() override;

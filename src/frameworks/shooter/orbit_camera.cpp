@@ -33,19 +33,19 @@ void OrbitCamera::create() {
   camera_ = gameObject().getComponent<Camera>();
   targetMaxVerticalAngle_ = maxVerticalAngle;
   targetFov_ = fieldOfView;
-  ResetTargetOffsets();
+  resetTargetOffsets();
   smoothPivot_ = targetPivot_;
   smoothCam_ = targetCam_;
   if (GameObject* p = target()) angleH_ = p->eulerAngles().y;
   place();
 }
 
-void OrbitCamera::SetTargetOffsets(vec3 newPivotOffset, vec3 newCamOffset) {
+void OrbitCamera::setTargetOffsets(vec3 newPivotOffset, vec3 newCamOffset) {
   targetPivot_ = newPivotOffset;
   targetCam_ = newCamOffset;
 }
 
-void OrbitCamera::ResetTargetOffsets() {
+void OrbitCamera::resetTargetOffsets() {
   targetPivot_ = pivotOffset;
   targetCam_ = camOffset;
 }

@@ -37,13 +37,13 @@ class OrbitCamera : public Component {
   void create() override;
   void lateUpdate() override;
 
-  void SetTargetOffsets(vec3 newPivotOffset, vec3 newCamOffset);
-  void ResetTargetOffsets();
-  void SetMaxVerticalAngle(float angle) { targetMaxVerticalAngle_ = angle; }
-  void ResetMaxVerticalAngle() { targetMaxVerticalAngle_ = maxVerticalAngle; }
-  void SetFOV(float fov) { targetFov_ = fov; }
-  void ResetFOV() { targetFov_ = fieldOfView; }
-  void BounceVertical(float degrees) { recoil_ += degrees; }
+  void setTargetOffsets(vec3 newPivotOffset, vec3 newCamOffset);
+  void resetTargetOffsets();
+  void setMaxVerticalAngle(float angle) { targetMaxVerticalAngle_ = angle; }
+  void resetMaxVerticalAngle() { targetMaxVerticalAngle_ = maxVerticalAngle; }
+  void setFov(float fov) { targetFov_ = fov; }
+  void resetFov() { targetFov_ = fieldOfView; }
+  void bounceVertical(float degrees) { recoil_ += degrees; }
   void swapShoulder() { shoulder_ = -shoulder_; }
 
   float angleH() const { return angleH_; }

@@ -111,18 +111,18 @@ void ShootBehaviour::update() {
   // Game hook: aiming fires the weapon; the fire control never starts a shot.
   if (prefs.get(hooks.aimState) == kAiming && !isShooting && activeWeapon >= 1 && burstShotCount == 0) {
     isShooting = true;
-    ShootWeapon(activeWeapon);
+    shootWeapon(activeWeapon);
   } else if (isShooting && Controls::axis(w, shootButton) == 0) {
     isShooting = false;
   } else {
-    if (pendingReload_) ReloadWeapon();
-    if (pendingDrop_) DropActiveWeapon();
-    if (pendingChange_) ChangeWeapon();
+    if (pendingReload_) reloadWeapon();
+    if (pendingDrop_) dropActiveWeapon();
+    if (pendingChange_) changeWeapon();
     pendingReload_ = pendingDrop_ = pendingChange_ = false;
   }
 
   // End of the step: shot decay, reload progress, what the player sees.
-  ShotDecay(dt);
+  shotDecay(dt);
   if (reloading_ && w.clock().gameTime() >= reloadEnds_) finishReload();
   {
     const GameObject* view = camera_ ? &camera_->gameObject() : nullptr;
@@ -135,7 +135,7 @@ void ShootBehaviour::update() {
   prefs.set(hooks.weaponState, activeWeapon >= 1 ? kWeaponInHand : kNoWeapon);
 }
 
-void ShootBehaviour::ShotDecay(float dt) {
+void ShootBehaviour::shotDecay(float dt) {
   heat_ = std::max(0.0f, heat_ - 3 * dt);
   if (burstShotCount == 0) return;
   shotTimer_ -= dt;
@@ -145,7 +145,7 @@ void ShootBehaviour::ShotDecay(float dt) {
   }
 }
 
-void ShootBehaviour::ShootWeapon(int weapon) {
+void ShootBehaviour::shootWeapon(int weapon) {
   if (weapon < 1 || weapon >= int(weapons.size()) || !weapons[size_t(weapon)]) return;
   InteractiveWeapon& wp = *weapons[size_t(weapon)];
   if (!aim_ || !aim_->aim || aim_->isAimBlocked()) return;
@@ -155,7 +155,7 @@ void ShootBehaviour::ShootWeapon(int weapon) {
     // the aim asks again while it is held.
     if (dryClicked_ != &wp) play(w, source_, wp.emptySound, gameObject().position());
     dryClicked_ = &wp;
-    if (wp.mag <= 0) ReloadWeapon();
+    if (wp.mag <= 0) reloadWeapon();
     return;
   }
   dryClicked_ = nullptr;
@@ -201,9 +201,9 @@ void ShootBehaviour::ShootWeapon(int weapon) {
   fx_.tracer(muzzle, end);
   fx_.casing(wp.ejectionPoint(), gun.rotation(), wp.casingSize);
   play(w, source_, wp.shotSound, gameObject().position());
-  if (camera_) camera_->BounceVertical(wp.recoilAngle);
+  if (camera_) camera_->bounceVertical(wp.recoilAngle);
   if (auto* anim = gameObject().getComponentInChildren<Animator>()) anim->setTrigger("Shoot");
-  if (wp.mag == 0) ReloadWeapon();
+  if (wp.mag == 0) reloadWeapon();
 }
 
 const AudioClip* ShootBehaviour::impactSoundFor(const GameObject& surface) const {
@@ -213,7 +213,7 @@ const AudioClip* ShootBehaviour::impactSoundFor(const GameObject& surface) const
   return impactSound;
 }
 
-void ShootBehaviour::ReloadWeapon() {
+void ShootBehaviour::reloadWeapon() {
   InteractiveWeapon* wp = active();
   if (!wp || reloading_ || !wp->canReload()) return;
   reloading_ = true;
@@ -227,7 +227,7 @@ void ShootBehaviour::finishReload() {
   if (InteractiveWeapon* wp = active()) wp->refill();
 }
 
-void ShootBehaviour::AddWeapon(InteractiveWeapon* wp) {
+void ShootBehaviour::addWeapon(InteractiveWeapon* wp) {
   if (!wp || wp->held()) return;
   if (weapons.size() < 3) weapons.resize(3, nullptr);
   const size_t slot = size_t(std::clamp(wp->weaponType, 1, int(weapons.size()) - 1));
@@ -242,7 +242,7 @@ void ShootBehaviour::AddWeapon(InteractiveWeapon* wp) {
   play(world(), source_, wp->pickSound, gameObject().position());
 }
 
-void ShootBehaviour::DropActiveWeapon() {
+void ShootBehaviour::dropActiveWeapon() {
   InteractiveWeapon* wp = active();
   if (!wp) return;
   weapons[size_t(activeWeapon)] = nullptr;
@@ -257,7 +257,7 @@ void ShootBehaviour::DropActiveWeapon() {
     }
 }
 
-void ShootBehaviour::ChangeWeapon() {
+void ShootBehaviour::changeWeapon() {
   const int n = int(weapons.size());
   for (int step = 1; step < n; ++step) {
     int i = 1 + (std::max(activeWeapon, 1) - 1 + step) % (n - 1);

@@ -37,10 +37,10 @@ class ShootBehaviour : public Component {
         .field("impactTags", &ShootBehaviour::impactTags)
         .field("impactSounds", &ShootBehaviour::impactSounds)
         .field("bodyImpactSound", &ShootBehaviour::bodyImpactSound)
-        .op("ReloadWeapon", &ShootBehaviour::ReloadWeapon)
-        .op("DropActiveWeapon", &ShootBehaviour::DropActiveWeapon)
-        .op("ChangeWeapon", &ShootBehaviour::ChangeWeapon)
-        .op("PickUp", &ShootBehaviour::PickUp);
+        .op("ReloadWeapon", &ShootBehaviour::reloadWeapon)
+        .op("DropActiveWeapon", &ShootBehaviour::dropActiveWeapon)
+        .op("ChangeWeapon", &ShootBehaviour::changeWeapon)
+        .op("PickUp", &ShootBehaviour::pickUp);
   }
   std::vector<InteractiveWeapon*> weapons{nullptr, nullptr, nullptr};
   int activeWeapon = 0;
@@ -65,16 +65,16 @@ class ShootBehaviour : public Component {
   void create() override;
   void update() override;
 
-  void ShootWeapon(int weapon);
-  void ReloadWeapon();
-  void DropActiveWeapon();
-  void ChangeWeapon();
+  void shootWeapon(int weapon);
+  void reloadWeapon();
+  void dropActiveWeapon();
+  void changeWeapon();
   // Takes a weapon from the level into its slot; one already in that slot is dropped.
-  void AddWeapon(InteractiveWeapon* w);
+  void addWeapon(InteractiveWeapon* w);
   // The pick control went down this frame (one weapon takes each press).
   bool pickPressed();
   // The on-screen pick button: counts as a press of the pick control in the next frame.
-  void PickUp() { pickRequested_ = true; }
+  void pickUp() { pickRequested_ = true; }
   void consumePick() { pickConsumedFrame_ = pickFrame_; }
 
   InteractiveWeapon* active() const;
@@ -88,7 +88,7 @@ class ShootBehaviour : public Component {
   AimBehaviour* aimBehaviour() const { return aim_; }
 
  private:
-  void ShotDecay(float dt);
+  void shotDecay(float dt);
   void finishReload();
   void showAmmo();
   const AudioClip* impactSoundFor(const GameObject& surface) const;

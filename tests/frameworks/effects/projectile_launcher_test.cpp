@@ -20,7 +20,7 @@ class DressingLauncher : public ::testing::Test {
   CameraShake* shake = tw.w().createObject("Shaker")->addComponent<CameraShake>();
 
   void SetUp() override {
-    shake->CamerShakeAnimator = shakeAnim;
+    shake->cameraShakeAnimator = shakeAnim;
     launcher->shaker = shake;
     launcher->cameraShake = true;
     tw.frames(1);
@@ -74,7 +74,7 @@ TEST_F(DressingLauncher, RapidFireRepeatsAtItsIntervalWhileHeld) {
 TEST_F(DressingLauncher, ProjectilesFlyAlongTheMuzzleAndPoolsWrap) {
   gun->setPosition({1, 2, 3});
   gun->setEulerAngles({0, 90, 0});  // forward is +x
-  launcher->Fire();
+  launcher->fire();
   tw.frames(6);
   const auto& p = launcher->projectiles()[0];
   EXPECT_NEAR(p.object->position().x, 1 + 60 * 6 / 60.0, 1e-3);
@@ -82,7 +82,7 @@ TEST_F(DressingLauncher, ProjectilesFlyAlongTheMuzzleAndPoolsWrap) {
   tw.frames(24);
   EXPECT_LT(launcher->shells()[0].object->position().y, 2.0f);  // the shell has dropped
 
-  for (int i = 0; i < 20; ++i) launcher->Fire();  // more shots than the pool holds
+  for (int i = 0; i < 20; ++i) launcher->fire();  // more shots than the pool holds
   EXPECT_EQ(visible(launcher->projectiles()), launcher->poolSize);
   tw.frames(90);  // every visual has run out of life (shells last longest)
   EXPECT_EQ(visible(launcher->projectiles()), 0);
@@ -91,11 +91,11 @@ TEST_F(DressingLauncher, ProjectilesFlyAlongTheMuzzleAndPoolsWrap) {
 
 TEST_F(DressingLauncher, ShakeOnlyWhenAskedAndNoFiringWhilePaused) {
   launcher->cameraShake = false;
-  launcher->Fire();
+  launcher->fire();
   EXPECT_FALSE(shaken());
   launcher->cameraShake = true;
   launcher->shaker = nullptr;
-  launcher->Fire();  // the option without a shake component does nothing extra
+  launcher->fire();  // the option without a shake component does nothing extra
   EXPECT_EQ(launcher->shotsFired(), 2);
 
   tw.w().clock().setTimeScale(0);

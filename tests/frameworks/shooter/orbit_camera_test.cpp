@@ -297,7 +297,7 @@ TEST(OrbitCamera, AWallAtTheShoulderMovesTheViewToTheOtherOne) {
       orbit->player = player;
       t.frames(2);
       if (aimView)
-        orbit->SetTargetOffsets(shooter::AimBehaviour().aimPivotOffset, shooter::AimBehaviour().aimCamOffset);
+        orbit->setTargetOffsets(shooter::AimBehaviour().aimPivotOffset, shooter::AimBehaviour().aimCamOffset);
       for (float pitch : {-40.0f, 0.0f, 25.0f}) {
         orbit->setAngles(0, pitch);
         t.frames(90);  // the offsets ease in

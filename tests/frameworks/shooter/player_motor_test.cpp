@@ -71,7 +71,7 @@ TEST(ShooterFramework, StepsBackOutOfCover) {
   Yard y;
   y.box({0, 0.55f, 0.8f}, {3, 1.1f, 0.5f});
   y.frames(1);  // the wall's collider joins the world
-  y.cover->ToggleCover();
+  y.cover->toggleCover();
   y.frames(1);
   ASSERT_TRUE(y.cover->inCover());
   y.input.setAxis("Vertical", -1);  // away from the wall

@@ -57,8 +57,8 @@ struct Arena : test::TestWorld {
     GameObject* r = w().createObject("Rifle");
     r->localPosition = {0, 0.3f, 0.5f};
     rifle = r->addComponent<InteractiveWeapon>();
-    rifle->pickupHUD = hud;
-    rifle->picknuttonnew = button;
+    rifle->pickupHud = hud;
+    rifle->pickButtonNew = button;
     rifle->spread = 0;
 
     target = box("Target", {0, 1.8f, 10}, {6, 4, 1});
@@ -198,7 +198,7 @@ TEST(ShooterHooks, ShotReachesTheFirstReceiverOnTheHitObjectOnly) {
     a.frames(1);
     a.aim->aim = true;  // aim up at once: exactly one shot
     a.prefs.setInt("aimonha", 1);
-    a.shoot->ShootWeapon(1);
+    a.shoot->shootWeapon(1);
     EXPECT_EQ(a.shoot->shotsFired(), 1);
     EXPECT_FLOAT_EQ(a.prefs.getFloat("curHealthenemy"), c.health0);
     EXPECT_FLOAT_EQ(a.prefs.getFloat("curHealthenemy3"), c.health3);
@@ -213,12 +213,12 @@ TEST(ShooterHooks, ShotsIntoNothingOrOwnColliderChangeNothing) {
   // Turned away from the target, towards open floor and sky.
   a.motor->camera->setAngles(180, 20);
   a.motor->camera->place();
-  a.shoot->ShootWeapon(1);
+  a.shoot->shootWeapon(1);
   EXPECT_EQ(a.shoot->shotsFired(), 1);
   EXPECT_EQ(a.shoot->hits(), 0);
   EXPECT_FLOAT_EQ(a.prefs.getFloat("curHealthenemy"), 100);
   // Bad slots and an empty slot neither fire nor throw.
-  for (int slot : {-1, 0, 2, 3, 99}) a.shoot->ShootWeapon(slot);
+  for (int slot : {-1, 0, 2, 3, 99}) a.shoot->shootWeapon(slot);
   EXPECT_EQ(a.shoot->shotsFired(), 1);
   // The own collider: a receiver on the player takes nothing.
   a.player->addComponent<HealthManager>();
@@ -227,7 +227,7 @@ TEST(ShooterHooks, ShotsIntoNothingOrOwnColliderChangeNothing) {
   cam.setPosition(a.player->position() + vec3(0, 1, -3));
   cam.setRotation(lookRotation(vec3(0, 0, 1)));
   a.target->setActive(false);
-  a.shoot->ShootWeapon(1);
+  a.shoot->shootWeapon(1);
   EXPECT_FLOAT_EQ(a.prefs.getFloat("curHealthenemy"), 100);
 }
 
@@ -245,7 +245,7 @@ TEST(ShooterShotLooks, AimedBarrelPointsAtTheCrosshairTargetAndTheShotIsDrawnFro
   EXPECT_GT(glm::dot(gun.forward(), glm::normalize(target - gun.position())), 0.9995f);
 
   // The shot just fired: a tracer from the muzzle to the face, a flash at the muzzle.
-  a.shoot->ShootWeapon(1);
+  a.shoot->shootWeapon(1);
   const ShotFx& fx = a.shoot->effects();
   const vec3 muzzle = a.rifle->muzzlePoint();
   int tracers = 0;
@@ -292,7 +292,7 @@ TEST(ShooterHooks, PickButtonFollowsThePickupDisplay) {
   a.frames(30);  // the unarmed aim-offs have run out
   EXPECT_EQ(a.prefs.getInt("weaponPick"), 10);
   // Dropping gives it back to the level, offered again.
-  a.shoot->DropActiveWeapon();
+  a.shoot->dropActiveWeapon();
   a.frames(2);
   EXPECT_EQ(a.shoot->activeWeapon, 0);
   EXPECT_FALSE(a.rifle->held());
@@ -341,7 +341,7 @@ TEST(ShooterHooks, APartialReloadFillsOnlyWhatTheMagazineLacks) {
     a.rifle->mag = c.mag;
     a.rifle->totalBullets = c.reserve;
     a.arm();
-    a.shoot->ReloadWeapon();
+    a.shoot->reloadWeapon();
     a.frames(150);  // the reload takes 1.6 s; nothing fires meanwhile
     EXPECT_EQ(a.rifle->mag, c.magAfter) << c.mag << " + " << c.reserve;
     EXPECT_EQ(a.rifle->totalBullets, c.reserveAfter) << c.mag << " + " << c.reserve;
@@ -374,7 +374,7 @@ TEST(ShooterSounds, AGunWithNothingToFireClicksOncePerPull) {
   a.rifle->totalBullets = 10;
   a.hold("Aim", 0);
   a.frames(30);
-  a.shoot->ReloadWeapon();  // 1.6 s
+  a.shoot->reloadWeapon();  // 1.6 s
   a.hold("Aim", 1);
   a.frames(20);
   ASSERT_TRUE(a.shoot->isReloading());
@@ -412,7 +412,7 @@ TEST(ShooterSounds, AShotSoundsTheSurfaceItLandsOn) {
     a.frames(1);
     a.aim->aim = true;
     const size_t before = a.audio.plays().size();
-    a.shoot->ShootWeapon(1);
+    a.shoot->shootWeapon(1);
     ASSERT_EQ(a.shoot->shotsFired(), 1);
     int impacts = 0;
     for (size_t i = before; i < a.audio.plays().size(); ++i) {
