@@ -11,6 +11,7 @@
 #include "frameworks/shooter/interactive_weapon.h"
 #include "frameworks/shooter/shoot_behaviour.h"
 #include "level/overhead_bar.h"
+#include "platform/ui_list.h"
 #include "state/keys.h"
 #include "state/platform_keys.h"
 #include "state/platform_settings.h"
@@ -97,32 +98,40 @@ void Walkthrough::update() {
 void Walkthrough::placeMarker() {
   if (!marker) return;
   Camera* cam = Camera::main(world());
-  const shooter::InteractiveWeapon* nearest = nullptr;
-  const vec3 from = shooter ? shooter->gameObject().position() : vec3(0);
-  float best = std::numeric_limits<float>::max();
-  for (auto* w : weapons_) {
-    if (w->held() || !w->gameObject().activeInHierarchy()) continue;
-    const vec3 d = w->gameObject().position() - from;
-    const float d2 = glm::dot(d, d);
-    if (d2 < best) {
-      best = d2;
-      nearest = w;
-    }
-  }
-  if (!cam || !nearest) {
+  if (!cam) {
     showObject(marker, false);
     return;
   }
   GameObject& co = cam->gameObject();
   constexpr float kAbove = 0.55f;  // metres over the weapon
-  const vec3 v =
-      glm::inverse(co.rotation()) * (nearest->gameObject().position() + vec3(0, kAbove, 0) - co.position());
-  if (v.z < cam->nearClip) {
+  const quat toCamera = glm::inverse(co.rotation());
+  const float sw = float(world().gui().screenWidth()), sh = float(world().gui().screenHeight());
+  const vec2 halfScreen = vec2(sw, sh) * 0.5f / uiScale(sw, sh);
+  const vec3 from = shooter ? shooter->gameObject().position() : vec3(0);
+  // The nearest weapon on the screen, so the first prompt points at one the player can
+  // see; else the nearest of all (its marker hides while it is off the screen).
+  struct Pick {
+    float d2 = std::numeric_limits<float>::max();
+    vec3 v{0};
+    bool found = false;
+  } onScreen, any;
+  for (auto* w : weapons_) {
+    if (w->held() || !w->gameObject().activeInHierarchy()) continue;
+    const vec3 at = w->gameObject().position();
+    const float d2 = glm::dot(at - from, at - from);
+    const vec3 v = toCamera * (at + vec3(0, kAbove, 0) - co.position());
+    if (d2 < any.d2) any = {d2, v, true};
+    if (v.z < cam->nearClip || d2 >= onScreen.d2) continue;
+    const vec2 o = overlayOffset(world(), *cam, v);
+    if (std::abs(o.x) <= halfScreen.x && std::abs(o.y) <= halfScreen.y) onScreen = {d2, v, true};
+  }
+  const Pick& pick = onScreen.found ? onScreen : any;
+  if (!pick.found || pick.v.z < cam->nearClip) {
     showObject(marker, false);
     return;
   }
   marker->anchorMin = marker->anchorMax = vec2(0.5f, 0.5f);
-  marker->offset = overlayOffset(world(), *cam, v);
+  marker->offset = overlayOffset(world(), *cam, pick.v);
   showObject(marker, true);
 }
 
