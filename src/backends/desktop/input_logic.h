@@ -28,14 +28,15 @@ inline float deadZone(float v, float dz = 0.2f) {
 }
 
 // Whether the on-screen stick and buttons are drawn: only where the scene asks for them
-// (never over a panel), then as the window settings say, else once touch has been used.
-inline bool touchControlsShown(const UiList& ui, bool touchUsed, bool alwaysTouch) {
+// (never over a panel), then as the window settings say, else while touch is the last
+// device used (keys, mouse or a pad put them away) or the store asks for them always.
+inline bool touchControlsShown(const UiList& ui, bool touchIsLast, bool alwaysTouch) {
   if (!ui.touchControls) return false;
   if (ui.hasWindowRequest) {
     if (ui.window.touch == WindowRequest::Touch::On) return true;
     if (ui.window.touch == WindowRequest::Touch::Off) return false;
   }
-  return touchUsed || alwaysTouch;
+  return touchIsLast || alwaysTouch;
 }
 
 struct Circle {

@@ -455,7 +455,6 @@ void SdlPlatform::applyWindow(const WindowRequest& r) {
 }
 
 bool SdlPlatform::touchShown(const UiList& ui) const {
-  // Auto: while a finger is the last device; keys, mouse or a pad put them away.
   return touchControlsShown(ui, input_.lastUsed() == InputKind::Touch, alwaysTouch_);
 }
 
