@@ -57,6 +57,13 @@ const Paint kTar{"RoofTar", {0.2f, 0.2f, 0.21f}, 0.95f};
 const Paint kTimber{"Timber", {0.42f, 0.29f, 0.17f}, 0.9f, 0, {0, 0, 0}, -1, {surfaces::grain, 0.005f}};
 const Paint kShade{"Shade", {0.09f, 0.08f, 0.07f}, 0.95f};
 
+// A flat pane facing +z (glass, a window frame): one quad, as its sides would never be seen.
+void pane(MeshBuilder& b, int paint, vec3 c, vec2 size) {
+  const vec2 h = size / 2.0f;
+  b.quad(paint, 0, {c.x - h.x, c.y - h.y, c.z}, {c.x + h.x, c.y - h.y, c.z}, {c.x + h.x, c.y + h.y, c.z},
+         {c.x - h.x, c.y + h.y, c.z});
+}
+
 // ---------------------------------------------------------------- the city block
 
 // A town building, `height` tall over a 15.6 × 6 m footprint, its street front at +z:
@@ -79,13 +86,7 @@ void building(MeshBuilder& b, float height, uint32_t seed) {
   b.box(kFramePaint, 0, at({0, 1.3f, front + 0.03f}), {1.4f, 2.6f, 0.06f});
   b.box(kGlassPaint, 0, at({0, 1.3f, front + 0.05f}), {1.2f, 2.4f, 0.04f});
   b.box(kAwningPaint, 0, at({0, 3.55f, front + 0.23f}, {20, 0, 0}), {w - 1.0f, 0.05f, 0.48f});
-  // Upper floors: a sill course and a lintel course along each, the windows flat panes in
-  // a frame (front faces only: the sides would never be seen).
-  auto pane = [&](int paint, float x, float y, vec2 size, float z) {
-    const vec2 h = size / 2.0f;
-    b.quad(paint, 0, {x - h.x, y - h.y, z}, {x + h.x, y - h.y, z}, {x + h.x, y + h.y, z},
-           {x - h.x, y + h.y, z});
-  };
+  // Upper floors: a sill course and a lintel course along each, the windows panes in a frame.
   const int floors = int((height - 4.6f) / 3);
   for (int f = 0; f < floors; ++f) {
     const float sill = 4.9f + 3.0f * float(f);
@@ -94,8 +95,8 @@ void building(MeshBuilder& b, float height, uint32_t seed) {
     for (int c = 0; c < 6; ++c) {
       const float x = -6.5f + 2.6f * float(c);
       const bool lit = surfaces::hash01(c, f, seed) < 0.35f;
-      pane(kFramePaint, x, sill + 0.85f, {1.4f, 1.8f}, front + 0.01f);
-      pane(lit ? kLitPaint : kGlassPaint, x, sill + 0.85f, {1.2f, 1.6f}, front + 0.02f);
+      pane(b, kFramePaint, {x, sill + 0.85f, front + 0.01f}, {1.4f, 1.8f});
+      pane(b, lit ? kLitPaint : kGlassPaint, {x, sill + 0.85f, front + 0.02f}, {1.2f, 1.6f});
     }
   }
 }
@@ -192,8 +193,7 @@ void crane(MeshBuilder& b) {
       b.box(kHazardPaint, 0, at({x, 1.0f, z}), {1.24f, 2.0f, 1.24f});
     }
     b.box(kYellowPaint, 0, at({x, 0.6f, 0}), {1.4f, 1.2f, 2 * sz + 2.4f});  // sill beam on its bogies
-    for (float z : {-sz - 0.6f, -sz + 0.6f, sz - 0.6f, sz + 0.6f})
-      b.cylinder(kSteelPaint, 0, at({x, 0.35f, z}, {0, 0, 90}), 0.35f, 1.5f, 10);
+    for (float z : {-sz, sz}) b.cylinder(kSteelPaint, 0, at({x, 0.35f, z}, {0, 0, 90}), 0.35f, 1.5f, 8);
     b.box(kYellowPaint, 0, at({x, top - 1.0f, 0}), {1.0f, 1.0f, 2 * sz});  // portal beam
     const float brace = std::hypot(2 * sz, top - 3.0f);
     for (float dir : {-1.0f, 1.0f})  // cross bracing between the legs
@@ -277,9 +277,9 @@ void hallWall(MeshBuilder& b, float length, bool door) {
     const float x = first + 6.0f * float(i);
     b.box(kSteelPaint, 0, at({x, kHallHeight / 2, in + 0.1f}), {0.5f, kHallHeight, 0.2f});
     if (i + 1 < bays) {
-      b.box(kSteelPaint, 0, at({x + 3, 8.0f, in - 0.06f}), {5.0f, 2.0f, 0.08f});  // window frame
-      b.box(kGlassPaint, 0, at({x + 3, 8.0f, in - 0.01f}), {4.7f, 1.7f, 0.04f});
-      b.box(kSteelPaint, 0, at({x + 3, 8.0f, in + 0.02f}), {0.08f, 1.7f, 0.04f});  // mullion
+      pane(b, kSteelPaint, {x + 3, 8.0f, in + 0.01f}, {5.0f, 2.0f});  // window frame
+      pane(b, kGlassPaint, {x + 3, 8.0f, in + 0.02f}, {4.7f, 1.7f});
+      pane(b, kSteelPaint, {x + 3, 8.0f, in + 0.03f}, {0.08f, 1.7f});  // mullion
     }
   }
   b.box(kSteelPaint, 0, at({0, kHallHeight - 0.2f, in + 0.1f}), {length, 0.4f, 0.2f});  // eaves beam
