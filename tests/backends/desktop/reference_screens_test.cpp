@@ -69,6 +69,10 @@ const Screen kScreens[] = {
     {"arena_city", level(5)},
     {"arena_factory", level(6)},
     {"level_portrait", level(2), 540, 960},
+    // The city at night on the frame of the player's first shot: the flash lights him and
+    // the ground round him.
+    {"night_flash", level(5) + "autoplay on\nseconds 1.5\nautoplay off\nframes 30\naim-at AI-ShooterRebel0\n"
+                               "axis Aim 1\nwaitfor 5 playedmin InteractiveWeapon.shotSound 1\n"},
 };
 
 TEST(ReferenceScreens, EachScreenLooksLikeItsReference) {
