@@ -10,33 +10,17 @@
 
 #include <cmath>
 
-// Declared here again rather than included: the header is reached by another path too.
-namespace tz::pmath {
-double sin(double x);
-double cos(double x);
-double tan(double x);
-double atan(double x);
-double atan2(double y, double x);
-double asin(double x);
-double acos(double x);
-double exp(double x);
-double log(double x);
-double pow(double x, double y);
-}  // namespace tz::pmath
+#include "portable_math.h"
 
-// Computed in double and rounded once, as pmath's float overloads do.
-#define TZ_PMATH_F1(f, x) static_cast<float>(::tz::pmath::f(static_cast<double>(static_cast<float>(x))))
-#define TZ_PMATH_F2(f, x, y)                                                    \
-  static_cast<float>(::tz::pmath::f(static_cast<double>(static_cast<float>(x)), \
-                                    static_cast<double>(static_cast<float>(y))))
-#define sinf(x) TZ_PMATH_F1(sin, x)
-#define cosf(x) TZ_PMATH_F1(cos, x)
-#define tanf(x) TZ_PMATH_F1(tan, x)
-#define atanf(x) TZ_PMATH_F1(atan, x)
-#define asinf(x) TZ_PMATH_F1(asin, x)
-#define acosf(x) TZ_PMATH_F1(acos, x)
-#define expf(x) TZ_PMATH_F1(exp, x)
-#define logf(x) TZ_PMATH_F1(log, x)
-#define atan2f(y, x) TZ_PMATH_F2(atan2, y, x)
-#define powf(x, y) TZ_PMATH_F2(pow, x, y)
+// pmath's float overloads: in double, rounded once.
+#define sinf(x) ::tz::pmath::sin(static_cast<float>(x))
+#define cosf(x) ::tz::pmath::cos(static_cast<float>(x))
+#define tanf(x) ::tz::pmath::tan(static_cast<float>(x))
+#define atanf(x) ::tz::pmath::atan(static_cast<float>(x))
+#define asinf(x) ::tz::pmath::asin(static_cast<float>(x))
+#define acosf(x) ::tz::pmath::acos(static_cast<float>(x))
+#define expf(x) ::tz::pmath::exp(static_cast<float>(x))
+#define logf(x) ::tz::pmath::log(static_cast<float>(x))
+#define atan2f(y, x) ::tz::pmath::atan2(static_cast<float>(y), static_cast<float>(x))
+#define powf(x, y) ::tz::pmath::pow(static_cast<float>(x), static_cast<float>(y))
 #endif
