@@ -18,13 +18,14 @@ add_link_options(-fexceptions)
 # library in ahead of emscripten's.
 set(TZ_WEB_HDR ${CMAKE_BINARY_DIR}/hdr)
 file(MAKE_DIRECTORY ${TZ_WEB_HDR})
-foreach(h nlohmann glm tiny_gltf.h bullet recastnavigation)
+foreach(h nlohmann glm tiny_gltf.h)
   file(CREATE_LINK /usr/include/${h} ${TZ_WEB_HDR}/${h} SYMBOLIC)
 endforeach()
 add_library(tz_web_libs INTERFACE)
-target_include_directories(tz_web_libs SYSTEM INTERFACE ${TZ_WEB_HDR}/bullet
-  ${TZ_WEB_HDR}/recastnavigation /usr/include/stb ${TZ_WEB_HDR})
-target_link_libraries(tz_web_libs INTERFACE ${S}/lib/libbullet.a ${S}/lib/librecast.a)
+target_include_directories(tz_web_libs SYSTEM INTERFACE /usr/include/stb ${TZ_WEB_HDR})
+# Physics and navigation from the same sources and flags as the native build.
+include(${CMAKE_SOURCE_DIR}/cmake/third_party.cmake)
+target_link_libraries(tz_web_libs INTERFACE bullet::bullet recast::recast)
 
 file(GLOB_RECURSE TZ_WEB_CORE CONFIGURE_DEPENDS
   src/engine/*.cpp src/platform/*.cpp src/state/*.cpp src/frontend/*.cpp src/level/*.cpp

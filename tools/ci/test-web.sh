@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The browser build's tests: every end-to-end script and the level 1 bot under node, a
-# desktop recording replayed under node, and the page in headless Chromium at a phone's
+# The browser build's tests: every end-to-end script and the level 1 bot under node,
+# desktop recordings replayed under node, and the page in headless Chromium at a phone's
 # size. Builds with tools/ci/build-web.sh first (the wasm libraries are kept between runs).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -44,20 +44,21 @@ set -e
 grep -q "^level 1: won" "$OUT/autoplay.log" || rc=1
 result "node --autoplay 1 ($(tail -1 "$OUT/autoplay.log"))" $rc "$OUT/autoplay.log"
 
-# A desktop recording of the bot, played back under node: every state hash must agree.
-build/target-zero --headless --autoplay 1 --data-dir "$OUT/rec-data" --record "$OUT/bot.tzr" >/dev/null 2>&1
-set +e
-"$NODEBIN" --headless --replay "$OUT/bot.tzr" >"$OUT/replay.log" 2>&1
-rc=$?
-set -e
-if [ $rc -eq 0 ]; then
-  result "desktop recording replays under node" 0
-else
-  # The game's own numbers agree; Bullet and Detour still call each build's C library for
-  # their maths, so a long enough run parts in the last bit (docs/determinism.md).
-  skipped=$((skipped + 1))
-  echo "SKIP: desktop recording replays under node: not yet ($(tail -1 "$OUT/replay.log" | cut -c1-200))"
-fi
+# Desktop recordings played back under node: every state hash must agree. Level 1's bot
+# run, and level 15's, a long fight with many enemies (physics, crowds, ragdolls). A
+# playback that parts names the first frame whose state differs.
+replay_check() {  # NAME AUTOPLAY-ARGS...
+  local name=$1 rc=0
+  shift
+  # A lost run is as good a recording as a won one.
+  build/target-zero --headless "$@" --data-dir "$OUT/rec-$name" --record "$OUT/$name.tzr" >"$OUT/rec-$name.log" 2>&1 || true
+  "$NODEBIN" --headless --replay "$OUT/$name.tzr" >"$OUT/replay-$name.log" 2>&1 || rc=$?
+  grep -q "every state hash equal" "$OUT/replay-$name.log" || rc=1
+  result "desktop recording $name replays under node ($(tail -1 "$OUT/replay-$name.log" | cut -c1-200))" $rc \
+    "$OUT/replay-$name.log"
+}
+replay_check bot-level1 --autoplay 1
+replay_check bot-level15 --autoplay 15
 
 # The page, served on a free port of the loopback.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

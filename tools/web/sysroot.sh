@@ -2,6 +2,8 @@
 # Builds the C/C++ libraries the game links to wasm, from Debian's source packages, into
 # SYSROOT (lib/, include/, lib/cmake|pkgconfig). Lean on purpose: only the parts the game
 # links, -O2, no tests, examples or tools. build-web.sh reruns this when this file changes.
+# Bullet and Recast/Detour are not here: the game's CMake builds them, natively and for
+# wasm alike, from the sources tools/ci/deps.sh fetches (cmake/third_party.cmake).
 set -euo pipefail
 SYSROOT=$1
 SRC=$SYSROOT/../src
@@ -76,16 +78,6 @@ archive SDL2_mixer "-I$SYSROOT/include/SDL2 -I$mixer/include -I$mixer/src -I$mix
   "$mixer"/src/codecs/music_ogg_stb.c "$mixer"/src/codecs/load_aiff.c "$mixer"/src/codecs/load_voc.c \
   "$mixer"/src/codecs/mp3utils.c
 cp "$mixer"/include/SDL_mixer.h "$SYSROOT/include/SDL2/"
-
-# Bullet: collision, dynamics and the linear maths.
-bullet=$(fetch bullet bullet)
-archive bullet "-I$bullet/src -Wno-everything" $(find "$bullet"/src/BulletCollision "$bullet"/src/BulletDynamics \
-  "$bullet"/src/LinearMath -name '*.cpp')
-
-# Recast, Detour, DetourCrowd, as the desktop's: 32-bit poly refs.
-recast=$(fetch recastnavigation recastnavigation)
-archive recast "-I$recast/Recast/Include -I$recast/Detour/Include -I$recast/DetourCrowd/Include \
-  -Wno-everything" "$recast"/Recast/Source/*.cpp "$recast"/Detour/Source/*.cpp "$recast"/DetourCrowd/Source/*.cpp
 
 # FreeType for Dear ImGui's glyphs: no compression or image libraries.
 ft=$(fetch freetype freetype)

@@ -78,7 +78,11 @@ void ShotFx::impact(vec3 point, vec3 normal) {
   for (int i = 0; i < kSparksPerImpact; ++i) {
     Item& it = next(sparks_, sparkAt_);
     it.o->setPosition(point + normal * 0.02f);
-    it.velocity = normal * jitter(1.5f, 3.5f) + side * jitter(-2, 2) + other * jitter(-2, 2);
+    // One draw a statement: the order of a sum's operands is the compiler's choice.
+    const float out = jitter(1.5f, 3.5f);
+    const float across = jitter(-2, 2);
+    const float along = jitter(-2, 2);
+    it.velocity = normal * out + side * across + other * along;
     it.o->setActive(true);
     it.until = world_->clock().gameTime() + kSparkLife;
   }
@@ -116,8 +120,14 @@ void ShotFx::casing(vec3 port, quat weapon, vec2 size) {
   it.o->setRotation(weapon * quatFromEuler({0, 0, 90}));
   it.o->localScale = vec3(size.x, size.y * 0.5f, size.x);
   // Out to the side and ahead, away from a camera over the shoulder.
-  it.velocity = right * jitter(1.2f, 1.8f) + up * jitter(0.8f, 1.2f) + fwd * jitter(0.6f, 1.0f);
-  it.spin = vec3(jitter(-900, 900), 0, jitter(-900, 900));
+  // One draw a statement, as in impact().
+  const float outward = jitter(1.2f, 1.8f);
+  const float upward = jitter(0.8f, 1.2f);
+  const float ahead = jitter(0.6f, 1.0f);
+  it.velocity = right * outward + up * upward + fwd * ahead;
+  const float spinX = jitter(-900, 900);
+  const float spinZ = jitter(-900, 900);
+  it.spin = vec3(spinX, 0, spinZ);
   it.o->setActive(true);
   it.until = world_->clock().gameTime() + kCasingLife;
 }
