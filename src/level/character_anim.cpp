@@ -35,10 +35,9 @@ GameObject* part(GameObject* rig, GameObject* given, const char* name) {
   return rig->findChildPath(name);
 }
 
-float approach(float v, float target, float rate, float dt) {
-  const float k = 1 - pmath::exp(-rate * dt);
-  return v + (target - v) * k;
-}
+// The share of the way to its target a smoothed value goes in dt.
+float approachShare(float rate, float dt) { return 1 - pmath::exp(-rate * dt); }
+float approach(float v, float target, float share) { return v + (target - v) * share; }
 
 void setPitch(GameObject* o, EulerCache& turn, float deg, float yaw = 0, float roll = 0) {
   if (o) o->localRotation = turn(vec3(deg, yaw, roll));
@@ -113,9 +112,16 @@ void CharacterAnimation::pose(float dt) {
                    world().system<PhysicsWorld>().raycast(p + kUp * 0.2f, -kUp, 0.45f, hit, ~0u, false, &f));
   }
 
-  move_ = approach(move_, dead ? 0 : std::min(speed / 4.0f, 1.0f), 10, dt);
-  aim_ = approach(aim_, !dead && anim_ && anim_->getBool(kAim) ? 1 : 0, 12, dt);
-  crouch_ = approach(crouch_, !dead && anim_ && anim_->getBool(kCrouch) ? 1 : 0, 8, dt);
+  // Frames mostly step the same time: the shares are worked out again only when it changes.
+  if (dt != sharesDt_) {
+    sharesDt_ = dt;
+    moveShare_ = approachShare(10, dt);
+    aimShare_ = approachShare(12, dt);
+    crouchShare_ = approachShare(8, dt);
+  }
+  move_ = approach(move_, dead ? 0 : std::min(speed / 4.0f, 1.0f), moveShare_);
+  aim_ = approach(aim_, !dead && anim_ && anim_->getBool(kAim) ? 1 : 0, aimShare_);
+  crouch_ = approach(crouch_, !dead && anim_ && anim_->getBool(kCrouch) ? 1 : 0, crouchShare_);
   if (anim_ && anim_->consumeTrigger(kHit)) flinch_ = 1;
   if (anim_ && anim_->consumeTrigger(kShoot)) recoil_ = 1;
   flinch_ = std::max(0.0f, flinch_ - dt * 4);

@@ -95,7 +95,7 @@ void InteractiveWeapon::lateUpdate() {
   GameObject& o = gameObject();
   const AimBehaviour* aim = owner_->aimBehaviour();
   if (!aim || !aim->aim) {
-    o.localRotation = quatFromEuler(holdEuler);
+    o.localRotation = holdTurn_(holdEuler);
     return;
   }
   const vec3 to = owner_->aimTarget() - o.position();
