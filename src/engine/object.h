@@ -106,6 +106,7 @@ class GameObject {
 
  private:
   friend class World;
+  friend class UiListBuilder;
   void refreshHierarchy();
   void setInHierarchy(bool on);
   World* world_;
@@ -114,6 +115,7 @@ class GameObject {
   bool inHierarchy_ = true;
   bool destroyed_ = false;
   bool survives_ = false;
+  uint64_t uiBuild_ = 0;  // the last UI list build that found an element at or below
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

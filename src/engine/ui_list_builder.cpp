@@ -1,6 +1,7 @@
 #include "engine/ui_list_builder.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/object.h"
 #include "engine/ui.h"
@@ -91,7 +92,6 @@ void describeItem(const UiElement& e, float s, UiItem& it) {
 
 void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
   if (o->destroyed() || !o->activeSelf()) return;
-  if (o->tag == kTouchControlsTag) out.touchControls = true;  // sizes first, no strcmp per object
   Rect childParent = parent;
   float childScale = s;
   bool first = true;
@@ -113,7 +113,8 @@ void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
     it.rect = r;
     describeItem(*e, es, it);
   }
-  for (auto* ch : o->children()) walk(ch, childParent, childScale, out);
+  for (auto* ch : o->children())
+    if (ch->uiBuild_ == build_) walk(ch, childParent, childScale, out);
 }
 
 void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
@@ -124,9 +125,18 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
   screenH_ = float(screenH);
   out.touchControls = false;
   out.hasWindowRequest = false;
+  // Only the branches that lead to an element are walked: a level's figures, props and
+  // effects, most of its objects, hold none. Each build marks them with its own number.
+  static std::atomic<uint64_t> builds{0};
+  build_ = ++builds;
+  w.eachComponent<UiElement>([&](UiElement& e) {
+    for (GameObject* o = &e.gameObject(); o && o->uiBuild_ != build_; o = o->parent()) o->uiBuild_ = build_;
+  });
   // The roots straight from the object list: a roots() copy would allocate every frame.
   for (auto& obj : w.objects()) {
     GameObject* root = obj.get();
+    // An active object with the tag, wherever it hangs (sizes first, no strcmp per object).
+    if (root->tag == kTouchControlsTag && root->activeInHierarchy()) out.touchControls = true;
     if (root->parent() || root->destroyed()) continue;
     for (auto& c : root->components())
       if (auto* ws = windowSettings_.as(c.get()); ws && ws->enabled && !out.hasWindowRequest) {
@@ -136,7 +146,7 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
         out.hasWindowRequest = true;
         out.window = ws->request;
       }
-    walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
+    if (root->uiBuild_ == build_) walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
   }
   resizeKeeping(out.items, elements_.size(), spare_);
 }

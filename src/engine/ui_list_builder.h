@@ -29,6 +29,7 @@ class UiListBuilder : public UiEvents {
   UiElement* find(uint32_t id) const;
   void walk(class GameObject* o, Rect parent, float s, UiList& out);
   float screenH_ = 0;
+  uint64_t build_ = 0;  // this build's mark on the objects it walks
 
   KindCache<UiElement> uiElements_;
   KindCache<class WindowSettings> windowSettings_;
