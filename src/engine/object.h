@@ -50,10 +50,26 @@ class GameObject {
   void setParent(GameObject* p, bool keepWorld = true);
   GameObject* root();
 
-  // Transform.
-  vec3 localPosition{0};
-  quat localRotation{1, 0, 0, 0};
-  vec3 localScale{1};
+  // Transform. Every write goes through a setter, so that what keeps a copy of the
+  // placement (the physics) can tell from movedAt() whether to look again.
+  const vec3& localPosition() const { return localPosition_; }
+  const quat& localRotation() const { return localRotation_; }
+  const vec3& localScale() const { return localScale_; }
+  void setLocalPosition(vec3 p) {
+    localPosition_ = p;
+    moved();
+  }
+  void setLocalRotation(quat q) {
+    localRotation_ = q;
+    moved();
+  }
+  void setLocalScale(vec3 s) {
+    localScale_ = s;
+    moved();
+  }
+  // The world's count of placement changes at this object's last one: its own
+  // transform, its parent, its activity or its destruction. Its parents carry their own.
+  uint64_t movedAt() const { return movedAt_; }
   vec3 position() const;
   void setPosition(vec3 p);
   quat rotation() const;
@@ -107,9 +123,14 @@ class GameObject {
  private:
   friend class World;
   friend class UiListBuilder;
+  void moved();
   void refreshHierarchy();
   void setInHierarchy(bool on);
   World* world_;
+  vec3 localPosition_{0};
+  quat localRotation_{1, 0, 0, 0};
+  vec3 localScale_{1};
+  uint64_t movedAt_ = 0;
   uint64_t order_;  // creation order: the object order of searches and steps
   bool active_ = true;
   bool inHierarchy_ = true;

@@ -263,6 +263,7 @@ class World {
   template <void (Component::*Step)()>
   void runStep(std::vector<Component*>& list);
   bool anyDestroyed_ = false;
+  uint64_t placementChanges_ = 0;  // GameObject::movedAt's count
   double physicsAccumulator_ = 0;
   uint64_t nextObjectOrder_ = 0, nextComponentOrder_ = 0;
   mutable std::vector<ComponentIndex> indexes_;

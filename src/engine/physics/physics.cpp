@@ -79,9 +79,9 @@ void worldPose(const GameObject& o, vec3& pos, quat& rot, vec3& scale) {
   scale = vec3(1);
   for (int i = n - 1; i >= 0; --i) {
     const GameObject* p = stack[i];
-    pos = pos + rot * (scale * p->localPosition);
-    rot = rot * p->localRotation;
-    scale = scale * p->localScale;
+    pos = pos + rot * (scale * p->localPosition());
+    rot = rot * p->localRotation();
+    scale = scale * p->localScale();
   }
   rot = glm::normalize(rot);
 }
@@ -91,7 +91,7 @@ void capture(const GameObject& o, std::vector<Link>& chain, bool& active) {
   active = true;
   for (const GameObject* p = &o; p; p = p->parent()) {
     bool a = p->activeSelf() && !p->destroyed();
-    chain.push_back({p, p->localPosition, p->localRotation, p->localScale, a});
+    chain.push_back({p, p->localPosition(), p->localRotation(), p->localScale(), a});
     active = active && a;
   }
 }
@@ -101,7 +101,7 @@ bool chainChanged(const GameObject& o, const std::vector<Link>& chain) {
   for (const GameObject* p = &o; p; p = p->parent(), ++i) {
     if (i >= chain.size()) return true;
     const Link& l = chain[i];
-    if (l.o != p || l.lp != p->localPosition || l.lr != p->localRotation || l.ls != p->localScale ||
+    if (l.o != p || l.lp != p->localPosition() || l.lr != p->localRotation() || l.ls != p->localScale() ||
         l.active != (p->activeSelf() && !p->destroyed()))
       return true;
   }
@@ -547,8 +547,8 @@ struct PhysicsWorld::Impl {
       GameObject& o = *b->object;
       o.setPosition(tzv(t.getOrigin()));
       o.setRotation(tzq(t.getRotation()));
-      b->chain[0].lp = o.localPosition;
-      b->chain[0].lr = o.localRotation;
+      b->chain[0].lp = o.localPosition();
+      b->chain[0].lr = o.localRotation();
     }
   }
 };

@@ -11,7 +11,7 @@ namespace {
 
 GameObject* makeItem(World& w, GameObject* root, const char* name, const char* mesh, vec3 scale, Color c) {
   GameObject* o = w.createObject(name, root);
-  o->localScale = scale;
+  o->setLocalScale(scale);
   o->layer = 2;  // never in the way of a ray
   auto* mr = o->addComponent<MeshRenderer>();
   mr->mesh = mesh;
@@ -102,7 +102,7 @@ void ShotFx::tracer(vec3 from, vec3 to) {
   Item& it = next(tracers_, tracerAt_);
   it.o->setPosition(from + d * 0.5f);
   it.o->setRotation(lookRotation(d, std::abs(d.y / len) > 0.99f ? kForward : kUp));
-  it.o->localScale = vec3(kTracerWidth, kTracerWidth, len);
+  it.o->setLocalScale(vec3(kTracerWidth, kTracerWidth, len));
   it.o->setActive(true);
   it.until = world_->clock().gameTime() + kTracerLife;
 }
@@ -114,7 +114,7 @@ void ShotFx::casing(vec3 port, quat weapon, vec2 size) {
   it.o->setPosition(port);
   // Lying across the weapon as it leaves the ejection port.
   it.o->setRotation(weapon * quatFromEuler({0, 0, 90}));
-  it.o->localScale = vec3(size.x, size.y * 0.5f, size.x);
+  it.o->setLocalScale(vec3(size.x, size.y * 0.5f, size.x));
   // Out to the side and ahead, away from a camera over the shoulder.
   it.velocity = right * jitter(1.2f, 1.8f) + up * jitter(0.8f, 1.2f) + fwd * jitter(0.6f, 1.0f);
   it.spin = vec3(jitter(-900, 900), 0, jitter(-900, 900));
@@ -135,7 +135,7 @@ void ShotFx::tick(double now, float dt, vec3 eye) {
       if (dt <= 0 || it.velocity == vec3(0)) continue;
       it.velocity.y -= kGravity * dt;
       it.o->setPosition(it.o->position() + it.velocity * dt);
-      if (it.spin != vec3(0)) it.o->localRotation = it.o->localRotation * quatFromEuler(it.spin * dt);
+      if (it.spin != vec3(0)) it.o->setLocalRotation(it.o->localRotation() * quatFromEuler(it.spin * dt));
     }
 }
 
