@@ -55,17 +55,19 @@ class GameObject {
   const vec3& localPosition() const { return localPosition_; }
   const quat& localRotation() const { return localRotation_; }
   const vec3& localScale() const { return localScale_; }
+  // Writing the value it already has is no move (the figures' limbs at rest); the
+  // bits are still taken, a -0 for a 0 included.
   void setLocalPosition(vec3 p) {
+    if (p != localPosition_) moved();
     localPosition_ = p;
-    moved();
   }
   void setLocalRotation(quat q) {
+    if (q != localRotation_) moved();
     localRotation_ = q;
-    moved();
   }
   void setLocalScale(vec3 s) {
+    if (s != localScale_) moved();
     localScale_ = s;
-    moved();
   }
   // The world's count of placement changes at this object's last one: its own
   // transform, its parent, its activity or its destruction. Its parents carry their own.

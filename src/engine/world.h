@@ -179,6 +179,8 @@ class World {
     eachSystem([](System& s) { s.sceneReplaced(); });
   }
   int64_t frameNumber() const { return clock_.frame(); }
+  // How many placement changes the objects have had so far (GameObject::movedAt).
+  uint64_t placementChanges() const { return placementChanges_; }
 
  private:
   friend class GameObject;

@@ -243,6 +243,49 @@ TEST_F(PhysicsScene, TeleportsAndParentMovesKeepBodiesInStep) {
   EXPECT_NEAR(h.point.z, 20 + 10 - 1, 1e-3f);
 }
 
+// The bodies look again only at objects whose placement stamp moved: each way of moving
+// a collider, however far up its chain, must reach its body; a write of the value it
+// already has must not (it would wake a body at rest).
+TEST_F(PhysicsScene, EveryWayOfMovingAColliderReachesItsBodyAndNoOtherWakesOne) {
+  GameObject* base = world.createObject("base");
+  GameObject* holder = world.createObject("holder", base);
+  GameObject* post = box("post", {0, 1, 5}, {1, 2, 1});
+  post->setParent(holder, false);
+  GameObject* elsewhere = world.createObject("elsewhere");
+  elsewhere->setLocalPosition({0, 0, 10});
+  auto hitAt = [&]() -> float {
+    steps(1);
+    RayHit h;
+    return physics().raycast({0, 1, 0}, {0, 0, 1}, 100, h) && h.object == post ? h.distance : -1;
+  };
+  EXPECT_NEAR(hitAt(), 4.5f, 1e-3f);
+  base->setLocalRotation(quatFromEuler({0, 180, 0}));
+  EXPECT_EQ(hitAt(), -1) << "turned behind the ray by its grandparent";
+  base->setLocalRotation(quat(1, 0, 0, 0));
+  EXPECT_NEAR(hitAt(), 4.5f, 1e-3f);
+  post->setParent(elsewhere, false);
+  EXPECT_NEAR(hitAt(), 14.5f, 1e-3f) << "a new parent, its local place kept";
+  elsewhere->setActive(false);
+  EXPECT_EQ(hitAt(), -1);
+  elsewhere->setActive(true);
+  EXPECT_NEAR(hitAt(), 14.5f, 1e-3f);
+
+  ground();
+  GameObject* crate = box("crate", {3, 0.5f, 0}, vec3(1));
+  Rigidbody* rb = body(crate);
+  steps(200);
+  ASSERT_TRUE(rb->isSleeping());
+  for (int i = 0; i < 50; ++i) {
+    crate->setLocalPosition(crate->localPosition());
+    crate->setLocalRotation(crate->localRotation());
+    steps(1);
+  }
+  EXPECT_TRUE(rb->isSleeping()) << "writing the same placement is no move";
+  crate->setLocalPosition(crate->localPosition() + vec3(0, 1, 0));
+  steps(1);
+  EXPECT_FALSE(rb->isSleeping());
+}
+
 // A limb stretched by its animation, every step: each kind of collider answers at its new
 // size and centre, under a simulated body as on a character.
 TEST_F(PhysicsScene, CollidersScaledStepByStepAnswerAtTheirNewSize) {
