@@ -41,7 +41,7 @@ TEST(OverheadBar, HiddenBehindAWallNotBehindAnotherFigure) {
   for (const Step& s : steps) {
     wall->setActive(s.wallUp);
     figure->setActive(s.figureUp);
-    t.frames(2);
+    t.frames(OverheadBar::kMinWallTestPeriod);
     EXPECT_EQ(el->enabled, s.shown) << s.what;
   }
 }
