@@ -291,6 +291,11 @@ struct PhysicsWorld::Impl {
       } else {
         world.addCollisionObject(b.co.get(), btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        // Asleep, as the world puts its static rigid bodies: the step then leaves their
+        // bounds alone (the sync renews them when game code moves one). Their bounds
+        // take the contact margin now, as the first step would have given them.
+        world.updateSingleAabb(b.co.get());
+        b.co->setActivationState(ISLAND_SLEEPING);
       }
     } else if (b.rb) {
       world.removeRigidBody(static_cast<btRigidBody*>(b.co.get()));
