@@ -138,7 +138,10 @@ class GameObject {
   bool inHierarchy_ = true;
   bool destroyed_ = false;
   bool survives_ = false;
-  uint64_t uiBuild_ = 0;  // the last UI list build that found an element at or below
+  // The UI list's walk: the last build that found an element at or below this object,
+  // the last that found one on it, and where that build's list holds its own.
+  uint64_t uiBuild_ = 0, uiOwnBuild_ = 0;
+  size_t uiFirst_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

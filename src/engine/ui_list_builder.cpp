@@ -95,9 +95,10 @@ void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
   Rect childParent = parent;
   float childScale = s;
   bool first = true;
-  for (auto& c : o->components()) {
-    UiElement* e = uiElements_.as(c.get());
-    if (!e) continue;
+  // Its own elements, in component order, as the marking pass found them.
+  const size_t end = o->uiOwnBuild_ == build_ ? ownElements_.size() : 0;
+  for (size_t i = o->uiFirst_; i < end && &ownElements_[i]->gameObject() == o; ++i) {
+    UiElement* e = ownElements_[i];
     const float es = layoutScale(*e, parent, s, screenH_);
     Rect r = layoutIn(*e, parent, es, s);
     // Children lay out in the first element, enabled or not, as screenRect does.
@@ -129,8 +130,17 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
   // effects, most of its objects, hold none. Each build marks them with its own number.
   static std::atomic<uint64_t> builds{0};
   build_ = ++builds;
+  // The world's list is in object order, then component order: an object's elements
+  // come in one run, which it keeps the start of.
+  ownElements_.clear();
   w.eachComponent<UiElement>([&](UiElement& e) {
-    for (GameObject* o = &e.gameObject(); o && o->uiBuild_ != build_; o = o->parent()) o->uiBuild_ = build_;
+    GameObject* own = &e.gameObject();
+    if (own->uiOwnBuild_ != build_) {
+      own->uiOwnBuild_ = build_;
+      own->uiFirst_ = ownElements_.size();
+    }
+    ownElements_.push_back(&e);
+    for (GameObject* o = own; o && o->uiBuild_ != build_; o = o->parent()) o->uiBuild_ = build_;
   });
   // The roots straight from the object list: a roots() copy would allocate every frame.
   for (auto& obj : w.objects()) {

@@ -31,7 +31,7 @@ class UiListBuilder : public UiEvents {
   float screenH_ = 0;
   uint64_t build_ = 0;  // this build's mark on the objects it walks
 
-  KindCache<UiElement> uiElements_;
+  std::vector<UiElement*> ownElements_;  // this build's elements, by object
   KindCache<class WindowSettings> windowSettings_;
   struct WindowReport {
     bool fullscreen;
