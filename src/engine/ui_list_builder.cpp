@@ -142,20 +142,23 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
     ownElements_.push_back(&e);
     for (GameObject* o = own; o && o->uiBuild_ != build_; o = o->parent()) o->uiBuild_ = build_;
   });
+  // The first enabled window request on a root, in object order.
+  w.eachComponentIncludingInactive<WindowSettings>([&](WindowSettings& ws) {
+    if (out.hasWindowRequest || !ws.enabled || ws.gameObject().parent()) return;
+    if (windowReport_)
+      ws.report = WindowSettings::Report{windowReport_->fullscreen, windowReport_->w, windowReport_->h};
+    windowReport_.reset();
+    out.hasWindowRequest = true;
+    out.window = ws.request;
+  });
   // The roots straight from the object list: a roots() copy would allocate every frame.
   for (auto& obj : w.objects()) {
     GameObject* root = obj.get();
-    // An active object with the tag, wherever it hangs (sizes first, no strcmp per object).
-    if (root->tag == kTouchControlsTag && root->activeInHierarchy()) out.touchControls = true;
+    // An active object with the tag, wherever it hangs (sizes first, no call per object).
+    if (root->tag.size() == kTouchControlsTag.size() && root->tag == kTouchControlsTag &&
+        root->activeInHierarchy())
+      out.touchControls = true;
     if (root->parent() || root->destroyed()) continue;
-    for (auto& c : root->components())
-      if (auto* ws = windowSettings_.as(c.get()); ws && ws->enabled && !out.hasWindowRequest) {
-        if (windowReport_)
-          ws->report = WindowSettings::Report{windowReport_->fullscreen, windowReport_->w, windowReport_->h};
-        windowReport_.reset();
-        out.hasWindowRequest = true;
-        out.window = ws->request;
-      }
     if (root->uiBuild_ == build_) walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
   }
   resizeKeeping(out.items, elements_.size(), spare_);

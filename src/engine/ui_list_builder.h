@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/kind_cache.h"
 #include "platform/ui_list.h"
 
 namespace tz {
@@ -32,7 +31,6 @@ class UiListBuilder : public UiEvents {
   uint64_t build_ = 0;  // this build's mark on the objects it walks
 
   std::vector<UiElement*> ownElements_;  // this build's elements, by object
-  KindCache<class WindowSettings> windowSettings_;
   struct WindowReport {
     bool fullscreen;
     int w, h;

@@ -150,6 +150,12 @@ class World {
     for (const IndexEntry& e : componentIndex<T>())
       if (e.object->inHierarchy_) f(*static_cast<T*>(e.as));
   }
+  // And over those on inactive objects too (not on destroyed ones).
+  template <class T, class F>
+  void eachComponentIncludingInactive(F f) const {
+    for (const IndexEntry& e : componentIndex<T>())
+      if (!e.object->destroyed_) f(*static_cast<T*>(e.as));
+  }
   template <class T>
   T* findComponent() const {
     for (const IndexEntry& e : componentIndex<T>())

@@ -192,5 +192,36 @@ TEST(UiListBuilder, FindsElementsAndTheTagAnywhereBelowObjectsWithoutUi) {
   EXPECT_FALSE(list.touchControls);
 }
 
+// The window request: the first enabled one on a root, in object order, active or not;
+// the window's own change goes back to that one.
+TEST(UiListBuilder, TakesTheFirstEnabledWindowRequestOnARoot) {
+  test::TestWorld tw;
+  World& w = tw.w();
+  auto settings = [&](const char* name, GameObject* parent, int frameCap, bool enabled) {
+    GameObject* o = w.createObject(name, parent);
+    auto* ws = o->addComponent<WindowSettings>();
+    ws->request.frameCap = frameCap;
+    ws->enabled = enabled;
+    return ws;
+  };
+  settings("Below", w.createObject("Holder"), 1, true);
+  settings("Off", nullptr, 2, false);
+  WindowSettings* hidden = settings("Hidden", nullptr, 3, true);
+  settings("Later", nullptr, 4, true);
+  hidden->gameObject().setActive(false);
+  tw.frames(1);
+  UiListBuilder builder;
+  UiList list;
+  builder.windowChanged(true, 800, 600);
+  builder.build(w, 1280, 720, list);
+  ASSERT_TRUE(list.hasWindowRequest);
+  EXPECT_EQ(list.window.frameCap, 3);
+  ASSERT_TRUE(hidden->report.has_value());
+  EXPECT_EQ(hidden->report->w, 800);
+  w.destroy(&hidden->gameObject());
+  builder.build(w, 1280, 720, list);
+  EXPECT_EQ(list.window.frameCap, 4);
+}
+
 }  // namespace
 }  // namespace tz
