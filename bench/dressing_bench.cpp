@@ -75,8 +75,8 @@ struct Level {
   }
   void gait() {
     float s = std::sin(phase * 6.2831853f);
-    lFoot->localPosition.y = 0.3f * std::fmax(0.f, s);
-    rFoot->localPosition.y = 0.3f * std::fmax(0.f, -s);
+    lFoot->setLocalPosition(withY(lFoot->localPosition(), 0.3f * std::fmax(0.f, s)));
+    rFoot->setLocalPosition(withY(rFoot->localPosition(), 0.3f * std::fmax(0.f, -s)));
     phase = std::fmod(phase + 1.0f / 30, 1.0f);
     tw.w().clock().advance(1.0 / 60);
   }

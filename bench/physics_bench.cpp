@@ -20,11 +20,11 @@ struct RayScene {
   RayScene() {
     Random rng(3);
     GameObject* floor = world.createObject("floor");
-    floor->localPosition = {0, -0.5f, 0};
+    floor->setLocalPosition({0, -0.5f, 0});
     floor->addComponent<BoxCollider>()->size = {40, 1, 40};
     for (int i = 0; i < 49; ++i) {
       GameObject* o = world.createObject("box");
-      o->localPosition = {rng.rangef(-18, 18), rng.rangef(0.5f, 2), rng.rangef(-18, 18)};
+      o->setLocalPosition({rng.rangef(-18, 18), rng.rangef(0.5f, 2), rng.rangef(-18, 18)});
       o->setEulerAngles({0, rng.rangef(0, 90), 0});
       o->layer = i % 4;
       o->addComponent<BoxCollider>()->size = {rng.rangef(0.5f, 3), rng.rangef(1, 3), rng.rangef(0.5f, 3)};
@@ -124,17 +124,17 @@ void BM_PhysicsStep_Level(benchmark::State& state) {
   World world{Services{}, ""};
   Random rng(5);
   GameObject* floor = world.createObject("floor");
-  floor->localPosition = {0, -0.5f, 0};
+  floor->setLocalPosition({0, -0.5f, 0});
   floor->addComponent<BoxCollider>()->size = {60, 1, 60};
   for (int i = 0; i < 40; ++i) {
     GameObject* o = world.createObject("cover");
-    o->localPosition = {rng.rangef(-28, 28), 1, rng.rangef(-28, 28)};
+    o->setLocalPosition({rng.rangef(-28, 28), 1, rng.rangef(-28, 28)});
     o->addComponent<BoxCollider>()->size = {2, 2, 2};
   }
   std::vector<GameObject*> enemies;
   for (int i = 0; i < 16; ++i) {
     GameObject* o = world.createObject("enemy");
-    o->localPosition = {-20 + 2.5f * float(i), 0.9f, 10};
+    o->setLocalPosition({-20 + 2.5f * float(i), 0.9f, 10});
     auto* c = o->addComponent<CapsuleCollider>();
     c->radius = 0.35f;
     c->height = 1.8f;
@@ -143,7 +143,7 @@ void BM_PhysicsStep_Level(benchmark::State& state) {
   }
   for (int i = 0; i < 4; ++i) {
     GameObject* o = world.createObject("crate");
-    o->localPosition = {float(i) * 3, 3, -10};
+    o->setLocalPosition({float(i) * 3, 3, -10});
     o->addComponent<BoxCollider>();
     o->addComponent<Rigidbody>()->mass = 20;
   }
@@ -152,8 +152,11 @@ void BM_PhysicsStep_Level(benchmark::State& state) {
   int frame = 0;
   for (auto _ : state) {
     ++frame;
-    for (size_t i = 0; i < enemies.size(); ++i)
-      enemies[i]->localPosition.z = 10 + std::sin(float(frame) * 0.02f + float(i));
+    for (size_t i = 0; i < enemies.size(); ++i) {
+      vec3 p = enemies[i]->localPosition();
+      p.z = 10 + std::sin(float(frame) * 0.02f + float(i));
+      enemies[i]->setLocalPosition(p);
+    }
     pw.fixedStep(0.02);
   }
 }

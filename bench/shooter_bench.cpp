@@ -39,7 +39,7 @@ struct AimScene {
 
   GameObject* box(vec3 pos, vec3 size) {
     GameObject* o = world.createObject("box");
-    o->localPosition = pos;
+    o->setLocalPosition(pos);
     o->addComponent<BoxCollider>()->size = size;
     return o;
   }
@@ -64,7 +64,7 @@ struct AimScene {
     shoot = player->addComponent<ShootBehaviour>();
     shoot->shotMask = ~((1 << 2) | (1 << 8));
     GameObject* r = world.createObject("Rifle");
-    r->localPosition = {0, 0.3f, 0.4f};
+    r->setLocalPosition({0, 0.3f, 0.4f});
     rifle = r->addComponent<InteractiveWeapon>();
     rifle->magazineSize = rifle->mag = 1 << 30;
     for (int i = 0; i < 30; ++i) frame();

@@ -244,7 +244,7 @@ bool Autoplay::coverSpot(World& w, vec3 from, vec3& spot, vec3& wall) {
     vec3 axisZ = c->forward(), axisX = c->right();
     vec3 normal = std::abs(glm::dot(toFoes, axisZ)) >= std::abs(glm::dot(toFoes, axisX)) ? axisZ : axisX;
     if (glm::dot(normal, toFoes) > 0) normal = -normal;
-    float half = (normal == axisZ || normal == -axisZ) ? c->localScale.z * 0.5f : c->localScale.x * 0.5f;
+    float half = (normal == axisZ || normal == -axisZ) ? c->localScale().z * 0.5f : c->localScale().x * 0.5f;
     vec3 p = flat(c->position()) + normal * (half + 0.55f);
     float d = glm::length(p - flat(from)) + 0.3f * glm::length(flat(foes) - p);
     if (d < best) best = d, spot = p, wall = flat(c->position()), found = true;

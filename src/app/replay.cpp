@@ -61,8 +61,8 @@ struct Fnv {
 void hashObject(Fnv& f, const GameObject& o) {
   f.text(o.name);
   f.value(o.activeSelf());
-  const vec3 p = o.localPosition, s = o.localScale;
-  const quat q = o.localRotation;
+  const vec3 p = o.localPosition(), s = o.localScale();
+  const quat q = o.localRotation();
   f.value(p.x), f.value(p.y), f.value(p.z);
   f.value(q.x), f.value(q.y), f.value(q.z), f.value(q.w);
   f.value(s.x), f.value(s.y), f.value(s.z);

@@ -29,7 +29,8 @@ void WalkCycle::update() {
   auto swing = [&](GameObject* foot, float offset) {
     if (!alive(foot)) return;
     float u = std::fmod(phase_ + offset, 1.0f);
-    foot->localPosition.y = u < kSwing ? lift * pmath::sin(3.14159265f * u / kSwing) : 0.0f;
+    foot->setLocalPosition(
+        withY(foot->localPosition(), u < kSwing ? lift * pmath::sin(3.14159265f * u / kSwing) : 0.0f));
   };
   swing(anim_->bone(HumanBone::LeftFoot), 0);
   swing(anim_->bone(HumanBone::RightFoot), 0.5f);

@@ -56,8 +56,9 @@ quat lookRotation(vec3 dir, vec3 up) {
 quat slerpClamped(quat a, quat b, float t) { return slerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
 
 quat angleAxis(float radians, vec3 axis) {
-  const float half = radians * 0.5f;
-  return quat(pmath::cos(half), axis * pmath::sin(half));
+  float s, c;
+  pmath::sincos(radians * 0.5f, s, c);
+  return quat(c, axis * s);
 }
 
 quat slerp(quat a, quat b, float t) {

@@ -13,6 +13,10 @@ using glm::vec3;
 inline constexpr vec3 kUp{0, 1, 0};
 inline constexpr vec3 kForward{0, 0, 1};
 inline constexpr vec3 kRight{1, 0, 0};
+inline vec3 withY(vec3 v, float y) {
+  v.y = y;
+  return v;
+}
 
 // Euler angles in degrees, applied in the order Z, then X, then Y (yaw outermost),
 // the convention of the engines this game's data was authored for.

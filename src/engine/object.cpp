@@ -12,18 +12,20 @@ GameObject::GameObject(World& world, std::string n)
     : name(std::move(n)), world_(&world), order_(world.nextObjectOrder_++) {}
 GameObject::~GameObject() = default;
 
+void GameObject::moved() { movedAt_ = ++world_->placementChanges_; }
+
 namespace {
 // Group objects at the origin (a scene's "Enemies", "Arena") compose as the identity:
 // skipping them gives the same values without the matrix work.
 bool placedAsIdentity(const GameObject& o) {
-  return o.localPosition == vec3(0) && o.localRotation == quat(1, 0, 0, 0) && o.localScale == vec3(1);
+  return o.localPosition() == vec3(0) && o.localRotation() == quat(1, 0, 0, 0) && o.localScale() == vec3(1);
 }
 const GameObject* placedAncestor(const GameObject* p) {
   while (p && placedAsIdentity(*p)) p = p->parent();
   return p;
 }
 const GameObject* turnedAncestor(const GameObject* p) {
-  while (p && p->localRotation == quat(1, 0, 0, 0)) p = p->parent();
+  while (p && p->localRotation() == quat(1, 0, 0, 0)) p = p->parent();
   return p;
 }
 }  // namespace
@@ -43,6 +45,7 @@ void GameObject::setInHierarchy(bool on) {
 void GameObject::setActive(bool on) {
   if (active_ == on) return;
   active_ = on;
+  moved();
   refreshHierarchy();
   if (on && inHierarchy_) world_->onActivated(this);
 }
@@ -66,6 +69,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = p;
+  moved();
   if (p) p->children_.push_back(this);
   if (keepWorld) {
     setPosition(wp);
@@ -78,38 +82,34 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
 glm::mat4 GameObject::localToWorld() const {
   // Translate * rotate * scale written out: the same values as the three products, with
   // no 4x4 multiplications (the bones of every soldier come through here each frame).
-  glm::mat4 m = glm::mat4_cast(localRotation);
-  m[0] *= localScale.x;
-  m[1] *= localScale.y;
-  m[2] *= localScale.z;
-  m[3] = glm::vec4(localPosition, 1);
+  glm::mat4 m = glm::mat4_cast(localRotation_);
+  m[0] *= localScale_.x;
+  m[1] *= localScale_.y;
+  m[2] *= localScale_.z;
+  m[3] = glm::vec4(localPosition_, 1);
   const GameObject* p = placedAncestor(parent_);
   return p ? p->localToWorld() * m : m;
 }
 
 vec3 GameObject::position() const {
   const GameObject* p = placedAncestor(parent_);
-  if (!p) return localPosition;
-  return vec3(p->localToWorld() * glm::vec4(localPosition, 1));
+  if (!p) return localPosition_;
+  return vec3(p->localToWorld() * glm::vec4(localPosition_, 1));
 }
 
 void GameObject::setPosition(vec3 pos) {
   const GameObject* p = placedAncestor(parent_);
-  if (!p) {
-    localPosition = pos;
-    return;
-  }
-  localPosition = vec3(glm::inverse(p->localToWorld()) * glm::vec4(pos, 1));
+  setLocalPosition(p ? vec3(glm::inverse(p->localToWorld()) * glm::vec4(pos, 1)) : pos);
 }
 
 quat GameObject::rotation() const {
   const GameObject* p = turnedAncestor(parent_);
-  return p ? p->rotation() * localRotation : localRotation;
+  return p ? p->rotation() * localRotation_ : localRotation_;
 }
 
 void GameObject::setRotation(quat q) {
   const GameObject* p = turnedAncestor(parent_);
-  localRotation = p ? glm::normalize(glm::inverse(p->rotation()) * q) : glm::normalize(q);
+  setLocalRotation(p ? glm::normalize(glm::inverse(p->rotation()) * q) : glm::normalize(q));
 }
 
 vec3 GameObject::eulerAngles() const { return eulerFromQuat(rotation()); }

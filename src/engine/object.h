@@ -50,10 +50,28 @@ class GameObject {
   void setParent(GameObject* p, bool keepWorld = true);
   GameObject* root();
 
-  // Transform.
-  vec3 localPosition{0};
-  quat localRotation{1, 0, 0, 0};
-  vec3 localScale{1};
+  // Transform. Every write goes through a setter, so that what keeps a copy of the
+  // placement (the physics) can tell from movedAt() whether to look again.
+  const vec3& localPosition() const { return localPosition_; }
+  const quat& localRotation() const { return localRotation_; }
+  const vec3& localScale() const { return localScale_; }
+  // Writing the value it already has is no move (the figures' limbs at rest); the
+  // bits are still taken, a -0 for a 0 included.
+  void setLocalPosition(vec3 p) {
+    if (p != localPosition_) moved();
+    localPosition_ = p;
+  }
+  void setLocalRotation(quat q) {
+    if (q != localRotation_) moved();
+    localRotation_ = q;
+  }
+  void setLocalScale(vec3 s) {
+    if (s != localScale_) moved();
+    localScale_ = s;
+  }
+  // The world's count of placement changes at this object's last one: its own
+  // transform, its parent, its activity or its destruction. Its parents carry their own.
+  uint64_t movedAt() const { return movedAt_; }
   vec3 position() const;
   void setPosition(vec3 p);
   quat rotation() const;
@@ -106,14 +124,24 @@ class GameObject {
 
  private:
   friend class World;
+  friend class UiListBuilder;
+  void moved();
   void refreshHierarchy();
   void setInHierarchy(bool on);
   World* world_;
+  vec3 localPosition_{0};
+  quat localRotation_{1, 0, 0, 0};
+  vec3 localScale_{1};
+  uint64_t movedAt_ = 0;
   uint64_t order_;  // creation order: the object order of searches and steps
   bool active_ = true;
   bool inHierarchy_ = true;
   bool destroyed_ = false;
   bool survives_ = false;
+  // The UI list's walk: the last build that found an element at or below this object,
+  // the last that found one on it, and where that build's list holds its own.
+  uint64_t uiBuild_ = 0, uiOwnBuild_ = 0;
+  size_t uiFirst_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -119,6 +119,30 @@ double cos(double x) {
   }
 }
 
+void sincos(double x, double& s, double& c) {
+  if (!std::isfinite(x)) {
+    s = c = kNaN;
+    return;
+  }
+  int q = 0;
+  const double r = reduce(x, q);
+  const double sk = sinKernel(r), ck = cosKernel(r);
+  switch (q) {
+    case 0:
+      s = sk, c = ck;
+      break;
+    case 1:
+      s = ck, c = -sk;
+      break;
+    case 2:
+      s = -sk, c = -ck;
+      break;
+    default:
+      s = -ck, c = sk;
+      break;
+  }
+}
+
 double tan(double x) {
   if (!std::isfinite(x)) return kNaN;
   int q = 0;

@@ -10,6 +10,8 @@ namespace tz::pmath {
 
 double sin(double x);
 double cos(double x);
+// Both at once from one argument reduction; the same bits as sin(x) and cos(x).
+void sincos(double x, double& s, double& c);
 double tan(double x);
 double atan(double x);
 double atan2(double y, double x);
@@ -21,6 +23,12 @@ double pow(double x, double y);
 
 inline float sin(float x) { return static_cast<float>(sin(static_cast<double>(x))); }
 inline float cos(float x) { return static_cast<float>(cos(static_cast<double>(x))); }
+inline void sincos(float x, float& s, float& c) {
+  double sd, cd;
+  sincos(static_cast<double>(x), sd, cd);
+  s = static_cast<float>(sd);
+  c = static_cast<float>(cd);
+}
 inline float tan(float x) { return static_cast<float>(tan(static_cast<double>(x))); }
 inline float atan(float x) { return static_cast<float>(atan(static_cast<double>(x))); }
 inline float atan2(float y, float x) {

@@ -135,11 +135,11 @@ namespace {
 
 // translate × rotate × scale without the two full matrix products (the same values).
 glm::mat4 localMatrix(const GameObject& o) {
-  glm::mat4 m = glm::mat4_cast(o.localRotation);
-  m[0] *= o.localScale.x;
-  m[1] *= o.localScale.y;
-  m[2] *= o.localScale.z;
-  m[3] = glm::vec4(o.localPosition, 1);
+  glm::mat4 m = glm::mat4_cast(o.localRotation());
+  m[0] *= o.localScale().x;
+  m[1] *= o.localScale().y;
+  m[2] *= o.localScale().z;
+  m[3] = glm::vec4(o.localPosition(), 1);
   return m;
 }
 

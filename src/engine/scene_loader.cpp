@@ -417,9 +417,9 @@ std::vector<GameObject*> instantiateScene(World& w, const PreparedScene& scene, 
     o->sceneIndex = sceneIndex;
     o->tag = n.tag;
     o->layer = n.layer;
-    if (n.hasPosition) o->localPosition = n.position;
-    if (n.hasRotation) o->localRotation = quatFromEuler(n.rotation);
-    if (n.hasScale) o->localScale = n.scale;
+    if (n.hasPosition) o->setLocalPosition(n.position);
+    if (n.hasRotation) o->setLocalRotation(quatFromEuler(n.rotation));
+    if (n.hasScale) o->setLocalScale(n.scale);
     if (!n.active) o->setActive(false);
   }
   std::vector<Component*> made;

@@ -1,6 +1,7 @@
 #include "engine/ui_list_builder.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/object.h"
 #include "engine/ui.h"
@@ -91,13 +92,13 @@ void describeItem(const UiElement& e, float s, UiItem& it) {
 
 void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
   if (o->destroyed() || !o->activeSelf()) return;
-  if (o->tag == kTouchControlsTag) out.touchControls = true;  // sizes first, no strcmp per object
   Rect childParent = parent;
   float childScale = s;
   bool first = true;
-  for (auto& c : o->components()) {
-    UiElement* e = uiElements_.as(c.get());
-    if (!e) continue;
+  // Its own elements, in component order, as the marking pass found them.
+  const size_t end = o->uiOwnBuild_ == build_ ? ownElements_.size() : 0;
+  for (size_t i = o->uiFirst_; i < end && &ownElements_[i]->gameObject() == o; ++i) {
+    UiElement* e = ownElements_[i];
     const float es = layoutScale(*e, parent, s, screenH_);
     Rect r = layoutIn(*e, parent, es, s);
     // Children lay out in the first element, enabled or not, as screenRect does.
@@ -113,7 +114,8 @@ void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
     it.rect = r;
     describeItem(*e, es, it);
   }
-  for (auto* ch : o->children()) walk(ch, childParent, childScale, out);
+  for (auto* ch : o->children())
+    if (ch->uiBuild_ == build_) walk(ch, childParent, childScale, out);
 }
 
 void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
@@ -124,19 +126,40 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
   screenH_ = float(screenH);
   out.touchControls = false;
   out.hasWindowRequest = false;
+  // Only the branches that lead to an element are walked: a level's figures, props and
+  // effects, most of its objects, hold none. Each build marks them with its own number.
+  static std::atomic<uint64_t> builds{0};
+  build_ = ++builds;
+  // The world's list is in object order, then component order: an object's elements
+  // come in one run, which it keeps the start of.
+  ownElements_.clear();
+  w.eachComponent<UiElement>([&](UiElement& e) {
+    GameObject* own = &e.gameObject();
+    if (own->uiOwnBuild_ != build_) {
+      own->uiOwnBuild_ = build_;
+      own->uiFirst_ = ownElements_.size();
+    }
+    ownElements_.push_back(&e);
+    for (GameObject* o = own; o && o->uiBuild_ != build_; o = o->parent()) o->uiBuild_ = build_;
+  });
+  // The first enabled window request on a root, in object order.
+  w.eachComponentIncludingInactive<WindowSettings>([&](WindowSettings& ws) {
+    if (out.hasWindowRequest || !ws.enabled || ws.gameObject().parent()) return;
+    if (windowReport_)
+      ws.report = WindowSettings::Report{windowReport_->fullscreen, windowReport_->w, windowReport_->h};
+    windowReport_.reset();
+    out.hasWindowRequest = true;
+    out.window = ws.request;
+  });
   // The roots straight from the object list: a roots() copy would allocate every frame.
   for (auto& obj : w.objects()) {
     GameObject* root = obj.get();
+    // An active object with the tag, wherever it hangs (sizes first, no call per object).
+    if (root->tag.size() == kTouchControlsTag.size() && root->tag == kTouchControlsTag &&
+        root->activeInHierarchy())
+      out.touchControls = true;
     if (root->parent() || root->destroyed()) continue;
-    for (auto& c : root->components())
-      if (auto* ws = windowSettings_.as(c.get()); ws && ws->enabled && !out.hasWindowRequest) {
-        if (windowReport_)
-          ws->report = WindowSettings::Report{windowReport_->fullscreen, windowReport_->w, windowReport_->h};
-        windowReport_.reset();
-        out.hasWindowRequest = true;
-        out.window = ws->request;
-      }
-    walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
+    if (root->uiBuild_ == build_) walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
   }
   resizeKeeping(out.items, elements_.size(), spare_);
 }

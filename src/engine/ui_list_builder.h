@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/kind_cache.h"
 #include "platform/ui_list.h"
 
 namespace tz {
@@ -29,9 +28,9 @@ class UiListBuilder : public UiEvents {
   UiElement* find(uint32_t id) const;
   void walk(class GameObject* o, Rect parent, float s, UiList& out);
   float screenH_ = 0;
+  uint64_t build_ = 0;  // this build's mark on the objects it walks
 
-  KindCache<UiElement> uiElements_;
-  KindCache<class WindowSettings> windowSettings_;
+  std::vector<UiElement*> ownElements_;  // this build's elements, by object
   struct WindowReport {
     bool fullscreen;
     int w, h;

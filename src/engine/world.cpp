@@ -113,6 +113,7 @@ void World::destroy(GameObject* o) {
     GameObject* x = stack.back();
     stack.pop_back();
     x->destroyed_ = true;
+    x->moved();
     x->setInHierarchy(false);
     for (auto* c : x->children_) stack.push_back(c);
   }
@@ -376,7 +377,10 @@ void World::removeDestroyed() {
 
 void World::clearSceneObjects() {
   for (auto& o : objects_)
-    if (!o->survives_) o->destroyed_ = true;
+    if (!o->survives_) {
+      o->destroyed_ = true;
+      o->moved();
+    }
   anyDestroyed_ = true;
   removeDestroyed();
   graveyard_.clear();

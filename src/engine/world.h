@@ -150,6 +150,12 @@ class World {
     for (const IndexEntry& e : componentIndex<T>())
       if (e.object->inHierarchy_) f(*static_cast<T*>(e.as));
   }
+  // And over those on inactive objects too (not on destroyed ones).
+  template <class T, class F>
+  void eachComponentIncludingInactive(F f) const {
+    for (const IndexEntry& e : componentIndex<T>())
+      if (!e.object->destroyed_) f(*static_cast<T*>(e.as));
+  }
   template <class T>
   T* findComponent() const {
     for (const IndexEntry& e : componentIndex<T>())
@@ -179,6 +185,8 @@ class World {
     eachSystem([](System& s) { s.sceneReplaced(); });
   }
   int64_t frameNumber() const { return clock_.frame(); }
+  // How many placement changes the objects have had so far (GameObject::movedAt).
+  uint64_t placementChanges() const { return placementChanges_; }
 
  private:
   friend class GameObject;
@@ -263,6 +271,7 @@ class World {
   template <void (Component::*Step)()>
   void runStep(std::vector<Component*>& list);
   bool anyDestroyed_ = false;
+  uint64_t placementChanges_ = 0;  // GameObject::movedAt's count
   double physicsAccumulator_ = 0;
   uint64_t nextObjectOrder_ = 0, nextComponentOrder_ = 0;
   mutable std::vector<ComponentIndex> indexes_;

@@ -268,8 +268,8 @@ void ArenaLibrary::apply(World& w, const ObjectEdit& e, std::vector<std::string>
     if (missing) missing->push_back(e.path + ": no such object");
     return;
   }
-  if (e.position) o->localPosition = *e.position;
-  if (e.rotation) o->localRotation = quatFromEuler(*e.rotation);
+  if (e.position) o->setLocalPosition(*e.position);
+  if (e.rotation) o->setLocalRotation(quatFromEuler(*e.rotation));
   if (e.active) o->setActive(*e.active);
   apply(w, *o, e.sets, missing);
 }

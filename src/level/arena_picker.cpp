@@ -21,7 +21,7 @@ namespace {
 
 void placeAll(const std::vector<GameObject*>& objects, const std::vector<vec3>& points) {
   for (size_t i = 0; i < objects.size() && i < points.size(); ++i)
-    if (objects[i]) objects[i]->localPosition = points[i];
+    if (objects[i]) objects[i]->setLocalPosition(points[i]);
 }
 
 }  // namespace

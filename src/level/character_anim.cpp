@@ -35,13 +35,12 @@ GameObject* part(GameObject* rig, GameObject* given, const char* name) {
   return rig->findChildPath(name);
 }
 
-float approach(float v, float target, float rate, float dt) {
-  const float k = 1 - pmath::exp(-rate * dt);
-  return v + (target - v) * k;
-}
+// The share of the way to its target a smoothed value goes in dt.
+float approachShare(float rate, float dt) { return 1 - pmath::exp(-rate * dt); }
+float approach(float v, float target, float share) { return v + (target - v) * share; }
 
 void setPitch(GameObject* o, EulerCache& turn, float deg, float yaw = 0, float roll = 0) {
-  if (o) o->localRotation = turn(vec3(deg, yaw, roll));
+  if (o) o->setLocalRotation(turn(vec3(deg, yaw, roll)));
 }
 }  // namespace
 
@@ -56,8 +55,8 @@ void CharacterAnimation::create() {
   rightLeg = part(rig, rightLeg, "RightLeg");
   leftFoot = part(rig, leftFoot, "LeftFoot");
   rightFoot = part(rig, rightFoot, "RightFoot");
-  if (body) bodyRest_ = body->localPosition;
-  if (head) headRest_ = head->localPosition;
+  if (body) bodyRest_ = body->localPosition();
+  if (head) headRest_ = head->localPosition();
   if (anim_) {
     if (!anim_->bone(HumanBone::LeftFoot)) anim_->setBone(HumanBone::LeftFoot, leftFoot);
     if (!anim_->bone(HumanBone::RightFoot)) anim_->setBone(HumanBone::RightFoot, rightFoot);
@@ -113,9 +112,16 @@ void CharacterAnimation::pose(float dt) {
                    world().system<PhysicsWorld>().raycast(p + kUp * 0.2f, -kUp, 0.45f, hit, ~0u, false, &f));
   }
 
-  move_ = approach(move_, dead ? 0 : std::min(speed / 4.0f, 1.0f), 10, dt);
-  aim_ = approach(aim_, !dead && anim_ && anim_->getBool(kAim) ? 1 : 0, 12, dt);
-  crouch_ = approach(crouch_, !dead && anim_ && anim_->getBool(kCrouch) ? 1 : 0, 8, dt);
+  // Frames mostly step the same time: the shares are worked out again only when it changes.
+  if (dt != sharesDt_) {
+    sharesDt_ = dt;
+    moveShare_ = approachShare(10, dt);
+    aimShare_ = approachShare(12, dt);
+    crouchShare_ = approachShare(8, dt);
+  }
+  move_ = approach(move_, dead ? 0 : std::min(speed / 4.0f, 1.0f), moveShare_);
+  aim_ = approach(aim_, !dead && anim_ && anim_->getBool(kAim) ? 1 : 0, aimShare_);
+  crouch_ = approach(crouch_, !dead && anim_ && anim_->getBool(kCrouch) ? 1 : 0, crouchShare_);
   if (anim_ && anim_->consumeTrigger(kHit)) flinch_ = 1;
   if (anim_ && anim_->consumeTrigger(kShoot)) recoil_ = 1;
   flinch_ = std::max(0.0f, flinch_ - dt * 4);
@@ -136,15 +142,15 @@ void CharacterAnimation::pose(float dt) {
     const float lift = std::max(0.0f, pmath::cos(ph)) * stepHeight * (0.6f + amp) * m;
     const float x = side == 0 ? -kFootX : kFootX;
     const float footZ = z + (side == 0 ? 0.05f : -0.05f) * crouch_;
-    if (foot) foot->localPosition = vec3(x, kFootY + lift, footZ + 0.05f);
+    if (foot) foot->setLocalPosition(vec3(x, kFootY + lift, footZ + 0.05f));
     if (leg) {
       const float hipY = kHipY - crouchDrop;
-      leg->localPosition = vec3(x, hipY, 0);
+      leg->setLocalPosition(vec3(x, hipY, 0));
       const float pitch = glm::degrees(pmath::atan2(footZ, hipY - (kFootY + lift)));
-      leg->localRotation = turns_[side](vec3(-pitch, 0, 0));
+      leg->setLocalRotation(turns_[side](vec3(-pitch, 0, 0)));
       // The leg reaches from hip to foot.
       const float len = glm::length(vec2(footZ, hipY - kFootY - lift));
-      leg->localScale = vec3(1, len / (kHipY - kFootY), 1);
+      leg->setLocalScale(vec3(1, len / (kHipY - kFootY), 1));
     }
   }
 
@@ -153,11 +159,11 @@ void CharacterAnimation::pose(float dt) {
   const float breath = pmath::sin(idle_ * 1.9f) * 0.012f * (1 - move_);
   const float lean = 10 * move_ * forwardSign - 14 * flinch_ + 6 * crouch_;
   if (body) {
-    body->localPosition = bodyRest_ + vec3(0, bob + breath - crouchDrop, 0);
+    body->setLocalPosition(bodyRest_ + vec3(0, bob + breath - crouchDrop, 0));
     setPitch(body, turns_[kBodyTurn], lean, pmath::sin(phase_) * 6 * move_ * (1 - aim_));
   }
   if (head) {
-    head->localPosition = headRest_ + vec3(0, bob + breath * 1.2f - crouchDrop, 0.04f * lean / 10);
+    head->setLocalPosition(headRest_ + vec3(0, bob + breath * 1.2f - crouchDrop, 0.04f * lean / 10));
     setPitch(head, turns_[kHeadTurn], -lean * 0.4f, 0, pmath::sin(idle_ * 0.7f) * 2 * (1 - move_));
   }
 
@@ -166,12 +172,12 @@ void CharacterAnimation::pose(float dt) {
   const float sway = pmath::sin(idle_ * 1.9f) * 2 * (1 - move_);
   const float shoulderY = kShoulderY + bob + breath - crouchDrop;
   if (leftArm) {
-    leftArm->localPosition = vec3(-kShoulderX, shoulderY, 0);
+    leftArm->setLocalPosition(vec3(-kShoulderX, shoulderY, 0));
     setPitch(leftArm, turns_[kLeftArmTurn], glm::mix(swing + sway, -78.0f, aim_), glm::mix(0.0f, 28.0f, aim_),
              glm::mix(-4.0f, 0.0f, aim_));
   }
   if (rightArm) {
-    rightArm->localPosition = vec3(kShoulderX, shoulderY, 0);
+    rightArm->setLocalPosition(vec3(kShoulderX, shoulderY, 0));
     setPitch(rightArm, turns_[kRightArmTurn], glm::mix(-swing - sway, -88.0f + 10 * recoil_, aim_),
              glm::mix(0.0f, -6.0f, aim_), glm::mix(4.0f, 0.0f, aim_));
   }
@@ -180,8 +186,8 @@ void CharacterAnimation::pose(float dt) {
   if (dead) death_ = std::min(1.0f, death_ + (fallTime > 0 ? dt / fallTime : 1.0f));
   if (rig) {
     const float t = death_ * death_;
-    rig->localRotation = turns_[kRigTurn](vec3(-88 * t, 0, 0));
-    rig->localPosition = vec3(0, 0.12f * t, -0.1f * t);
+    rig->setLocalRotation(turns_[kRigTurn](vec3(-88 * t, 0, 0)));
+    rig->setLocalPosition(vec3(0, 0.12f * t, -0.1f * t));
   }
 }
 

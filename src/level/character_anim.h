@@ -68,6 +68,7 @@ class CharacterAnimation : public Component {
   float flinch_ = 0;
   float recoil_ = 0;
   float death_ = 0;
+  float sharesDt_ = -1, moveShare_ = 0, aimShare_ = 0, crouchShare_ = 0;
   vec3 bodyRest_{0, 1.25f, 0}, headRest_{0, 1.75f, 0};
   // Limb turns: the two legs first (by side), then these.
   enum { kBodyTurn = 2, kHeadTurn, kLeftArmTurn, kRightArmTurn, kRigTurn, kTurns };

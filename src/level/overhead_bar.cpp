@@ -25,8 +25,9 @@ struct BarRound : System {
   explicit BarRound(World&) {}
   int bars = 0;
   int nextTurn = 0;
-  // Frames between two tests of one bar: a wall that comes between shows a frame late at
-  // most, which nobody sees, and a few bars cost a few rays a frame.
+  // Frames between two tests of one bar: a wall that comes between shows a few frames
+  // late at most (a fifteenth of a second), which nobody sees, and the bars of a fight
+  // cost four rays a frame.
   int period() const {
     return std::max(OverheadBar::kMinWallTestPeriod,
                     (bars + OverheadBar::kWallTestsPerFrame - 1) / OverheadBar::kWallTestsPerFrame);

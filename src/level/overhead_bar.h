@@ -33,9 +33,9 @@ class OverheadBar : public Component {
   float maxDistance = 60;
   int wallMask = ~0;  // layers that hide the bar; bodies that move never do
   // Wall tests per frame shared by all bars of a world.
-  static constexpr int kWallTestsPerFrame = 8;
+  static constexpr int kWallTestsPerFrame = 4;
   // Even with few bars, one bar is tested at most every this many frames.
-  static constexpr int kMinWallTestPeriod = 2;
+  static constexpr int kMinWallTestPeriod = 4;
 
   void create() override;
   void lateUpdate() override;

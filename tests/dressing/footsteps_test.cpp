@@ -35,8 +35,8 @@ class DressingFootsteps : public ::testing::Test {
       steps->stepClips.push_back(tw.w().assets().clip("sounds/footstep_" + std::to_string(i) + ".wav"));
   }
   void feet(float l, float r) {
-    left->localPosition.y = l;
-    right->localPosition.y = r;
+    left->setLocalPosition(withY(left->localPosition(), l));
+    right->setLocalPosition(withY(right->localPosition(), r));
   }
   // A gait: each foot swings up to 0.3 for half a cycle of 30 frames and stands for the other half.
   void walk(int frames, float speed) {
@@ -135,9 +135,10 @@ TEST_F(DressingFootsteps, ThresholdFollowsStance) {
       a->setFloat("Crouch", c.crouch);
       a->velocity = {2, 0, 0};
       f->grounded = true;
-      l->localPosition.y = 0.4f;             // the left foot swings up...
-      fresh.frames(1);                       // ...holds its highest point...
-      l->localPosition.y = c.limit + delta;  // ...and comes down near the threshold
+      l->setLocalPosition(withY(l->localPosition(), 0.4f));  // the left foot swings up...
+      fresh.frames(1);                                       // ...holds its highest point...
+      l->setLocalPosition(
+          withY(l->localPosition(), c.limit + delta));  // ...and comes down near the threshold
       fresh.frames(1);
       bool stepped = !fresh.audio.plays().empty();
       EXPECT_EQ(stepped, delta < 0) << c.stance << " at " << c.limit + delta;
@@ -180,7 +181,7 @@ TEST_F(DressingFootsteps, TooFewClipsPlayNothingAndSaySoOnce) {
     a->setBool("Grounded", true);
     a->velocity = {3, 0, 0};
     for (int i = 0; i < 300; ++i) {
-      l->localPosition.y = (i % 20) < 10 ? 0.3f : 0.0f;
+      l->setLocalPosition(withY(l->localPosition(), (i % 20) < 10 ? 0.3f : 0.0f));
       fresh.frames(1);
     }
     EXPECT_TRUE(fresh.audio.plays().empty()) << n;

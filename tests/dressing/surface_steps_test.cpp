@@ -34,7 +34,7 @@ struct Walker : test::TestWorld {
     return s;
   }
   Walker() {
-    floor->localPosition = {0, -0.1f, 0};
+    floor->setLocalPosition({0, -0.1f, 0});
     floor->addComponent<BoxCollider>()->size = {20, 0.2f, 20};
     anim->setBone(HumanBone::LeftFoot, left);
     anim->setBone(HumanBone::RightFoot, right);
@@ -50,8 +50,8 @@ struct Walker : test::TestWorld {
     for (int guard = 0; int(out.size()) < n && guard < 100 * n; ++guard) {
       anim->velocity = {0, 0, 3};
       float s = std::sin(phase * 6.2831853f);
-      left->localPosition.y = 0.3f * std::fmax(0.f, s);
-      right->localPosition.y = 0.3f * std::fmax(0.f, -s);
+      left->setLocalPosition(withY(left->localPosition(), 0.3f * std::fmax(0.f, s)));
+      right->setLocalPosition(withY(right->localPosition(), 0.3f * std::fmax(0.f, -s)));
       phase = std::fmod(phase + 1.0f / 30, 1.0f);
       size_t before = audio.plays().size();
       frames(1);
@@ -87,7 +87,7 @@ TEST(DressingSurfaceSteps, StepsFollowTheCharacterFromOneGroundToTheNext) {
   Walker wk;
   GameObject* plate = wk.w().createObject("Plate");
   plate->tag = "Metal";
-  plate->localPosition = {10, 0, 0};
+  plate->setLocalPosition({10, 0, 0});
   plate->addComponent<BoxCollider>()->size = {4, 0.1f, 4};
   wk.floor->tag = "Grass";
   const auto grass = wk.clips("grass_"), metal = wk.clips("metal_");

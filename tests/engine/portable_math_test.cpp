@@ -140,6 +140,19 @@ TEST(PortableMath, EdgesAnswerAsTheCLibraryDoes) {
     EXPECT_TRUE(std::isnan(v));
 }
 
+// sincos shares one reduction: its bits are sin's and cos's, in every quadrant, at
+// signed zero, far out and at NaN.
+TEST(PortableMath, SincosIsSinAndCos) {
+  auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); };
+  for (double x : {0.0, -0.0, 0.3, 0.7853981633974483, 1.5707963267948966, 2.0, 3.14159265, 4.5, -1.0, -2.5,
+                   -4.0, 6.2831853, 12345.678, -1e7, 1e300, kInf, std::nan("")}) {
+    double s = 1, c = 1;
+    pmath::sincos(x, s, c);
+    EXPECT_TRUE(same(s, pmath::sin(x))) << x;
+    EXPECT_TRUE(same(c, pmath::cos(x))) << x;
+  }
+}
+
 // The engine's rotations on the game's own sine and cosine still do what glm's do.
 TEST(PortableMath, RotationsAgreeWithGlm) {
   const quat a = glm::normalize(quat(0.9f, 0.1f, -0.3f, 0.2f)),

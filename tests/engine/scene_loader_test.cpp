@@ -68,8 +68,8 @@ TEST(EngineScene, TemplatesReferencesAndBindingsResolve) {
   EXPECT_EQ(c0->title, "crate |red");
   EXPECT_EQ(row->child(1)->getComponent<Holder>()->title, "crate 1|red");
   EXPECT_EQ(c0->count, 9);
-  EXPECT_EQ(row->child(0)->localPosition, vec3(1, 2, 3));
-  EXPECT_EQ(row->child(1)->localPosition, vec3(5, 0, 0));
+  EXPECT_EQ(row->child(0)->localPosition(), vec3(1, 2, 3));
+  EXPECT_EQ(row->child(1)->localPosition(), vec3(5, 0, 0));
 
   auto* boss = roots[2]->getComponent<Holder>();
   EXPECT_EQ(boss->target, row->child(2));
@@ -117,7 +117,7 @@ TEST(EngineScene, TemplateCopiesKeepTheirOwnOverridesAndParameters) {
   EXPECT_EQ(holder(roots[1])->count, 7);
   ASSERT_EQ(roots[1]->children().size(), 3u);
   EXPECT_EQ(roots[1]->child(2)->name, "Extra1");
-  EXPECT_EQ(roots[2]->localPosition, vec3(9, 9, 9));
+  EXPECT_EQ(roots[2]->localPosition(), vec3(9, 9, 9));
   EXPECT_FALSE(roots[2]->activeSelf());
   // The inner template sees the outer copy's parameter, and its own index.
   GameObject* leaf = roots[2]->child(1);

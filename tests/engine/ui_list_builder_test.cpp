@@ -153,5 +153,75 @@ TEST(UiListBuilder, EventsReachTheElementsByStableIds) {
   EXPECT_EQ(f.hits(), 1);
 }
 
+// The walk skips branches without elements; what it must still find: an element under
+// objects that hold none, one moved there or added later, and the touch-controls tag on an
+// object without an element.
+TEST(UiListBuilder, FindsElementsAndTheTagAnywhereBelowObjectsWithoutUi) {
+  test::TestWorld tw;
+  tw.load(R"({"objects": [
+    {"name": "Figure", "children": [{"name": "Rig", "children": [{"name": "Limb"},
+      {"name": "Bar", "components": [{"class": "Slider", "value": 50}]}]}]},
+    {"name": "Prop", "children": [{"name": "Stick", "tag": "TouchControls", "active": false}]}]})");
+  tw.frames(1);
+  UiListBuilder builder;
+  UiList list;
+  World& w = tw.w();
+  auto ids = [&] {
+    builder.build(w, 1280, 720, list);
+    std::vector<uint32_t> out;
+    for (const UiItem& it : list.items) out.push_back(it.id);
+    return out;
+  };
+  auto id = [&](const char* name) { return w.findAny(name)->getComponent<UiElement>()->uiListId; };
+  auto got = ids();
+  EXPECT_EQ(got, std::vector<uint32_t>{id("Bar")});
+  EXPECT_FALSE(list.touchControls);
+  w.findAny("Stick")->setActive(true);
+  ids();
+  EXPECT_TRUE(list.touchControls);
+
+  w.findAny("Bar")->setParent(w.findAny("Stick"));
+  GameObject* late = w.createObject("Late", w.findAny("Limb"));
+  late->addComponent<Image>();
+  tw.frames(1);
+  got = ids();
+  EXPECT_EQ(got, (std::vector<uint32_t>{id("Late"), id("Bar")})) << "object order, depth first";
+  w.findAny("Prop")->setActive(false);
+  got = ids();
+  EXPECT_EQ(got, std::vector<uint32_t>{id("Late")});
+  EXPECT_FALSE(list.touchControls);
+}
+
+// The window request: the first enabled one on a root, in object order, active or not;
+// the window's own change goes back to that one.
+TEST(UiListBuilder, TakesTheFirstEnabledWindowRequestOnARoot) {
+  test::TestWorld tw;
+  World& w = tw.w();
+  auto settings = [&](const char* name, GameObject* parent, int frameCap, bool enabled) {
+    GameObject* o = w.createObject(name, parent);
+    auto* ws = o->addComponent<WindowSettings>();
+    ws->request.frameCap = frameCap;
+    ws->enabled = enabled;
+    return ws;
+  };
+  settings("Below", w.createObject("Holder"), 1, true);
+  settings("Off", nullptr, 2, false);
+  WindowSettings* hidden = settings("Hidden", nullptr, 3, true);
+  settings("Later", nullptr, 4, true);
+  hidden->gameObject().setActive(false);
+  tw.frames(1);
+  UiListBuilder builder;
+  UiList list;
+  builder.windowChanged(true, 800, 600);
+  builder.build(w, 1280, 720, list);
+  ASSERT_TRUE(list.hasWindowRequest);
+  EXPECT_EQ(list.window.frameCap, 3);
+  ASSERT_TRUE(hidden->report.has_value());
+  EXPECT_EQ(hidden->report->w, 800);
+  w.destroy(&hidden->gameObject());
+  builder.build(w, 1280, 720, list);
+  EXPECT_EQ(list.window.frameCap, 4);
+}
+
 }  // namespace
 }  // namespace tz

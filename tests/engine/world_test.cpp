@@ -319,7 +319,7 @@ TEST(EngineTransform, ParentingLookAtAndRotateAround) {
   c->setParent(p, true);  // keeps its world place
   EXPECT_NEAR(glm::distance(c->position(), vec3(10, 0, 5)), 0, 1e-4);
   c->setParent(nullptr, false);  // keeps its local values
-  EXPECT_NEAR(glm::distance(c->position(), c->localPosition), 0, 1e-6);
+  EXPECT_NEAR(glm::distance(c->position(), c->localPosition()), 0, 1e-6);
 
   auto* o = tw.w().createObject("o");
   o->lookAt({0, 0, -5});

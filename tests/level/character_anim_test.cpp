@@ -17,7 +17,7 @@ TEST(CharacterAnimation, AFarFigureOfACrowdIsPosedEveryOtherFrameAtTheSamePace) 
   t.mainCamera();
   auto figure = [&](vec3 at) {
     GameObject* o = w.createObject("Figure");
-    o->localPosition = at;
+    o->setLocalPosition(at);
     o->addComponent<Animator>()->velocity = vec3(0, 0, 1.5f);
     return o->addComponent<CharacterAnimation>();
   };

@@ -17,7 +17,7 @@ struct LockScene : test::TestWorld {
   vlookatenemy* look = nullptr;
   GameObject* enemy(const std::string& name, vec3 at) {
     GameObject* e = w().createObject(name);
-    e->localPosition = at;
+    e->setLocalPosition(at);
     e->addComponent<Enemy>();
     return e;
   }
@@ -121,21 +121,21 @@ TEST(ShooterLock, SmoothTurnEasesByFourTimesTheStep) {
 TEST(ShooterLock, AlignUpHoldsTheObjectAboveItsFormerParent) {
   test::TestWorld t;
   GameObject* rig = t.w().createObject("Rig");
-  rig->localPosition = {1, 0, 1};
+  rig->setLocalPosition({1, 0, 1});
   GameObject* head = t.w().createObject("Head", rig);
   auto* look = head->addComponent<vlookatenemy>();
   look->detachOnStart = true;
   look->alignUp = true;
   look->height = 2;
   GameObject* e = t.w().createObject("E");
-  e->localPosition = {5, 0, 1};
+  e->setLocalPosition({5, 0, 1});
   e->addComponent<Enemy>();
   t.prefs.setString("targetlocking", "targetlock");
   t.prefs.setInt("weaponPick", 10);
   t.w().frame(0.02);
   EXPECT_EQ(head->parent(), nullptr);
   EXPECT_EQ(look->parent, rig);
-  rig->localPosition = {1, 0, 3};
+  rig->setLocalPosition({1, 0, 3});
   t.w().frame(0.02);
   EXPECT_NEAR(glm::distance(head->position(), vec3(1, 2, 3)), 0, 1e-4);
 }
@@ -168,7 +168,7 @@ TEST(ShooterLock, LookAtPlayerWithinSixtyUnits) {
   test::TestWorld t;
   GameObject* player = t.w().createObject("Player");
   player->tag = "Player";
-  player->localPosition = {0, 0, 60};
+  player->setLocalPosition({0, 0, 60});
   GameObject* turret = t.w().createObject("Turret");
   turret->addComponent<lookatplayer>();
   t.frames(1);

@@ -22,10 +22,10 @@ TEST(OverheadBar, HiddenBehindAWallNotBehindAnotherFigure) {
   auto* el = bar->addComponent<Image>();
   bar->addComponent<OverheadBar>();
   GameObject* wall = w.createObject("Wall");
-  wall->localPosition = {0, 1.5f, -5};
+  wall->setLocalPosition({0, 1.5f, -5});
   wall->addComponent<BoxCollider>()->size = {4, 3, 0.3f};
   GameObject* figure = w.createObject("OtherEnemy");
-  figure->localPosition = {0, 1, -3};
+  figure->setLocalPosition({0, 1, -3});
   figure->addComponent<BoxCollider>()->size = {1, 2, 1};
   figure->addComponent<Rigidbody>()->isKinematic = true;
   figure->setActive(false);
@@ -41,7 +41,7 @@ TEST(OverheadBar, HiddenBehindAWallNotBehindAnotherFigure) {
   for (const Step& s : steps) {
     wall->setActive(s.wallUp);
     figure->setActive(s.figureUp);
-    t.frames(2);
+    t.frames(OverheadBar::kMinWallTestPeriod);
     EXPECT_EQ(el->enabled, s.shown) << s.what;
   }
 }
@@ -57,13 +57,13 @@ TEST(OverheadBar, ManyBarsTakeTurnsAtTheWallTest) {
   std::vector<UiElement*> bars;
   for (int i = 0; i < kBars; ++i) {
     GameObject* enemy = w.createObject("Enemy");
-    enemy->localPosition = {float(i % 8) - 4, 0, float(i / 8)};
+    enemy->setLocalPosition({float(i % 8) - 4, 0, float(i / 8)});
     GameObject* bar = w.createObject("Bar", enemy);
     bars.push_back(bar->addComponent<Image>());
     bar->addComponent<OverheadBar>();
   }
   GameObject* wall = w.createObject("Wall");
-  wall->localPosition = {0, 1.5f, -5};
+  wall->setLocalPosition({0, 1.5f, -5});
   wall->addComponent<BoxCollider>()->size = {30, 3, 0.3f};
   wall->setActive(false);
   t.frames(rounds + 1);

@@ -60,7 +60,7 @@ struct TestWorld {
     GameObject* cam = world->createObject("Main Camera");
     cam->tag = "MainCamera";
     cam->addComponent<Camera>();
-    cam->localPosition = at;
+    cam->setLocalPosition(at);
     return cam;
   }
   std::vector<GameObject*> load(const std::string& json) {

@@ -18,9 +18,8 @@ static Registrar<ModelAnimator> reg("ModelAnimator");
 namespace {
 using namespace anim_params;
 
-float approach(float v, float target, float rate, float dt) {
-  return v + (target - v) * (1 - pmath::exp(-rate * dt));
-}
+float approachShare(float rate, float dt) { return 1 - pmath::exp(-rate * dt); }
+float approach(float v, float target, float share) { return v + (target - v) * share; }
 
 // Blends the nodes that mask allows (all when mask is empty) of pose towards other by w.
 // Normalised lerp of the rotations: for blending poses it looks the same as a slerp at
@@ -113,21 +112,30 @@ void ModelAnimator::advance(float dt) {
   vec3 local = anim_ ? glm::inverse(gameObject().rotation()) * anim_->velocity : vec3(0);
   local.y = 0;
   const float speed = glm::length(local);
+  // Frames mostly step the same time: the shares are worked out again only when it changes.
+  if (dt != sharesDt_ || blendRate != sharesRate_) {
+    sharesDt_ = dt;
+    sharesRate_ = blendRate;
+    share_ = approachShare(blendRate, dt);
+    slowShare_ = approachShare(blendRate * 0.8f, dt);
+    aimShare_ = approachShare(blendRate * 1.5f, dt);
+    fastShare_ = approachShare(blendRate * 2, dt);
+  }
 
   // Locomotion weights: idle up to a walk, a walk up to a run.
   const float toWalk = std::clamp(speed / walkSpeed, 0.0f, 1.0f);
   const float toRun = std::clamp((speed - walkSpeed) / std::max(runSpeed - walkSpeed, 0.01f), 0.0f, 1.0f);
-  walk_.weight = approach(walk_.weight, dead ? 0 : toWalk, blendRate, dt);
-  run_.weight = approach(run_.weight, dead ? 0 : toRun, blendRate, dt);
+  walk_.weight = approach(walk_.weight, dead ? 0 : toWalk, share_);
+  run_.weight = approach(run_.weight, dead ? 0 : toRun, share_);
   idle_.time += dt;
   // Clips play at the pace that matches the ground speed, so the feet do not slide.
   walk_.time += dt * std::max(speed / walkSpeed, 0.5f);
   run_.time += dt * std::max(speed / runSpeed, 0.5f);
 
   auto flag = [&](int id) { return !dead && anim_ && anim_->getBool(id); };
-  crouch_.weight = approach(crouch_.weight, flag(kCrouch) && !flag(kCover) ? 1 : 0, blendRate * 0.8f, dt);
-  cover_.weight = approach(cover_.weight, flag(kCover) ? 1 : 0, blendRate * 0.8f, dt);
-  aim_.weight = approach(aim_.weight, flag(kAim) ? 1 : 0, blendRate * 1.5f, dt);
+  crouch_.weight = approach(crouch_.weight, flag(kCrouch) && !flag(kCover) ? 1 : 0, slowShare_);
+  cover_.weight = approach(cover_.weight, flag(kCover) ? 1 : 0, slowShare_);
+  aim_.weight = approach(aim_.weight, flag(kAim) ? 1 : 0, aimShare_);
 
   // One-shots: a trigger restarts the clip at full weight; it fades out at its end.
   auto oneShot = [&](Layer& l, int trigger) {
@@ -136,14 +144,14 @@ void ModelAnimator::advance(float dt) {
       l.weight = 1;
     } else if (l.weight > 0) {
       l.time += dt;
-      if (!l.clip || l.time >= l.clip->duration) l.weight = approach(l.weight, 0, blendRate * 2, dt);
+      if (!l.clip || l.time >= l.clip->duration) l.weight = approach(l.weight, 0, fastShare_);
     }
   };
   oneShot(fire_, kShoot);
   oneShot(reload_, kReload);
   oneShot(hit_, kHit);
   if (dead) {
-    death_.weight = approach(death_.weight, 1, blendRate * 2, dt);
+    death_.weight = approach(death_.weight, 1, fastShare_);
     if (death_.clip) death_.time = std::min(death_.time + dt, death_.clip->duration);
   }
 }

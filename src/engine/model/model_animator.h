@@ -51,7 +51,9 @@ class ModelAnimator : public Component {
     float time = 0, weight = 0;
   };
   void advance(float dt);  // weights and clip times
-  void evaluate();         // the pose, its node matrices and palette
+  // The blend shares of the last frame time and rate (see advance).
+  float sharesDt_ = -1, sharesRate_ = 0, share_ = 0, slowShare_ = 0, aimShare_ = 0, fastShare_ = 0;
+  void evaluate();  // the pose, its node matrices and palette
   void placeBones();
 
   std::shared_ptr<const Model> model_;

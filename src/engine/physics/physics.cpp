@@ -10,15 +10,6 @@
 namespace tz {
 namespace physics_detail {
 
-// One level of an object's parent chain as last pushed into the simulation.
-struct Link {
-  const GameObject* o;
-  vec3 lp;
-  quat lr;
-  vec3 ls;
-  bool active;
-};
-
 struct RbParams {
   float mass, drag, angularDrag;
   bool isKinematic, useGravity, freezeRotation, enabled;
@@ -38,7 +29,9 @@ struct Body {
   std::vector<std::unique_ptr<btCollisionShape>> children;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> co;
-  std::vector<Link> chain;
+  // The world's count of placement changes when the body last took its object's place:
+  // a body whose object and parents have not moved since is left alone.
+  uint64_t placedAt = 0;
   vec3 scale{1};
   vec3 offset{0};  // collider centre (scaled) for single-collider bodies
   size_t index = 0;
@@ -56,7 +49,6 @@ struct Entry {
 
 using physics_detail::Body;
 using physics_detail::Entry;
-using physics_detail::Link;
 using physics_detail::RbParams;
 
 namespace {
@@ -79,33 +71,27 @@ void worldPose(const GameObject& o, vec3& pos, quat& rot, vec3& scale) {
   scale = vec3(1);
   for (int i = n - 1; i >= 0; --i) {
     const GameObject* p = stack[i];
-    pos = pos + rot * (scale * p->localPosition);
-    rot = rot * p->localRotation;
-    scale = scale * p->localScale;
+    pos = pos + rot * (scale * p->localPosition());
+    rot = rot * p->localRotation();
+    scale = scale * p->localScale();
   }
   rot = glm::normalize(rot);
 }
 
-void capture(const GameObject& o, std::vector<Link>& chain, bool& active) {
-  chain.clear();
-  active = true;
-  for (const GameObject* p = &o; p; p = p->parent()) {
-    bool a = p->activeSelf() && !p->destroyed();
-    chain.push_back({p, p->localPosition, p->localRotation, p->localScale, a});
-    active = active && a;
-  }
+uint64_t placementCount(const GameObject& o) { return o.world().placementChanges(); }
+
+bool activeChain(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (!p->activeSelf() || p->destroyed()) return false;
+  return true;
 }
 
-bool chainChanged(const GameObject& o, const std::vector<Link>& chain) {
-  size_t i = 0;
-  for (const GameObject* p = &o; p; p = p->parent(), ++i) {
-    if (i >= chain.size()) return true;
-    const Link& l = chain[i];
-    if (l.o != p || l.lp != p->localPosition || l.lr != p->localRotation || l.ls != p->localScale ||
-        l.active != (p->activeSelf() && !p->destroyed()))
-      return true;
-  }
-  return i != chain.size();
+// Every change of placement, parent, activity or destruction stamps its object, so a
+// look at the stamps up the chain tells whether anything the body follows has moved.
+bool movedSince(const GameObject& o, uint64_t placedAt) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (p->movedAt() > placedAt) return true;
+  return false;
 }
 
 // Drag as a fraction of velocity lost per second over the fixed step, as Bullet wants it.
@@ -305,6 +291,11 @@ struct PhysicsWorld::Impl {
       } else {
         world.addCollisionObject(b.co.get(), btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        // Asleep, as the world puts its static rigid bodies: the step then leaves their
+        // bounds alone (the sync renews them when game code moves one). Their bounds
+        // take the contact margin now, as the first step would have given them.
+        world.updateSingleAabb(b.co.get());
+        b.co->setActivationState(ISLAND_SLEEPING);
       }
     } else if (b.rb) {
       world.removeRigidBody(static_cast<btRigidBody*>(b.co.get()));
@@ -343,8 +334,8 @@ struct PhysicsWorld::Impl {
     b->co->setUserPointer(b.get());
     b->index = bodies.size();
     bodies.push_back(b.get());
-    bool active;
-    capture(*b->object, b->chain, active);
+    b->placedAt = placementCount(*b->object);
+    const bool active = activeChain(*b->object);
     bool enabled = b->rb ? b->rb->enabled : (!b->parts.empty() && b->parts[0]->enabled);
     setInWorld(*b, active && enabled);
     e.bodies.push_back(std::move(b));
@@ -512,9 +503,9 @@ struct PhysicsWorld::Impl {
         markDirty(*b.entry);
         continue;
       }
-      if (!chainChanged(*b.object, b.chain)) continue;
-      bool active;
-      capture(*b.object, b.chain, active);
+      if (!movedSince(*b.object, b.placedAt)) continue;
+      b.placedAt = placementCount(*b.object);
+      const bool active = activeChain(*b.object);
       vec3 pos, scale;
       quat rot;
       worldPose(*b.object, pos, rot, scale);
@@ -547,8 +538,8 @@ struct PhysicsWorld::Impl {
       GameObject& o = *b->object;
       o.setPosition(tzv(t.getOrigin()));
       o.setRotation(tzq(t.getRotation()));
-      b->chain[0].lp = o.localPosition;
-      b->chain[0].lr = o.localRotation;
+      // The body is where it put its object: only later moves send it anywhere.
+      b->placedAt = placementCount(o);
     }
   }
 };

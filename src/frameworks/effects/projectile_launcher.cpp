@@ -18,7 +18,7 @@ ProjectileLauncher::Visual ProjectileLauncher::makeVisual(const std::string& nam
                                                           vec3 scale, Color color, GameObject* parent) {
   Visual v;
   v.object = world().createObject(name, parent);
-  v.object->localScale = scale;
+  v.object->setLocalScale(scale);
   v.renderer = v.object->addComponent<MeshRenderer>();
   v.renderer->mesh = mesh;
   v.renderer->castShadows = false;
@@ -61,7 +61,7 @@ void ProjectileLauncher::fire() {
   flash_.life = flashTime;
   flash_.renderer->visible = flashTime > 0;
   // A different roll each shot so repeated flashes don't look stamped.
-  flash_.object->localRotation = angleAxis(glm::radians(37.0f * static_cast<float>(shots_)), kForward);
+  flash_.object->setLocalRotation(angleAxis(glm::radians(37.0f * static_cast<float>(shots_)), kForward));
 
   launch(shells_[nextShell_], pos - fwd * 0.15f, rot, right * 1.8f + up * 1.4f, shellLife);
   nextShell_ = (nextShell_ + 1) % shells_.size();

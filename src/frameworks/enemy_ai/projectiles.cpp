@@ -45,7 +45,7 @@ void AIProjectiles::ensurePool() {
   hooks_ = &Hooks::of(world());
   for (int i = 0; i < tracers; ++i) {
     GameObject* t = world().createObject("Tracer" + std::to_string(i), &gameObject());
-    t->localScale = vec3(0.06f, 0.06f, 0.9f);
+    t->setLocalScale(vec3(0.06f, 0.06f, 0.9f));
     auto* mr = t->addComponent<MeshRenderer>();
     mr->mesh = "box";
     mr->castShadows = false;

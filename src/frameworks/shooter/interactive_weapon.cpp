@@ -38,7 +38,7 @@ void InteractiveWeapon::create() {
   if (!reloadSound) reloadSound = a.clip("sounds/reload.wav");
   if (!pickSound) pickSound = a.clip("sounds/pickup.wav");
   mag = std::clamp(mag, 0, std::max(magazineSize, 0));
-  baseY_ = gameObject().localPosition.y;
+  baseY_ = gameObject().localPosition().y;
   spin_ = gameObject().eulerAngles().y;
   takePlayer(world().findWithTag("Player"));
 }
@@ -64,8 +64,8 @@ void InteractiveWeapon::update() {
   GameObject& o = gameObject();
   const double now = w.clock().gameTime();
   spin_ = std::fmod(spin_ + kSpinSpeed * float(w.clock().deltaTime()), 360.0f);
-  o.localRotation = quatFromEuler({0, spin_, 12});
-  o.localPosition.y = baseY_ + 0.06f * pmath::sin(float(now) * 2.5f);
+  o.setLocalRotation(quatFromEuler({0, spin_, 12}));
+  o.setLocalPosition(withY(o.localPosition(), baseY_ + 0.06f * pmath::sin(float(now) * 2.5f)));
 
   // Found at creation; searched again only while that one is gone or inactive.
   if (!alive(player_) || !player_->activeInHierarchy()) takePlayer(w.system<PlayerSearch>().find());
@@ -95,7 +95,7 @@ void InteractiveWeapon::lateUpdate() {
   GameObject& o = gameObject();
   const AimBehaviour* aim = owner_->aimBehaviour();
   if (!aim || !aim->aim) {
-    o.localRotation = quatFromEuler(holdEuler);
+    o.setLocalRotation(holdTurn_(holdEuler));
     return;
   }
   const vec3 to = owner_->aimTarget() - o.position();
@@ -110,8 +110,8 @@ void InteractiveWeapon::onPicked(ShootBehaviour& by, GameObject& holder) {
   }
   GameObject& o = gameObject();
   o.setParent(&holder, false);
-  o.localPosition = holdOffset;
-  o.localRotation = quatFromEuler(holdEuler);
+  o.setLocalPosition(holdOffset);
+  o.setLocalRotation(quatFromEuler(holdEuler));
 }
 
 void InteractiveWeapon::onDropped(vec3 where) {
@@ -119,7 +119,7 @@ void InteractiveWeapon::onDropped(vec3 where) {
   GameObject& o = gameObject();
   o.setParent(nullptr, true);
   o.setPosition({where.x, where.y + 0.35f, where.z});
-  baseY_ = o.localPosition.y;
+  baseY_ = o.localPosition().y;
   dropTime_ = world().clock().gameTime();
 }
 

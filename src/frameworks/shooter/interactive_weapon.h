@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/euler_cache.h"
 #include "engine/field_codec.h"
 
 namespace tz::shooter {
@@ -87,6 +88,7 @@ class InteractiveWeapon : public Component {
   double dropTime_ = -1;
   float spin_ = 0;
   float baseY_ = 0;
+  EulerCache holdTurn_;
 };
 
 }  // namespace tz::shooter

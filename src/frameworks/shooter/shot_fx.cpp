@@ -11,7 +11,7 @@ namespace {
 
 GameObject* makeItem(World& w, GameObject* root, const char* name, const char* mesh, vec3 scale, Color c) {
   GameObject* o = w.createObject(name, root);
-  o->localScale = scale;
+  o->setLocalScale(scale);
   o->layer = 2;  // never in the way of a ray
   auto* mr = o->addComponent<MeshRenderer>();
   mr->mesh = mesh;
@@ -27,14 +27,22 @@ constexpr float kTracerWidth = 0.012f;
 
 }  // namespace
 
+namespace {
+ShotFx::Item itemOf(GameObject* o) {
+  ShotFx::Item it;
+  it.o = o;
+  return it;
+}
+}  // namespace
+
 void ShotFx::build(World& w) {
   world_ = &w;
   root_ = w.createObject("ShotEffects");
   for (int i = 0; i < kHoles; ++i)
     holes_.push_back(
-        {makeItem(w, root_, "BulletHole", "box", {0.045f, 0.045f, 0.004f}, {0.05f, 0.045f, 0.04f, 1})});
+        itemOf(makeItem(w, root_, "BulletHole", "box", {0.045f, 0.045f, 0.004f}, {0.05f, 0.045f, 0.04f, 1})));
   for (int i = 0; i < kSparks; ++i)
-    sparks_.push_back({makeItem(w, root_, "Spark", "box", vec3(0.018f), {1, 0.85f, 0.35f, 1})});
+    sparks_.push_back(itemOf(makeItem(w, root_, "Spark", "box", vec3(0.018f), {1, 0.85f, 0.35f, 1})));
   for (int i = 0; i < kFlashes; ++i) {
     GameObject* o = makeItem(w, root_, "MuzzleFlash", "sphere", {0.07f, 0.07f, 0.14f}, {1, 0.9f, 0.5f, 1});
     // The flash lights what is around it for its few frames (seen at dusk and night).
@@ -42,13 +50,14 @@ void ShotFx::build(World& w) {
     light->color = {1, 0.78f, 0.42f, 1};
     light->intensity = 2.5f;
     light->range = 7;
-    flashes_.push_back({o});
+    flashes_.push_back(itemOf(o));
   }
   for (int i = 0; i < kTracers; ++i)
-    tracers_.push_back({makeItem(w, root_, "Tracer", "box", vec3(kTracerWidth), {1, 0.9f, 0.55f, 1})});
+    tracers_.push_back(itemOf(makeItem(w, root_, "Tracer", "box", vec3(kTracerWidth), {1, 0.9f, 0.55f, 1})));
   // Brass; the cylinder primitive is two units high along its y.
   for (int i = 0; i < kCasings; ++i)
-    casings_.push_back({makeItem(w, root_, "Casing", "cylinder", vec3(0.01f), {0.85f, 0.66f, 0.25f, 1})});
+    casings_.push_back(
+        itemOf(makeItem(w, root_, "Casing", "cylinder", vec3(0.01f), {0.85f, 0.66f, 0.25f, 1})));
 }
 
 float ShotFx::jitter(float lo, float hi) {
@@ -106,7 +115,7 @@ void ShotFx::tracer(vec3 from, vec3 to) {
   Item& it = next(tracers_, tracerAt_);
   it.o->setPosition(from + d * 0.5f);
   it.o->setRotation(lookRotation(d, std::abs(d.y / len) > 0.99f ? kForward : kUp));
-  it.o->localScale = vec3(kTracerWidth, kTracerWidth, len);
+  it.o->setLocalScale(vec3(kTracerWidth, kTracerWidth, len));
   it.o->setActive(true);
   it.until = world_->clock().gameTime() + kTracerLife;
 }
@@ -118,7 +127,7 @@ void ShotFx::casing(vec3 port, quat weapon, vec2 size) {
   it.o->setPosition(port);
   // Lying across the weapon as it leaves the ejection port.
   it.o->setRotation(weapon * quatFromEuler({0, 0, 90}));
-  it.o->localScale = vec3(size.x, size.y * 0.5f, size.x);
+  it.o->setLocalScale(vec3(size.x, size.y * 0.5f, size.x));
   // Out to the side and ahead, away from a camera over the shoulder.
   // One draw a statement, as in impact().
   const float outward = jitter(1.2f, 1.8f);
@@ -145,7 +154,7 @@ void ShotFx::tick(double now, float dt, vec3 eye) {
       if (dt <= 0 || it.velocity == vec3(0)) continue;
       it.velocity.y -= kGravity * dt;
       it.o->setPosition(it.o->position() + it.velocity * dt);
-      if (it.spin != vec3(0)) it.o->localRotation = it.o->localRotation * quatFromEuler(it.spin * dt);
+      if (it.spin != vec3(0)) it.o->setLocalRotation(it.o->localRotation() * it.turn(it.spin * dt));
     }
 }
 

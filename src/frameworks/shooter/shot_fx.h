@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/euler_cache.h"
 #include "engine/math.h"
 
 namespace tz {
@@ -35,7 +36,8 @@ class ShotFx {
     GameObject* o = nullptr;
     double until = 0;
     vec3 velocity{0};
-    vec3 spin{0};  // degrees a second about the item's own axes
+    vec3 spin{0};     // degrees a second about the item's own axes
+    EulerCache turn;  // the spin of one step: the same frame after frame
   };
   const std::vector<Item>& casings() const { return casings_; }
   const std::vector<Item>& tracers() const { return tracers_; }

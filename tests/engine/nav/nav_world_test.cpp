@@ -132,7 +132,7 @@ TEST(NavScene, BuildsFromStaticCollidersOnFirstUseAndAfterAReplacement) {
   World world{Services{}, ""};
   auto addBox = [&](vec3 pos, vec3 size) {
     GameObject* o = world.createObject("box");
-    o->localPosition = pos;
+    o->setLocalPosition(pos);
     o->addComponent<BoxCollider>()->size = size;
     return o;
   };
@@ -170,10 +170,10 @@ TEST(NavScene, BuildsFromStaticCollidersOnFirstUseAndAfterAReplacement) {
 TEST(NavScene, ABakedMeshIsUsedOnlyForTheGeometryItWasBakedFrom) {
   World world{Services{}, ""};
   GameObject* floor = world.createObject("floor");
-  floor->localPosition = {0, -0.5f, 0};
+  floor->setLocalPosition({0, -0.5f, 0});
   floor->addComponent<BoxCollider>()->size = {24, 1, 24};
   GameObject* wall = world.createObject("wall");
-  wall->localPosition = {0, 1, 0};
+  wall->setLocalPosition({0, 1, 0});
   wall->addComponent<BoxCollider>()->size = {1, 2, 14};
   NavWorld& nav = world.system<NavWorld>();
   ASSERT_TRUE(nav.rebuild());
@@ -196,13 +196,13 @@ TEST(NavScene, ABakedMeshIsUsedOnlyForTheGeometryItWasBakedFrom) {
   cases[1].file[baked.size() / 2] ^= 4;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    wall->localPosition = {c.moveWall ? 3.0f : 0.0f, 1, 0};
+    wall->setLocalPosition({c.moveWall ? 3.0f : 0.0f, 1, 0});
     nav.offerBaked(c.file);
     ASSERT_TRUE(nav.rebuild());
     EXPECT_EQ(nav.lastWasBaked(), c.used);
     NavPath p;
     ASSERT_TRUE(
-        nav.mesh().findPath({-4 + wall->localPosition.x, 0, 0}, {4 + wall->localPosition.x, 0, 0}, p));
+        nav.mesh().findPath({-4 + wall->localPosition().x, 0, 0}, {4 + wall->localPosition().x, 0, 0}, p));
     EXPECT_GT(pathLength(p), 14);  // around the wall, wherever it stands now
     if (c.used) {
       EXPECT_EQ(nav.mesh().polygonCount(), polys);
@@ -248,7 +248,7 @@ TEST(NavCrowdRates, AFarAgentOfABigCrowdKeepsItsPace) {
 TEST(NavScene, EveryOneOf256AgentsMoves) {
   World world{Services{}, ""};
   world.createObject("floor")->addComponent<BoxCollider>()->size = {70, 1, 70};
-  world.objects().back()->localPosition = {0, -0.5f, 0};
+  world.objects().back()->setLocalPosition({0, -0.5f, 0});
   NavWorld& nav = world.system<NavWorld>();
   Random rng(5);
   std::vector<int> ids;

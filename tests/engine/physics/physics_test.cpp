@@ -20,7 +20,7 @@ class PhysicsScene : public ::testing::Test {
   }
   GameObject* box(const std::string& name, vec3 pos, vec3 size, int layer = 0) {
     GameObject* o = world.createObject(name);
-    o->localPosition = pos;
+    o->setLocalPosition(pos);
     o->layer = layer;
     o->addComponent<BoxCollider>()->size = size;
     return o;
@@ -38,11 +38,11 @@ TEST_F(PhysicsScene, BodiesFallAndRestOnTheGround) {
   GameObject* cube = box("cube", {-4, 5, 0}, vec3(1));
   body(cube);
   GameObject* ball = world.createObject("ball");
-  ball->localPosition = {0, 3, 0};
+  ball->setLocalPosition({0, 3, 0});
   ball->addComponent<SphereCollider>()->radius = 0.5f;
   body(ball);
   GameObject* pill = world.createObject("pill");
-  pill->localPosition = {4, 4, 0};
+  pill->setLocalPosition({4, 4, 0});
   auto* cap = pill->addComponent<CapsuleCollider>();
   cap->radius = 0.3f;
   cap->height = 1.8f;
@@ -89,7 +89,7 @@ class PhysicsRays : public PhysicsScene {
     shooter = world.createObject("shooter");
     part = box("shooterPart", {1, 0, 0}, vec3(0.5f));
     part->setParent(shooter, false);
-    part->localPosition = {1, 0, 0};
+    part->setLocalPosition({1, 0, 0});
     near = box("near", {5, 0, 0}, vec3(1), 0);
     mid = box("mid", {10, 0, 0}, vec3(1), 1);
     far = box("far", {15, 0, 0}, vec3(1), 2);
@@ -153,7 +153,7 @@ TEST_F(PhysicsRays, MasksTriggersAndIgnoreLists) {
 TEST_F(PhysicsRays, AllHitsAreSortedAndOnePerCollider) {
   // A mesh made of two boxes: the ray crosses four faces of one collider.
   GameObject* wall = world.createObject("wall");
-  wall->localPosition = {7, 0, 0};
+  wall->setLocalPosition({7, 0, 0});
   auto* mesh = wall->addComponent<MeshCollider>();
   mesh->boxCenters = {{0, 0, 0}, {1, 0, 0}};
   mesh->boxSizes = {vec3(0.5f), vec3(0.5f)};
@@ -229,7 +229,7 @@ TEST_F(PhysicsScene, TeleportsAndParentMovesKeepBodiesInStep) {
   // A static collider moved through its parent is found at its new place.
   GameObject* holder = world.createObject("holder");
   post->setParent(holder, true);
-  holder->localPosition = {0, 0, 20};
+  holder->setLocalPosition({0, 0, 20});
   steps(1);
   RayHit h;
   ASSERT_TRUE(physics().raycast({0, 1, 0}, {0, 0, 1}, 100, h));
@@ -237,10 +237,53 @@ TEST_F(PhysicsScene, TeleportsAndParentMovesKeepBodiesInStep) {
   EXPECT_NEAR(h.distance, 24.5f, 1e-3f);
 
   // Scale counts: a doubled post is twice as thick.
-  holder->localScale = vec3(2);
+  holder->setLocalScale(vec3(2));
   steps(1);
   ASSERT_TRUE(physics().raycast({0, 1, 0}, {0, 0, 1}, 100, h));
   EXPECT_NEAR(h.point.z, 20 + 10 - 1, 1e-3f);
+}
+
+// The bodies look again only at objects whose placement stamp moved: each way of moving
+// a collider, however far up its chain, must reach its body; a write of the value it
+// already has must not (it would wake a body at rest).
+TEST_F(PhysicsScene, EveryWayOfMovingAColliderReachesItsBodyAndNoOtherWakesOne) {
+  GameObject* base = world.createObject("base");
+  GameObject* holder = world.createObject("holder", base);
+  GameObject* post = box("post", {0, 1, 5}, {1, 2, 1});
+  post->setParent(holder, false);
+  GameObject* elsewhere = world.createObject("elsewhere");
+  elsewhere->setLocalPosition({0, 0, 10});
+  auto hitAt = [&]() -> float {
+    steps(1);
+    RayHit h;
+    return physics().raycast({0, 1, 0}, {0, 0, 1}, 100, h) && h.object == post ? h.distance : -1;
+  };
+  EXPECT_NEAR(hitAt(), 4.5f, 1e-3f);
+  base->setLocalRotation(quatFromEuler({0, 180, 0}));
+  EXPECT_EQ(hitAt(), -1) << "turned behind the ray by its grandparent";
+  base->setLocalRotation(quat(1, 0, 0, 0));
+  EXPECT_NEAR(hitAt(), 4.5f, 1e-3f);
+  post->setParent(elsewhere, false);
+  EXPECT_NEAR(hitAt(), 14.5f, 1e-3f) << "a new parent, its local place kept";
+  elsewhere->setActive(false);
+  EXPECT_EQ(hitAt(), -1);
+  elsewhere->setActive(true);
+  EXPECT_NEAR(hitAt(), 14.5f, 1e-3f);
+
+  ground();
+  GameObject* crate = box("crate", {3, 0.5f, 0}, vec3(1));
+  Rigidbody* rb = body(crate);
+  steps(200);
+  ASSERT_TRUE(rb->isSleeping());
+  for (int i = 0; i < 50; ++i) {
+    crate->setLocalPosition(crate->localPosition());
+    crate->setLocalRotation(crate->localRotation());
+    steps(1);
+  }
+  EXPECT_TRUE(rb->isSleeping()) << "writing the same placement is no move";
+  crate->setLocalPosition(crate->localPosition() + vec3(0, 1, 0));
+  steps(1);
+  EXPECT_FALSE(rb->isSleeping());
 }
 
 // A limb stretched by its animation, every step: each kind of collider answers at its new
@@ -258,7 +301,7 @@ TEST_F(PhysicsScene, CollidersScaledStepByStepAnswerAtTheirNewSize) {
   for (const Case& c : cases) {
     GameObject* limb = world.createObject(c.kind);
     limb->setParent(rig, false);
-    limb->localPosition = {c.x, 0, 0};
+    limb->setLocalPosition({c.x, 0, 0});
     Collider* col = nullptr;
     if (c.kind == std::string("box"))
       col = limb->addComponent<BoxCollider>();
@@ -276,7 +319,7 @@ TEST_F(PhysicsScene, CollidersScaledStepByStepAnswerAtTheirNewSize) {
   };
   steps(1);
   for (float y : {2.0f, 1.0f, 2.0f}) {
-    for (GameObject* limb : limbs) limb->localScale = {1, y, 1};
+    for (GameObject* limb : limbs) limb->setLocalScale({1, y, 1});
     steps(1);
     for (const Case& c : cases)
       EXPECT_NEAR(topOf(c), y == 1 ? c.topAtScale1 : c.topAtScale2, 1e-3f) << c.kind;
@@ -290,7 +333,7 @@ TEST_F(PhysicsScene, KinematicBodiesFollowTheirObjects) {
   rb->isKinematic = true;
   steps(10);
   EXPECT_EQ(lift->position(), vec3(0, 2, 0));  // no gravity on kinematic bodies
-  lift->localPosition = {3, 2, 0};
+  lift->setLocalPosition({3, 2, 0});
   steps(1);
   RayHit h;
   ASSERT_TRUE(physics().raycast({3, 10, 0}, {0, -1, 0}, 100, h));
@@ -306,7 +349,7 @@ TEST_F(PhysicsScene, KinematicBodiesFollowTheirObjects) {
 
 TEST_F(PhysicsScene, CompoundBodyReportsTheColliderHit) {
   GameObject* o = world.createObject("figure");
-  o->localPosition = {0, 0, 5};
+  o->setLocalPosition({0, 0, 5});
   auto* torso = o->addComponent<BoxCollider>();
   auto* head = o->addComponent<SphereCollider>();
   head->radius = 0.25f;
@@ -328,7 +371,7 @@ TEST_F(PhysicsScene, ADestroyedFigureTakesAllItsBodiesWithoutLeavingAny) {
   const size_t empty = physics().bodyCount();
   auto figure = [&](const std::string& name, float z) {
     GameObject* o = world.createObject(name);
-    o->localPosition = {0, 0, z};
+    o->setLocalPosition({0, 0, z});
     o->addComponent<BoxCollider>();
     o->addComponent<SphereCollider>()->center = {0, 1, 0};
     o->addComponent<CapsuleCollider>()->isTrigger = true;  // a body of its own beside the compound

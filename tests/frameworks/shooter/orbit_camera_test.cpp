@@ -272,17 +272,17 @@ TEST(OrbitCamera, AWallAtTheShoulderMovesTheViewToTheOtherOne) {
       test::TestWorld t;
       World& w = t.w();
       GameObject* floor = w.createObject("Floor");
-      floor->localPosition = {0, -0.5f, 0};
+      floor->setLocalPosition({0, -0.5f, 0});
       floor->addComponent<BoxCollider>()->size = {40, 1, 40};
       GameObject* wall = w.createObject("Wall");
-      wall->localPosition = {wallX + (wallX > 0 ? 0.1f : -0.1f), 1.5f, 0};
+      wall->setLocalPosition({wallX + (wallX > 0 ? 0.1f : -0.1f), 1.5f, 0});
       wall->addComponent<BoxCollider>()->size = {0.2f, 3, 8};
       GameObject* player = w.createObject("Player");
       player->tag = "Player";
       auto part = [&](const char* name, const char* mesh, vec3 pos, vec3 scale) {
         GameObject* o = w.createObject(name, player);
-        o->localPosition = pos;
-        o->localScale = scale;
+        o->setLocalPosition(pos);
+        o->setLocalScale(scale);
         o->addComponent<MeshRenderer>()->mesh = mesh;
       };
       part("Body", "box", {0, 1.25f, 0}, {0.52f, 0.62f, 0.3f});

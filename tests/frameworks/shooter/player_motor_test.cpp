@@ -24,7 +24,7 @@ struct Yard : test::TestWorld {
   Animator* anim = nullptr;
   GameObject* box(vec3 pos, vec3 size) {
     GameObject* o = w().createObject("Box");
-    o->localPosition = pos;
+    o->setLocalPosition(pos);
     o->addComponent<BoxCollider>()->size = size;
     return o;
   }

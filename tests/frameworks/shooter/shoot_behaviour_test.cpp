@@ -31,7 +31,7 @@ struct Arena : test::TestWorld {
 
   GameObject* box(const std::string& name, vec3 pos, vec3 size, GameObject* parent = nullptr) {
     GameObject* o = w().createObject(name, parent);
-    o->localPosition = pos;
+    o->setLocalPosition(pos);
     o->addComponent<BoxCollider>()->size = size;
     return o;
   }
@@ -55,7 +55,7 @@ struct Arena : test::TestWorld {
     button = w().createObject("PickButton");
     button->setActive(false);
     GameObject* r = w().createObject("Rifle");
-    r->localPosition = {0, 0.3f, 0.5f};
+    r->setLocalPosition({0, 0.3f, 0.5f});
     rifle = r->addComponent<InteractiveWeapon>();
     rifle->pickupHud = hud;
     rifle->pickButtonNew = button;
@@ -251,7 +251,7 @@ TEST(ShooterShotLooks, AimedBarrelPointsAtTheCrosshairTargetAndTheShotIsDrawnFro
   int tracers = 0;
   for (const auto& t : fx.tracers()) {
     if (!t.o->activeSelf()) continue;
-    const vec3 half = t.o->forward() * (t.o->localScale.z * 0.5f);
+    const vec3 half = t.o->forward() * (t.o->localScale().z * 0.5f);
     const vec3 ends[2] = {t.o->position() - half, t.o->position() + half};
     if (glm::distance(ends[0], muzzle) < 0.01f && std::abs(ends[1].z - 9.5f) < 0.05f) ++tracers;
   }
@@ -265,8 +265,8 @@ TEST(ShooterShotLooks, AimedBarrelPointsAtTheCrosshairTargetAndTheShotIsDrawnFro
   const auto& c = fx.casings()[size_t(a.shoot->shotsFired() - 1) % fx.casings().size()];
   ASSERT_TRUE(c.o->activeSelf());
   const vec3 from = c.o->position();
-  EXPECT_NEAR(c.o->localScale.y * 2, 0.02f, 0.002f);
-  EXPECT_NEAR(c.o->localScale.x, 0.01f, 0.001f);
+  EXPECT_NEAR(c.o->localScale().y * 2, 0.02f, 0.002f);
+  EXPECT_NEAR(c.o->localScale().x, 0.01f, 0.001f);
   a.hold("Aim", 0);
   a.frames(10);
   EXPECT_GT(glm::dot(c.o->position() - from, gun.right()), 0.1f);
@@ -303,7 +303,7 @@ TEST(ShooterHooks, AWeaponMadeWhileThePlayerIsAwayIsOfferedWhenItComes) {
   Arena a;
   a.player->setActive(false);
   GameObject* p = a.w().createObject("Pistol");
-  p->localPosition = {0, 0.3f, -0.5f};
+  p->setLocalPosition({0, 0.3f, -0.5f});
   auto* pistol = p->addComponent<InteractiveWeapon>();
   pistol->weaponType = 2;
   a.frames(2);
