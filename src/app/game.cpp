@@ -124,6 +124,9 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   // reuse the result.
   world_->scenes().checkAll();
   ArenaLibrary::of(*world_);  // the level's arena files too
+  // Their models are read on the model cache's threads from now on, beside the menus.
+  world_->scenes().prefetchModels();
+  for (auto& a : ArenaLibrary::of(*world_).arenas()) prefetchSceneModels(*a->scene);
   // Each frame the world's lists go to the window, or to the recording renderer headless.
   Renderer* renderer = recordingRenderer_.get();
 #ifdef TZ_HAVE_DESKTOP
@@ -270,11 +273,14 @@ Game::FrameFigures Game::frameFigures() const {
   f.medianUs = v[v.size() / 2];
   f.p99Us = v[std::min(v.size() - 1, v.size() * 99 / 100)];
   f.maxUs = v.back();
+  f.maxFrame = int(std::max_element(frameUs_.begin(), frameUs_.end()) - frameUs_.begin()) + 1;
   long all = 0, late = 0;
   const size_t half = frameAllocs_.size() / 2;
   for (size_t i = 0; i < frameAllocs_.size(); ++i) {
     all += frameAllocs_[i];
     if (i >= half) late += frameAllocs_[i];
+    if (i >= half && frameAllocs_[i] > 0 && f.steadyAllocFrames.size() < 8)
+      f.steadyAllocFrames.push_back(int(i) + 1);
   }
   f.allocsPerFrame = double(all) / double(frameAllocs_.size());
   f.steadyAllocs = late;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/input_seat.h"
 #include "app/options.h"
@@ -75,10 +76,12 @@ class Game {
   struct FrameFigures {
     int frames = 0;
     double medianUs = 0, p99Us = 0, maxUs = 0;
+    int maxFrame = 0;                 // the run's frame (from 1) that took maxUs
     double allocsPerFrame = 0;        // over the whole run
     double steadyAllocsPerFrame = 0;  // over the run's second half
     long steadyAllocs = 0;            // the second half's allocations, and its frames
     int steadyFrames = 0;
+    std::vector<int> steadyAllocFrames;  // the second half's frames that allocated (the first few)
   };
   FrameFigures frameFigures() const;
   int framesRun() const { return framesRun_; }

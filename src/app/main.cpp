@@ -144,11 +144,16 @@ void printBenchFigures(tz::Game& game) {
   const auto f = game.frameFigures();
   std::cout << std::fixed << std::setprecision(1) << "frames " << f.frames
             << ", game logic per frame: median " << f.medianUs << " us, p99 " << f.p99Us << " us, max "
-            << f.maxUs << " us\n"
+            << f.maxUs << " us (frame " << f.maxFrame << ")\n"
             << std::setprecision(2) << "allocations per frame " << f.allocsPerFrame << " (second half "
             << std::setprecision(3) << f.steadyAllocsPerFrame << ", " << f.steadyAllocs << " in "
             << f.steadyFrames << " frames), resident " << residentKb() / 1024 << " MB\n"
             << std::defaultfloat;
+  if (!f.steadyAllocFrames.empty()) {
+    std::cout << "second-half frames that allocated:";
+    for (int i : f.steadyAllocFrames) std::cout << ' ' << i;
+    std::cout << '\n';
+  }
   if (auto* p = game.platform()) {
     auto f = p->figures();
     std::cout << "allocations counted: game logic and the renderer's draw, with the GL driver's "
