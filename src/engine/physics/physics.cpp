@@ -254,8 +254,18 @@ struct LayerFilter : btOverlapFilterCallback {
   }
 };
 
+// Bullet lays out and touches its pools whole when the world is made (at a level's first
+// load): 4,096 contact manifolds were 3.6 MB and about 3 ms of that frame. A level keeps far
+// fewer touching pairs at once; past the pool Bullet takes more from the heap.
+static btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  return info;
+}
+
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
