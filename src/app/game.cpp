@@ -141,7 +141,9 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
     return ads && ads->fullScreenShowing() && world_->scenes().currentName() == scenes::kGamePlay;
   };
 #ifdef TZ_HAVE_DESKTOP
-  if (platform_) platform_->attach({assets, &snapshots_->uiEvents(), [this] { prefs_->save(); }});
+  if (platform_)
+    platform_->attach({assets, &snapshots_->uiEvents(), [this] { prefs_->save(); },
+                       [this] { return allocationCount ? allocationCount() : 0L; }});
 #endif
   // The mixer is on the stored volumes before the first sound.
   world_->system<Mixer>();
@@ -178,9 +180,11 @@ bool Game::quitRequested() { return world_->app().quitRequested(); }
 bool Game::step() {
   if (quitRequested()) return false;
   // The allocations count from here (events and input too) to the end of the world's
-  // frame. The renderer draws inside that frame (its render hook), so what the GL driver
-  // allocates under the draw counts too; only the buffer swap in present() is left out.
+  // frame. The renderer draws inside that frame (its render hook); what the GL driver
+  // allocates while the GL calls run is counted apart (the window's figures), and the
+  // buffer swap in present() is left out.
   const long a0 = allocationCount ? allocationCount() : 0;
+  const long g0 = glAllocations();
 #ifdef TZ_HAVE_DESKTOP
   if (platform_ && !platform_->pollEvents()) {
     world_->app().quit();
@@ -214,10 +218,12 @@ bool Game::step() {
   world_->frame(dt_);
   auto t1 = std::chrono::steady_clock::now();
   const long a1 = allocationCount ? allocationCount() : 0;
+  const long gl = glAllocations() - g0;
   if (frameTape_) frameTape_->endFrame(*world_);
   if (options_.bench) {
     frameUs_.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    frameAllocs_.push_back((a1 - a0) - (d1 - d0));
+    frameAllocs_.push_back((a1 - a0) - (d1 - d0) - gl);
+    glFrameAllocs_.push_back(gl);
   }
   ++framesRun_;
   // Whoever times the start from outside reads this line: the start ends here, not at the
@@ -264,6 +270,13 @@ bool Game::call(Component& c, const std::string& op, const OpArg& arg) {
   return callOperation(c, op, arg);
 }
 
+long Game::glAllocations() const {
+#ifdef TZ_HAVE_DESKTOP
+  if (platform_) return platform_->figures().glAllocations;
+#endif
+  return 0;
+}
+
 Game::FrameFigures Game::frameFigures() const {
   FrameFigures f;
   f.frames = static_cast<int>(frameUs_.size());
@@ -283,6 +296,9 @@ Game::FrameFigures Game::frameFigures() const {
       f.steadyAllocFrames.push_back(int(i) + 1);
   }
   f.allocsPerFrame = double(all) / double(frameAllocs_.size());
+  long glLate = 0;
+  for (size_t i = half; i < glFrameAllocs_.size(); ++i) glLate += glFrameAllocs_[i];
+  f.steadyGlAllocsPerFrame = double(glLate) / double(std::max<size_t>(glFrameAllocs_.size() - half, 1));
   f.steadyAllocs = late;
   f.steadyFrames = static_cast<int>(frameAllocs_.size() - half);
   f.steadyAllocsPerFrame = double(late) / double(std::max(f.steadyFrames, 1));

@@ -155,11 +155,13 @@ void printBenchFigures(tz::Game& game) {
     std::cout << '\n';
   }
   if (auto* p = game.platform()) {
-    auto f = p->figures();
-    std::cout << "allocations counted: game logic and the renderer's draw, with the GL driver's "
-                 "allocations under it; the buffer swap left out\n";
-    std::cout << "renderer " << f.rendererMs << " ms (own share " << f.rendererPrepMs << " ms) for "
-              << f.objects << " objects, first frame after " << f.firstFrameMs << " ms\n";
+    const auto w = p->figures();
+    std::cout << "allocations counted: game logic and the renderer's own work; the GL driver's, made "
+                 "while the GL calls run, apart: "
+              << std::fixed << std::setprecision(1) << f.steadyGlAllocsPerFrame << std::defaultfloat
+              << std::setprecision(3) << " per frame in the second half; the buffer swap left out\n";
+    std::cout << "renderer " << w.rendererMs << " ms (own share " << w.rendererPrepMs << " ms) for "
+              << w.objects << " objects, first frame after " << w.firstFrameMs << " ms\n";
   }
 }
 
