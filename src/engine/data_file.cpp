@@ -213,16 +213,19 @@ class FastTree {
 nlohmann::json parseDataText(std::string_view text, const std::string& label) {
   if (text.size() > kMaxDataFileBytes)
     throw SceneError(label + ": larger than " + std::to_string(kMaxDataFileBytes) + " bytes");
+#ifdef TZ_HAVE_SIMDJSON
+  // One parser a thread, its buffers kept (scenes are checked on two threads at start-up). It
+  // refuses a file nested deeper than the limit itself, so the bracket scan below, a tenth
+  // of a scene's read, runs only for a file it refuses.
+  thread_local simdjson::dom::parser parser;
+  thread_local bool limited = parser.allocate(64 << 10, kMaxJsonDepth) == simdjson::SUCCESS;
+  simdjson::dom::element root;
+  if (limited && parser.parse(text.data(), text.size()).get(root) == simdjson::SUCCESS)
+    return FastTree(label).convert(root);
+#endif
   if (int line = jsonTooDeepAt(text, kMaxJsonDepth))
     throw SceneError(label + ":" + std::to_string(line) + ": nests deeper than " +
                      std::to_string(kMaxJsonDepth) + " levels");
-#ifdef TZ_HAVE_SIMDJSON
-  // One parser a thread, its buffers kept (scenes are checked on two threads at start-up).
-  thread_local simdjson::dom::parser parser;
-  simdjson::dom::element root;
-  if (parser.parse(text.data(), text.size()).get(root) == simdjson::SUCCESS)
-    return FastTree(label).convert(root);
-#endif
   return parseChecked(text, label);
 }
 
