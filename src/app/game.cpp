@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "app/autoplay.h"
@@ -20,6 +22,7 @@
 #include "frameworks/adnet/core.h"
 #include "frameworks/adnet/networks.h"
 #include "level/arena_library.h"
+#include "platform/std_compat.h"
 #include "state/platform_keys.h"
 #include "state/scene_names.h"
 
@@ -121,9 +124,36 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   std::string err = world_->scenes().readBuildList();
   if (!err.empty()) throw SceneError(err);
   // Every scene is checked at start, so a bad file stops the run before play; loads
-  // reuse the result.
-  world_->scenes().checkAll();
-  ArenaLibrary::of(*world_);  // the level's arena files too
+  // reuse the result. The level's arena files are read and checked here meanwhile: both
+  // only read the world (the scene check itself runs on two threads), and a scene's error
+  // is still the one reported first.
+  std::exception_ptr sceneError, arenaError;
+  auto checkScenes = [&] {
+    try {
+      world_->scenes().checkAll();
+    } catch (...) {
+      sceneError = std::current_exception();
+    }
+  };
+  std::thread checking;
+  if constexpr (kHaveThreads) {
+    try {
+      checking = std::thread(checkScenes);
+    } catch (const std::system_error&) {
+      // No thread to be had: one after the other, then.
+    }
+  }
+  try {
+    ArenaLibrary::of(*world_);
+  } catch (...) {
+    arenaError = std::current_exception();
+  }
+  if (checking.joinable())
+    checking.join();
+  else
+    checkScenes();
+  if (sceneError) std::rethrow_exception(sceneError);
+  if (arenaError) std::rethrow_exception(arenaError);
   // Their models are read on the model cache's threads from now on, beside the menus.
   world_->scenes().prefetchModels();
   for (auto& a : ArenaLibrary::of(*world_).arenas()) prefetchSceneModels(*a->scene);
