@@ -89,9 +89,12 @@ void describeItem(const UiElement& e, float s, UiItem& it) {
 
 }  // namespace
 
+bool UiListBuilder::holdsUi(const GameObject* o) const {
+  return std::binary_search(withUi_.begin(), withUi_.end(), o);
+}
+
 void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
   if (o->destroyed() || !o->activeSelf()) return;
-  if (o->tag == kTouchControlsTag) out.touchControls = true;  // sizes first, no strcmp per object
   Rect childParent = parent;
   float childScale = s;
   bool first = true;
@@ -113,7 +116,8 @@ void UiListBuilder::walk(GameObject* o, Rect parent, float s, UiList& out) {
     it.rect = r;
     describeItem(*e, es, it);
   }
-  for (auto* ch : o->children()) walk(ch, childParent, childScale, out);
+  for (auto* ch : o->children())
+    if (holdsUi(ch)) walk(ch, childParent, childScale, out);
 }
 
 void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
@@ -122,8 +126,18 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
   out.screenH = screenH;
   out.scale = UiElement::scaleFor(float(screenW), float(screenH));
   screenH_ = float(screenH);
-  out.touchControls = false;
+  // Any active object tagged so, wherever it is (a scan of tags, far cheaper than the walk).
+  out.touchControls = w.findWithTag(kTouchControlsTag) != nullptr;
   out.hasWindowRequest = false;
+  withUi_.clear();
+  w.eachComponent<UiElement>([&](UiElement& e) {
+    for (const GameObject* o = &e.gameObject(); o; o = o->parent()) withUi_.push_back(o);
+  });
+  // Room for twice as many, so that cards shown mid-fight (the victory card) allocate nothing.
+  const size_t listed = withUi_.size();
+  std::sort(withUi_.begin(), withUi_.end());
+  withUi_.erase(std::unique(withUi_.begin(), withUi_.end()), withUi_.end());
+  if (withUi_.capacity() < 2 * listed) withUi_.reserve(2 * listed);
   // The roots straight from the object list: a roots() copy would allocate every frame.
   for (auto& obj : w.objects()) {
     GameObject* root = obj.get();
@@ -136,7 +150,7 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
         out.hasWindowRequest = true;
         out.window = ws->request;
       }
-    walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
+    if (holdsUi(root)) walk(root, {0, 0, float(screenW), float(screenH)}, out.scale, out);
   }
   resizeKeeping(out.items, elements_.size(), spare_);
 }

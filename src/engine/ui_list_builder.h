@@ -28,7 +28,12 @@ class UiListBuilder : public UiEvents {
  private:
   UiElement* find(uint32_t id) const;
   void walk(class GameObject* o, Rect parent, float s, UiList& out);
+  bool holdsUi(const class GameObject* o) const;
   float screenH_ = 0;
+  // The objects on the way from each UI element on an active object up to its root,
+  // sorted: the walk leaves every other subtree alone (in a big crowd the soldiers' rigs
+  // were most of it). Kept from frame to frame, so filling it allocates nothing.
+  std::vector<const class GameObject*> withUi_;
 
   KindCache<UiElement> uiElements_;
   KindCache<class WindowSettings> windowSettings_;
