@@ -283,6 +283,10 @@ struct PhysicsWorld::Impl {
     world.setGravity(btVector3(0, -9.81f, 0));
     // Only moving things need new bounds each step; moved statics are updated by hand.
     world.setForceUpdateAllAabbs(false);
+    // A moving body's leaf in the broadphase tree reaches ahead by its own size in the
+    // way it moves, so a walking capsule leaves it every few steps, not every step: each
+    // leaving costs a tree update and a pair search (in a crowd of 1024, a sixth of a frame).
+    broadphase.m_prediction = 1;
   }
   ~Impl() {
     for (auto& [o, e] : entries)
