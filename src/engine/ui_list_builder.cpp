@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/object.h"
+#include "engine/scene_service.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 
@@ -129,6 +130,14 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
   // Any active object tagged so, wherever it is (a scan of tags, far cheaper than the walk).
   out.touchControls = w.findWithTag(kTouchControlsTag) != nullptr;
   out.hasWindowRequest = false;
+  // The classes of a new scene's components, inactive objects' too, are learnt at its first
+  // build: the walk now meets some of them only when a card shows mid-fight, and learning a
+  // class allocates.
+  if (w.scenes().loadsCompleted() != learntAtLoad_) {
+    learntAtLoad_ = w.scenes().loadsCompleted();
+    for (auto& obj : w.objects())
+      for (auto& c : obj->components()) uiElements_.as(c.get());
+  }
   withUi_.clear();
   w.eachComponent<UiElement>([&](UiElement& e) {
     for (const GameObject* o = &e.gameObject(); o; o = o->parent()) withUi_.push_back(o);
