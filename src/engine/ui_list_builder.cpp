@@ -138,15 +138,21 @@ void UiListBuilder::build(World& w, int screenW, int screenH, UiList& out) {
     for (auto& obj : w.objects())
       for (auto& c : obj->components()) uiElements_.as(c.get());
   }
-  withUi_.clear();
+  // The chains come in object order, the same from frame to frame while the scene keeps
+  // its shape: sorted again only when they changed.
+  listed_.clear();
   w.eachComponent<UiElement>([&](UiElement& e) {
-    for (const GameObject* o = &e.gameObject(); o; o = o->parent()) withUi_.push_back(o);
+    for (const GameObject* o = &e.gameObject(); o; o = o->parent()) listed_.push_back(o);
   });
-  // Room for twice as many, so that cards shown mid-fight (the victory card) allocate nothing.
-  const size_t listed = withUi_.size();
-  std::sort(withUi_.begin(), withUi_.end());
-  withUi_.erase(std::unique(withUi_.begin(), withUi_.end()), withUi_.end());
-  if (withUi_.capacity() < 2 * listed) withUi_.reserve(2 * listed);
+  if (listed_ != lastListed_) {
+    lastListed_ = listed_;
+    withUi_ = listed_;
+    std::sort(withUi_.begin(), withUi_.end());
+    withUi_.erase(std::unique(withUi_.begin(), withUi_.end()), withUi_.end());
+    // Room for twice as many, so that cards shown mid-fight (the victory card) allocate nothing.
+    for (auto* v : {&listed_, &lastListed_, &withUi_})
+      if (v->capacity() < 2 * listed_.size()) v->reserve(2 * listed_.size());
+  }
   // The roots straight from the object list: a roots() copy would allocate every frame.
   for (auto& obj : w.objects()) {
     GameObject* root = obj.get();

@@ -34,6 +34,7 @@ class UiListBuilder : public UiEvents {
   // sorted: the walk leaves every other subtree alone (in a big crowd the soldiers' rigs
   // were most of it). Kept from frame to frame, so filling it allocates nothing.
   std::vector<const class GameObject*> withUi_;
+  std::vector<const class GameObject*> listed_, lastListed_;  // the chains, this frame and last
   int learntAtLoad_ = -1;  // the scene load whose component classes uiElements_ knows
 
   KindCache<UiElement> uiElements_;
