@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "app/autoplay.h"
@@ -20,6 +22,7 @@
 #include "frameworks/adnet/core.h"
 #include "frameworks/adnet/networks.h"
 #include "level/arena_library.h"
+#include "platform/std_compat.h"
 #include "state/platform_keys.h"
 #include "state/scene_names.h"
 
@@ -121,9 +124,39 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   std::string err = world_->scenes().readBuildList();
   if (!err.empty()) throw SceneError(err);
   // Every scene is checked at start, so a bad file stops the run before play; loads
-  // reuse the result.
-  world_->scenes().checkAll();
-  ArenaLibrary::of(*world_);  // the level's arena files too
+  // reuse the result. The level's arena files are read and checked here meanwhile: both
+  // only read the world (the scene check itself runs on two threads), and a scene's error
+  // is still the one reported first.
+  std::exception_ptr sceneError, arenaError;
+  auto checkScenes = [&] {
+    try {
+      world_->scenes().checkAll();
+    } catch (...) {
+      sceneError = std::current_exception();
+    }
+  };
+  std::thread checking;
+  if constexpr (kHaveThreads) {
+    try {
+      checking = std::thread(checkScenes);
+    } catch (const std::system_error&) {
+      // No thread to be had: one after the other, then.
+    }
+  }
+  try {
+    ArenaLibrary::of(*world_);
+  } catch (...) {
+    arenaError = std::current_exception();
+  }
+  if (checking.joinable())
+    checking.join();
+  else
+    checkScenes();
+  if (sceneError) std::rethrow_exception(sceneError);
+  if (arenaError) std::rethrow_exception(arenaError);
+  // Their models are read on the model cache's threads from now on, beside the menus.
+  world_->scenes().prefetchModels();
+  for (auto& a : ArenaLibrary::of(*world_).arenas()) prefetchSceneModels(*a->scene);
   // Each frame the world's lists go to the window, or to the recording renderer headless.
   Renderer* renderer = recordingRenderer_.get();
 #ifdef TZ_HAVE_DESKTOP
@@ -138,7 +171,9 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
     return ads && ads->fullScreenShowing() && world_->scenes().currentName() == scenes::kGamePlay;
   };
 #ifdef TZ_HAVE_DESKTOP
-  if (platform_) platform_->attach({assets, &snapshots_->uiEvents(), [this] { prefs_->save(); }});
+  if (platform_)
+    platform_->attach({assets, &snapshots_->uiEvents(), [this] { prefs_->save(); },
+                       [this] { return allocationCount ? allocationCount() : 0L; }});
 #endif
   // The mixer is on the stored volumes before the first sound.
   world_->system<Mixer>();
@@ -175,9 +210,11 @@ bool Game::quitRequested() { return world_->app().quitRequested(); }
 bool Game::step() {
   if (quitRequested()) return false;
   // The allocations count from here (events and input too) to the end of the world's
-  // frame. The renderer draws inside that frame (its render hook), so what the GL driver
-  // allocates under the draw counts too; only the buffer swap in present() is left out.
+  // frame. The renderer draws inside that frame (its render hook); what the GL driver
+  // allocates while the GL calls run is counted apart (the window's figures), and the
+  // buffer swap in present() is left out.
   const long a0 = allocationCount ? allocationCount() : 0;
+  const long g0 = glAllocations();
 #ifdef TZ_HAVE_DESKTOP
   if (platform_ && !platform_->pollEvents()) {
     world_->app().quit();
@@ -211,10 +248,12 @@ bool Game::step() {
   world_->frame(dt_);
   auto t1 = std::chrono::steady_clock::now();
   const long a1 = allocationCount ? allocationCount() : 0;
+  const long gl = glAllocations() - g0;
   if (frameTape_) frameTape_->endFrame(*world_);
   if (options_.bench) {
     frameUs_.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    frameAllocs_.push_back((a1 - a0) - (d1 - d0));
+    frameAllocs_.push_back((a1 - a0) - (d1 - d0) - gl);
+    glFrameAllocs_.push_back(gl);
   }
   ++framesRun_;
   // Whoever times the start from outside reads this line: the start ends here, not at the
@@ -261,6 +300,13 @@ bool Game::call(Component& c, const std::string& op, const OpArg& arg) {
   return callOperation(c, op, arg);
 }
 
+long Game::glAllocations() const {
+#ifdef TZ_HAVE_DESKTOP
+  if (platform_) return platform_->figures().glAllocations;
+#endif
+  return 0;
+}
+
 Game::FrameFigures Game::frameFigures() const {
   FrameFigures f;
   f.frames = static_cast<int>(frameUs_.size());
@@ -270,13 +316,19 @@ Game::FrameFigures Game::frameFigures() const {
   f.medianUs = v[v.size() / 2];
   f.p99Us = v[std::min(v.size() - 1, v.size() * 99 / 100)];
   f.maxUs = v.back();
+  f.maxFrame = int(std::max_element(frameUs_.begin(), frameUs_.end()) - frameUs_.begin()) + 1;
   long all = 0, late = 0;
   const size_t half = frameAllocs_.size() / 2;
   for (size_t i = 0; i < frameAllocs_.size(); ++i) {
     all += frameAllocs_[i];
     if (i >= half) late += frameAllocs_[i];
+    if (i >= half && frameAllocs_[i] > 0 && f.steadyAllocFrames.size() < 8)
+      f.steadyAllocFrames.push_back(int(i) + 1);
   }
   f.allocsPerFrame = double(all) / double(frameAllocs_.size());
+  long glLate = 0;
+  for (size_t i = half; i < glFrameAllocs_.size(); ++i) glLate += glFrameAllocs_[i];
+  f.steadyGlAllocsPerFrame = double(glLate) / double(std::max<size_t>(glFrameAllocs_.size() - half, 1));
   f.steadyAllocs = late;
   f.steadyFrames = static_cast<int>(frameAllocs_.size() - half);
   f.steadyAllocsPerFrame = double(late) / double(std::max(f.steadyFrames, 1));

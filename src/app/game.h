@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/input_seat.h"
 #include "app/options.h"
@@ -75,10 +76,15 @@ class Game {
   struct FrameFigures {
     int frames = 0;
     double medianUs = 0, p99Us = 0, maxUs = 0;
+    int maxFrame = 0;                 // the run's frame (from 1) that took maxUs
     double allocsPerFrame = 0;        // over the whole run
     double steadyAllocsPerFrame = 0;  // over the run's second half
     long steadyAllocs = 0;            // the second half's allocations, and its frames
     int steadyFrames = 0;
+    std::vector<int> steadyAllocFrames;  // the second half's frames that allocated (the first few)
+    // In a window, the GL driver's allocations while the GL calls ran, per frame of the
+    // second half; the figures above leave them out.
+    double steadyGlAllocsPerFrame = 0;
   };
   FrameFigures frameFigures() const;
   int framesRun() const { return framesRun_; }
@@ -86,6 +92,7 @@ class Game {
 
  private:
   void backToAd();
+  long glAllocations() const;  // the window's count so far, 0 headless
   Options options_;
   std::vector<std::string> earlyLog_;
   std::unique_ptr<Prefs> prefs_;
@@ -109,7 +116,8 @@ class Game {
   [[maybe_unused]] bool wasAway_ = false;  // the window was in the background last step (window builds)
   int framesRun_ = 0;
   std::vector<double> frameUs_;
-  std::vector<long> frameAllocs_;
+  std::vector<long> frameAllocs_;    // the game's own, the GL driver's left out
+  std::vector<long> glFrameAllocs_;  // the GL driver's, in a window
 };
 
 // The folder for the preference store when --data-dir is not given.

@@ -144,17 +144,24 @@ void printBenchFigures(tz::Game& game) {
   const auto f = game.frameFigures();
   std::cout << std::fixed << std::setprecision(1) << "frames " << f.frames
             << ", game logic per frame: median " << f.medianUs << " us, p99 " << f.p99Us << " us, max "
-            << f.maxUs << " us\n"
+            << f.maxUs << " us (frame " << f.maxFrame << ")\n"
             << std::setprecision(2) << "allocations per frame " << f.allocsPerFrame << " (second half "
             << std::setprecision(3) << f.steadyAllocsPerFrame << ", " << f.steadyAllocs << " in "
             << f.steadyFrames << " frames), resident " << residentKb() / 1024 << " MB\n"
             << std::defaultfloat;
+  if (!f.steadyAllocFrames.empty()) {
+    std::cout << "second-half frames that allocated:";
+    for (int i : f.steadyAllocFrames) std::cout << ' ' << i;
+    std::cout << '\n';
+  }
   if (auto* p = game.platform()) {
-    auto f = p->figures();
-    std::cout << "allocations counted: game logic and the renderer's draw, with the GL driver's "
-                 "allocations under it; the buffer swap left out\n";
-    std::cout << "renderer " << f.rendererMs << " ms (own share " << f.rendererPrepMs << " ms) for "
-              << f.objects << " objects, first frame after " << f.firstFrameMs << " ms\n";
+    const auto w = p->figures();
+    std::cout << "allocations counted: game logic and the renderer's own work; the GL driver's, made "
+                 "while the GL calls run, apart: "
+              << std::fixed << std::setprecision(1) << f.steadyGlAllocsPerFrame << std::defaultfloat
+              << std::setprecision(3) << " per frame in the second half; the buffer swap left out\n";
+    std::cout << "renderer " << w.rendererMs << " ms (own share " << w.rendererPrepMs << " ms) for "
+              << w.objects << " objects, first frame after " << w.firstFrameMs << " ms\n";
   }
 }
 

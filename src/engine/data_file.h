@@ -26,7 +26,8 @@ inline constexpr int kMaxJsonDepth = 256;
 // checked before parsing, since the parser would build a tree of any depth.
 int jsonTooDeepAt(std::string_view text, int maxDepth);
 
-// Reads and parses a JSON data file; throws SceneError naming the file.
+// Reads and parses a JSON data file; throws SceneError naming the file. A key given twice
+// in one object is an error naming the file, the place and the key.
 nlohmann::json readDataFile(const std::filesystem::path& file);
 // The same for text already in memory; `label` names its source in messages.
 nlohmann::json parseDataText(std::string_view text, const std::string& label);

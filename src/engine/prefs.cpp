@@ -546,6 +546,12 @@ bool Prefs::save() {
   return saveError_.empty();
 }
 
+void Prefs::persistSoon() {
+  if (!writer_) return;
+  collect();
+  if (pending()) handOver();
+}
+
 void Prefs::tick(double nowSeconds) {
   lastTick_ = nowSeconds;
   collect();

@@ -94,6 +94,10 @@ class Prefs {
   // before it returns (nothing is written when nothing changed). False when writing
   // failed; the changes then stay pending, and saveError() tells why.
   bool save();
+  // Hands everything written so far to the writer at once and returns without waiting for
+  // the disk (a scene replacement: a durable save there held the load frame for the
+  // fsyncs). The result is reported by later ticks, as for any hand-over.
+  void persistSoon();
   // Hands pending changes to the writer when the first of them is at least 1 s old
   // (nowSeconds: any monotonic real-time clock), and reports the writer's results.
   // Called every frame. A failed write stays pending and is retried at most once per

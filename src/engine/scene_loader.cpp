@@ -394,6 +394,10 @@ void readSceneModels(const PreparedScene& scene) {
   awaitReads(d, d.models, reads);
 }
 
+void prefetchSceneModels(const PreparedScene& scene) {
+  for (auto& m : scene.data().models) prefetchModel(m.file);
+}
+
 std::vector<GameObject*> instantiateScene(World& w, const PreparedScene& scene, int sceneIndex) {
   const Data& d = scene.data();
   NodeResolver r(w, d);

@@ -60,6 +60,10 @@ PreparedScene prepareSceneFile(World& w, const std::filesystem::path& file,
 // when read before) and throws SceneError at the first, in file order, that cannot be
 // used, naming the place, the file and the reason.
 void readSceneModels(const PreparedScene& scene);
+// Starts reading the scene's models on the cache's threads and returns at once, so that a
+// later first load finds them read (or reading) instead of reading them inside its frame.
+// A model that fails is read again, and reported, by that load.
+void prefetchSceneModels(const PreparedScene& scene);
 std::vector<GameObject*> instantiateScene(World& w, const PreparedScene& scene, int sceneIndex);
 
 }  // namespace tz

@@ -108,6 +108,11 @@ void SceneService::checkAll() {
   }
 }
 
+void SceneService::prefetchModels() {
+  for (auto& name : build_)
+    if (auto it = prepared_.find(name); it != prepared_.end()) prefetchSceneModels(it->second);
+}
+
 const PreparedScene& SceneService::prepared(const std::string& name) {
   auto it = prepared_.find(name);
   if (it == prepared_.end())
@@ -176,7 +181,7 @@ void SceneService::replace(const std::string& name) {
   // Checked in full, its models read, before the current scene goes; throws on any error.
   const PreparedScene& scene = prepared(name);
   readSceneModels(scene);
-  if (world_.services().prefs) world_.prefs().save();
+  if (world_.services().prefs) world_.prefs().persistSoon();
   world_.clearSceneObjects();
   current_ = name;
   instantiateScene(world_, scene, index);

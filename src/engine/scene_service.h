@@ -27,6 +27,9 @@ class SceneService {
   // "checkAtFirstLoad" (the bench and showcase scenes no player reaches) are checked
   // when first loaded instead, which keeps them out of the start-up time.
   void checkAll();
+  // Starts reading the models of every scene checked so far, in build order, in the
+  // background (prefetchSceneModels), so that no first load waits for them in its frame.
+  void prefetchModels();
 
   // Replaced before the next frame.
   void load(const std::string& name);

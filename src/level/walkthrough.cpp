@@ -1,5 +1,7 @@
 #include "level/walkthrough.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +39,12 @@ void Walkthrough::create() {
     return;
   weapons_ = world().findComponents<shooter::InteractiveWeapon>(true);
   step_ = Step::Walk;
+  // Room for every text the prompt shows, so that changing it mid-fight allocates nothing.
+  size_t longest = enemiesLeft.size() + 11;
+  for (const std::string* t : {&walk, &pickKeys, &pickTouch, &pickPad, &aimKeys, &aimTouch, &aimPad})
+    longest = std::max(longest, t->size());
+  countText_.reserve(enemiesLeft.size() + 11);
+  if (prompt) prompt->text.reserve(longest);
 }
 
 void Walkthrough::show(Step s, const std::string& text) {
@@ -90,7 +98,10 @@ void Walkthrough::update() {
   const int left = p.get(keys::kEnemyCounterZ);
   if (left != shownCount_) {
     shownCount_ = left;
-    show(Step::Enemies, enemiesLeft + std::to_string(left));
+    char digits[12];
+    countText_.assign(enemiesLeft);
+    countText_.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, left).ptr - digits));
+    show(Step::Enemies, countText_);
   }
   if (world().clock().gameTime() - enemiesAt_ >= enemiesFor) show(Step::Done, {});
 }

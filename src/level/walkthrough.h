@@ -66,6 +66,7 @@ class Walkthrough : public Component {
   int shotsAtArm_ = 0;
   int shownCount_ = -1;
   double enemiesAt_ = 0;
+  std::string countText_;  // enemiesLeft and the count, written in place (no allocation mid-fight)
 };
 
 }  // namespace tz

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace tz {
 namespace {
@@ -51,6 +52,50 @@ TEST(EngineDataFile, LimitsAndUnreadableFilesNameTheFile) {
   EXPECT_NO_THROW(parseDataText(depthCap + std::string(kMaxJsonDepth, ']'), "t.json"));
   EXPECT_THROW(parseDataText("[" + depthCap + std::string(kMaxJsonDepth + 1, ']'), "t.json"), SceneError);
   fs::remove_all(dir);
+}
+
+// The reader gives the tree the general JSON parser gives, number kinds included (the
+// checks ask for integers, unsigned or not), also where it hands over to that parser.
+TEST(EngineDataFile, ReadsTheSameTreeAsTheJsonLibrary) {
+  for (const char* text : {
+           R"({"b": [1, -2, 0, 3.5, -0.0, 1e3, 2.5e-7, 18446744073709551615, -9223372036854775808],
+               "a": {"z": null, "y": true, "x": false, "": "", "e": [], "o": {}}})",
+           R"(["\u00e9\u4e2d\ud83d\ude00", "tab\tquote\"slash\/", "long text beyond the small-string room"])",
+           // Past 64 bits simdjson refuses and the library reads a float: the same result.
+           R"({"big": 123456789012345678901234567890})",
+           "42",
+       }) {
+    SCOPED_TRACE(text);
+    const nlohmann::json ours = parseDataText(text, "t.json"), theirs = nlohmann::json::parse(text);
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours.dump(), theirs.dump());
+    // Equal values of another kind compare equal: compare the kinds one by one.
+    std::function<void(const nlohmann::json&, const nlohmann::json&)> sameKinds = [&](auto& a, auto& b) {
+      ASSERT_EQ(a.type(), b.type()) << a.dump();
+      if (a.is_structured())
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) sameKinds(*i, *j);
+    };
+    sameKinds(ours, theirs);
+  }
+}
+
+// A merge once left a key twice in one object; a JSON reader keeps the last one silently.
+TEST(EngineDataFile, AKeyGivenTwiceInOneObjectIsAnErrorNamingFilePlaceAndKey) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"objects": [], "objects": []})", R"(t.json: key "objects" given twice in one object)"},
+      {R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"class": "C", "x": 1, "y": 2, "x": 3}]}]})",
+       R"(t.json: objects[1].components[0]: key "x" given twice in one object)"},
+      {R"({"a": {"b": [[0, {"k": 1, "k": 1}]]}})", R"(t.json: a.b[0][1]: key "k" given twice in one object)"},
+      // Also where the simdjson reader hands over to the library's (an integer past 64 bits).
+      {R"({"n": 123456789012345678901234567890, "m": [{"k": 1, "k": 2}]})",
+       R"(t.json: m[0]: key "k" given twice in one object)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf([&] { parseDataText(c.text, "t.json"); }), c.error);
+  // The same key in two objects is no repeat.
+  EXPECT_NO_THROW(parseDataText(R"([{"k": 1}, {"k": 2, "o": {"k": 3}}])", "t.json"));
 }
 
 }  // namespace

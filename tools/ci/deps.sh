@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS="build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev libgl1-mesa-dri
 libegl1-mesa libgles2-mesa xvfb xauth libepoxy-dev libstb-dev libimgui-dev libfreetype-dev
 fonts-dejavu-core fluidsynth timgm6mb-soundfont vorbis-tools libcurl4-openssl-dev libcpp-httplib-dev
-nlohmann-json3-dev libglm-dev libtinygltf-dev libgtest-dev libgmock-dev libbenchmark-dev python3
+nlohmann-json3-dev libsimdjson-dev libglm-dev libtinygltf-dev libgtest-dev libgmock-dev libbenchmark-dev python3
 python3-numpy clang-14 libclang-rt-14-dev libsqlite3-dev libpq-dev postgresql
 emscripten nodejs libc++-14-dev libc++abi-14-dev dpkg-dev"
 missing=""

@@ -4,4 +4,6 @@
 set -euo pipefail
 rm -rf "$2"
 cp -r "$1" "$2"
-find "$2" -name '*.stamp' -delete
+# Baked models (NAME.glb.baked) are left out: they would grow the download by more than
+# the .glb files they stand for, which the page reads instead.
+find "$2" \( -name '*.stamp' -o -name '*.baked' \) -delete

@@ -21,9 +21,10 @@ struct Options {
 
 // What the game gives the window once it is set up.
 struct Attachment {
-  std::filesystem::path assetRoot;  // textures, sounds, the font
-  UiEvents* uiEvents = nullptr;     // clicks and typing on the retained UI go here
-  std::function<void()> persist;    // the app is going to the background: save now
+  std::filesystem::path assetRoot;    // textures, sounds, the font
+  UiEvents* uiEvents = nullptr;       // clicks and typing on the retained UI go here
+  std::function<void()> persist;      // the app is going to the background: save now
+  std::function<long()> allocations;  // the app's allocation count (--bench), or none
 };
 
 // The desktop platform: an SDL2 window with an OpenGL 3.3 core context, Dear ImGui,
@@ -62,6 +63,9 @@ class Platform : public Renderer {
     double rendererPrepMs = 0;  // the renderer's own share, without the GL driver
     int objects = 0;
     double firstFrameMs = 0;
+    // Allocations made while the GL calls of the scene and of Dear ImGui ran, in all frames
+    // so far: the GL driver's, which the game's own figure leaves out.
+    long glAllocations = 0;
   };
   virtual Figures figures() const = 0;
 };

@@ -78,6 +78,7 @@ class SdlPlatform : public Platform {
   bool imgui_ = false, imguiGl_ = false;
   bool gles_ = false;
   Attachment attached_;
+  long imguiGlAllocations_ = 0;
   bool isAttached_ = false;
   UiList ui_;                 // the last UI list drawn: what clicks land on
   AdOverlay* ads_ = nullptr;  // the last overlay drawn
@@ -208,6 +209,7 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
 
 void SdlPlatform::attach(const Attachment& a) {
   attached_ = a;
+  renderer_->allocationCount = a.allocations;
   isAttached_ = true;
   audio_.setAssetRoot(a.assetRoot);
   renderer_->setAssets(a.assetRoot, app_);
@@ -375,7 +377,9 @@ void SdlPlatform::endImGuiFrame() {
   gui_.setFrameOpen(false);
   ImGui::Render();
   glViewport(0, 0, fbW_, fbH_);
+  const long a0 = attached_.allocations ? attached_.allocations() : 0;
   if (fbW_ > 0 && fbH_ > 0) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (attached_.allocations) imguiGlAllocations_ += attached_.allocations() - a0;
   rendered_ = true;
 }
 
@@ -524,6 +528,7 @@ Platform::Figures SdlPlatform::figures() const {
   f.rendererPrepMs = renderer_->stats().prepMs;
   f.objects = renderer_->stats().objects;
   f.firstFrameMs = firstFrameMs_;
+  f.glAllocations = renderer_->stats().glAllocations + imguiGlAllocations_;
   return f;
 }
 

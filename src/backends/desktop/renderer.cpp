@@ -709,7 +709,9 @@ void SceneRenderer::draw(const RenderList& list, int fbW, int fbH) {
   if (!ready_ || fbW <= 0 || fbH <= 0) return;
   prepare(list, fbW, fbH);
   auto tPrep = std::chrono::steady_clock::now();
+  const long a0 = allocationCount ? allocationCount() : 0;
   render(fbW, fbH);
+  if (allocationCount) stats_.glAllocations += allocationCount() - a0;
   stats_.objects = int(items_.size());
   stats_.prepMs = std::chrono::duration<double, std::milli>(tPrep - t0).count();
   stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

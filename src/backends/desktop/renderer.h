@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <glm/mat4x4.hpp>
 #include <map>
 #include <memory>
@@ -42,10 +43,13 @@ class SceneRenderer {
   unsigned texture(const Texture* t);
 
   struct Stats {
-    int objects = 0;    // meshes drawn in the last frame
-    double cpuMs = 0;   // time of the last draw(), the GL driver's work included
-    double prepMs = 0;  // of that, turning the list into sorted draws
+    int objects = 0;         // meshes drawn in the last frame
+    double cpuMs = 0;        // time of the last draw(), the GL driver's work included
+    double prepMs = 0;       // of that, turning the list into sorted draws
+    long glAllocations = 0;  // in all draws so far, made while the GL calls ran (the driver's)
   };
+  // The app's allocation count, for --bench (none: not counted).
+  std::function<long()> allocationCount;
   const Stats& stats() const { return stats_; }
   // Camera placement of the last frame (the audio listener follows it).
   glm::vec3 cameraPosition() const { return camPos_; }

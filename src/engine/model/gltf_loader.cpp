@@ -14,6 +14,7 @@
 
 #include "engine/bounded_file.h"
 #include "engine/data_file.h"
+#include "engine/model/model_bake.h"
 
 namespace tz {
 
@@ -637,6 +638,16 @@ Model loadGltfBytes(std::string_view bytes, bool binary, const std::string& file
 Model loadGltf(const std::string& path) {
   std::string bytes, error;
   if (!readBoundedFile(path, kMaxModelBytes, bytes, error, "model")) throw ModelError(error);
+  if (isGlb(path)) {
+    // Baked at build time from these very bytes: arrays to copy, nothing to parse or decode.
+    std::string baked, missing;
+    Model m;
+    if (readBoundedFile(bakedModelPath(path), kMaxBakedModelBytes, baked, missing, "model") &&
+        readBakedModel(baked, bytes, m)) {
+      m.file = path;
+      return m;
+    }
+  }
   return loadGltfBytes(bytes, isGlb(path), path, std::filesystem::path(path).parent_path().string());
 }
 

@@ -273,6 +273,9 @@ constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTI
 // Standing agents still make room for the others; path upkeep and velocity sampling
 // have nothing to do for them.
 constexpr unsigned char kIdleFlags = DT_CROWD_SEPARATION;
+// Far off in a big crowd (stepped in one update of kSlowestRate) an agent walks its path and
+// keeps its distance but samples no avoiding velocities: that sampling led the crowd's cost.
+constexpr unsigned char kFarMovingFlags = kMovingFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE;
 // Viewer distances (metres) beyond which a big crowd steps an agent in one update of 2, of 4.
 constexpr float kNearView = 10, kFarView = 20;
 constexpr int kSlowestRate = 4;
@@ -416,13 +419,18 @@ void NavCrowd::removeAgent(int id) {
 
 bool NavCrowd::hasAgent(int id) const { return index(id) >= 0; }
 
-void NavCrowd::setMoving(int i, bool moving) {
-  const unsigned char want = moving ? kMovingFlags : kIdleFlags;
-  const dtCrowdAgent* a = crowd_->getAgent(i);
-  if (a->params.updateFlags == want) return;
-  dtCrowdAgentParams p = a->params;
-  p.updateFlags = want;
-  crowd_->updateAgentParameters(i, &p);
+void NavCrowd::setMoving(size_t slot, bool moving) {
+  slots_[slot].moving = moving;
+  applyFlags(slot);
+}
+
+void NavCrowd::applyFlags(size_t slot) {
+  const Slot& sl = slots_[slot];
+  const unsigned char want = !sl.moving                ? kIdleFlags
+                             : sl.rate == kSlowestRate ? kFarMovingFlags
+                                                       : kMovingFlags;
+  dtCrowdAgent* a = crowd_->getEditableAgent(sl.index);
+  a->params.updateFlags = want;
 }
 
 bool NavCrowd::setTarget(int id, vec3 target) {
@@ -434,7 +442,7 @@ bool NavCrowd::setTarget(int id, vec3 target) {
   float pt[3];
   crowd_->getNavMeshQuery()->findNearestPoly(&target.x, bigger, crowd_->getFilter(0), &ref, pt);
   if (!ref) return false;
-  setMoving(i, true);
+  setMoving(size_t(id % kHandleSlots), true);
   return crowd_->requestMoveTarget(i, ref, pt);
 }
 
@@ -444,7 +452,7 @@ void NavCrowd::stop(int id) {
   crowd_->resetMoveTarget(i);
   const float zero[3] = {0, 0, 0};
   crowd_->requestMoveVelocity(i, zero);
-  setMoving(i, false);
+  setMoving(size_t(id % kHandleSlots), false);
 }
 
 void NavCrowd::setSpeed(int id, float speed) {
@@ -472,6 +480,7 @@ void NavCrowd::setRate(size_t slot, int rate) {
   a->params.maxAcceleration *= k * k;
   a->params.separationWeight *= k;  // it pushes in speed units
   sl.rate = rate;
+  applyFlags(slot);
 }
 
 void NavCrowd::update(float dt) {
@@ -483,7 +492,7 @@ void NavCrowd::update(float dt) {
     Slot& sl = slots_[s];
     if (sl.index < 0) continue;
     dtCrowdAgent* a = crowd_->getEditableAgent(sl.index);
-    const bool standing = a->params.updateFlags != kMovingFlags;
+    const bool standing = !sl.moving;
     // A rate changes where a round of the slowest one starts: there the steps of every
     // rate have covered all the updates before.
     const uint64_t turn = updates_ + s;

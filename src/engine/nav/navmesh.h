@@ -92,8 +92,9 @@ struct NavAgentSettings {
 // rebuild is refused. Agents without a move target skip the avoidance work.
 //
 // In a crowd of more than kSmallCrowd agents, agents standing or far from the viewer are
-// stepped in one update of 2 (or of 4, farther off), in turns, covering the updates
-// between at once; in between, their position runs on along their velocity.
+// stepped in one update of 2 (or of 4, farther off, and without obstacle avoidance: they
+// still keep apart), in turns, covering the updates between at once; in between, their
+// position runs on along their velocity.
 class NavCrowd {
  public:
   static constexpr int kMaxAgents = 1024;
@@ -139,7 +140,8 @@ class NavCrowd {
   int index(int id) const;
   dtCrowd* makeCrowd(int capacity) const;
   bool grow();
-  void setMoving(int index, bool moving);
+  void setMoving(size_t slot, bool moving);
+  void applyFlags(size_t slot);  // the update flags for the slot's motion and rate
   // Agent parameters and motion in the units of its rate: an agent stepped in one update
   // of n covers n updates' time at once, so its speeds are n times and its acceleration
   // n² times the real ones.
@@ -149,6 +151,7 @@ class NavCrowd {
     float viewDistance = 0;
     int rate = 1;         // stepped in one update of this many
     float unstepped = 0;  // seconds of updates it was left out of since its last step
+    bool moving = false;  // has a move target
   };
   dtCrowd* crowd_ = nullptr;
   const NavMesh* mesh_ = nullptr;
