@@ -47,7 +47,8 @@ foreach(core tz_web_core tz_web_core_small)
   target_link_libraries(${core} PUBLIC tz_web_libs)
 endforeach()
 target_compile_options(tz_web_core PUBLIC ${TZ_WEB_EH_NODE})
-target_compile_options(tz_web_core_small PUBLIC ${TZ_WEB_EH_PAGE} PRIVATE -Oz)
+# -flto: the page's link sees the whole game and drops what no path reaches.
+target_compile_options(tz_web_core_small PUBLIC ${TZ_WEB_EH_PAGE} -flto PRIVATE -Oz)
 
 # The headless game for node: the real file system, blocking loops, exit codes.
 add_executable(target-zero-node src/app/main.cpp src/app/game.cpp src/app/backends_web.cpp
@@ -86,7 +87,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/exported.json "[\"_main\",\"_tzWebTextActive\",\"
 file(WRITE ${CMAKE_BINARY_DIR}/js_library.json "[\"$autoResumeAudioContext\",\"$dynCall\"]")
 file(WRITE ${CMAKE_BINARY_DIR}/runtime.json "[\"FS\",\"IDBFS\",\"ccall\"]")
 # -Oz: the page is a phone's download.
-target_link_options(target-zero PRIVATE ${TZ_WEB_EH_PAGE} -Oz -sENVIRONMENT=web -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2
+target_link_options(target-zero PRIVATE ${TZ_WEB_EH_PAGE} -flto -Oz -sENVIRONMENT=web -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2 -sFETCH=1 -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
   -sTOTAL_STACK=4MB -sEXPORTED_RUNTIME_METHODS=@${CMAKE_BINARY_DIR}/runtime.json
   -sEXPORTED_FUNCTIONS=@${CMAKE_BINARY_DIR}/exported.json

@@ -4,7 +4,9 @@
 # - sounds as Ogg Vorbis where that is smaller (the game reads "x.wav" from "x.ogg"),
 # - the ground textures and their relief maps at half size (a phone's screen shows no more),
 # - the UI font cut down to the characters the game draws, the unused bold face left out,
-# - the leaderboard on the page's own origin (/lb/, which serve.py passes on).
+# - the leaderboard on the page's own origin (/lb/, which serve.py passes on),
+# - only the splash and the menu checked before the first frame: the other scenes when
+#   first loaded, behind their loading card (the desktop checks these same files at start).
 set -euo pipefail
 IN=$1 OUT=$2
 rm -rf "$OUT"
@@ -32,16 +34,29 @@ rm -f "$OUT/fonts/DejaVuSans-Bold.ttf"
   --layout-features='*' --output-file="$OUT/fonts/DejaVuSans.sub.ttf"
 mv "$OUT/fonts/DejaVuSans.sub.ttf" "$OUT/fonts/DejaVuSans.ttf"
 
-# The page reaches the board through its own origin.
-python3 - "$OUT/settings/default.json" <<'EOF'
+python3 - "$OUT" <<'EOF'
 import json, re, sys
-path = sys.argv[1]
-with open(path) as f:
-    settings = json.load(f)
-board = settings["LeaderBoardSample"]
-for key in ("PRIVATEURL", "PUBLICURL"):
-    board[key] = re.sub(r"^https?://[^/]+", "", board[key])
-with open(path, "w") as f:
-    json.dump(settings, f, indent=2)
-    f.write("\n")
+
+
+def rewrite(path, change):
+    with open(path) as f:
+        data = json.load(f)
+    change(data)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=2)
+        f.write("\n")
+
+
+def board_on_page_origin(settings):
+    board = settings["LeaderBoardSample"]
+    for key in ("PRIVATEURL", "PUBLICURL"):
+        board[key] = re.sub(r"^https?://[^/]+", "", board[key])
+
+
+def menu_first(build):
+    build["checkAtFirstLoad"] = [s for s in build["scenes"] if s not in ("Splash", "MainMenuFinal")]
+
+
+rewrite(sys.argv[1] + "/settings/default.json", board_on_page_origin)
+rewrite(sys.argv[1] + "/scenes/build.json", menu_first)
 EOF
