@@ -123,7 +123,10 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   // Every scene is checked at start, so a bad file stops the run before play; loads
   // reuse the result.
   world_->scenes().checkAll();
-  ArenaLibrary::of(*world_);  // the level's arena files too
+  // The level's arena files too, with the level's scene: at start, unless the build list
+  // checks that scene at its first load (the page, to show its menu sooner).
+  const auto& later = world_->scenes().checkedAtFirstLoad();
+  if (std::find(later.begin(), later.end(), scenes::kGamePlay) == later.end()) ArenaLibrary::of(*world_);
   // Each frame the world's lists go to the window, or to the recording renderer headless.
   Renderer* renderer = recordingRenderer_.get();
 #ifdef TZ_HAVE_DESKTOP

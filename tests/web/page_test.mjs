@@ -20,7 +20,10 @@ const ctx = await browser.newContext({ viewport: { width: 412, height: 915 }, is
                                        deviceScaleFactor: 1 });
 const page = await ctx.newPage();
 const errors = [];
-page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+// The game logs a sound or texture it cannot read (the pack's Ogg sounds among them) as a
+// warning and plays on: those count as errors here.
+const unreadable = /cannot read|unreadable/;
+page.on('console', m => { if (m.type() === 'error' || unreadable.test(m.text())) errors.push(m.text()); });
 page.on('pageerror', e => errors.push(e.message + ' ' + (e.stack || '').split('\n').slice(0, 4).join(' / ')));
 
 const shot = async name => { const f = `${outDir}/${name}.png`; await page.screenshot({ path: f }); return f; };
