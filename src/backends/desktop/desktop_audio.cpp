@@ -103,6 +103,11 @@ void DesktopAudio::open() {
   Mix_SetPostMix(postMix, &mixer_);
   open_ = true;
   applyPause();
+  // Music asked for before the device was there starts now.
+  if (const AudioClip* asked = music_) {
+    music_ = nullptr;
+    playMusic(asked, musicVolume_);
+  }
 }
 
 float DesktopAudio::distanceGain(float d) {

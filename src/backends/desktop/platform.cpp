@@ -201,7 +201,9 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
   imguiGl_ = true;
   ImGui::GetStyle().AntiAliasedFill = true;
   SDL_StopTextInput();  // on only while a text field has the focus
-  audio_.open();
+  // A page opens the audio device after its first frame: the browser holds it suspended
+  // until the first touch anyway, and opening it was a large share of the page's start.
+  if (!inPage_) audio_.open();
   updateSize();
   return true;
 }
@@ -494,6 +496,7 @@ double SdlPlatform::present() {
   if (!presentedOnce_) {
     firstFrameMs_ = std::chrono::duration<double, std::milli>(now - start_).count();
     presentedOnce_ = true;
+    if (inPage_) audio_.open();
     lastPresent_ = now;
     return 1.0 / 60;
   }
