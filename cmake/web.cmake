@@ -93,4 +93,6 @@ target_link_options(target-zero PRIVATE ${TZ_WEB_EH_PAGE} -flto -Oz -sENVIRONMEN
   -sEXPORTED_FUNCTIONS=@${CMAKE_BINARY_DIR}/exported.json
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/js_library.json
   --pre-js ${CMAKE_SOURCE_DIR}/tools/web/pre.js --preload-file ${TZ_WEB_PACK}@/assets)
-set_target_properties(target-zero PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TZ_WEB_OUT})
+# The pack and pre.js go into the link's output: a change to either links again.
+set_target_properties(target-zero PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TZ_WEB_OUT}
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/tools/web/pre.js;${CMAKE_BINARY_DIR}/pack.stamp")
