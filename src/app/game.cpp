@@ -124,9 +124,12 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
   std::string err = world_->scenes().readBuildList();
   if (!err.empty()) throw SceneError(err);
   // Every scene is checked at start, so a bad file stops the run before play; loads
-  // reuse the result. The level's arena files are read and checked here meanwhile: both
-  // only read the world (the scene check itself runs on two threads), and a scene's error
-  // is still the one reported first.
+  // reuse the result. The level's arena files are checked with the level's scene: here,
+  // meanwhile (both only read the world, the scene check itself runs on two threads, and a
+  // scene's error is still the one reported first), unless the build list checks that
+  // scene at its first load (the page, to show its menu sooner).
+  const auto& later = world_->scenes().checkedAtFirstLoad();
+  const bool arenasNow = std::find(later.begin(), later.end(), scenes::kGamePlay) == later.end();
   std::exception_ptr sceneError, arenaError;
   auto checkScenes = [&] {
     try {
@@ -144,7 +147,7 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
     }
   }
   try {
-    ArenaLibrary::of(*world_);
+    if (arenasNow) ArenaLibrary::of(*world_);
   } catch (...) {
     arenaError = std::current_exception();
   }
@@ -154,9 +157,13 @@ Game::Game(const Options& o, const std::function<void(Prefs&)>& beforeStart) : o
     checkScenes();
   if (sceneError) std::rethrow_exception(sceneError);
   if (arenaError) std::rethrow_exception(arenaError);
-  // Their models are read on the model cache's threads from now on, beside the menus.
-  world_->scenes().prefetchModels();
-  for (auto& a : ArenaLibrary::of(*world_).arenas()) prefetchSceneModels(*a->scene);
+  // Their models are read on the model cache's threads from now on, beside the menus
+  // (with no threads they would all be read here, before the first frame).
+  if constexpr (kHaveThreads) {
+    world_->scenes().prefetchModels();
+    if (arenasNow)
+      for (auto& a : ArenaLibrary::of(*world_).arenas()) prefetchSceneModels(*a->scene);
+  }
   // Each frame the world's lists go to the window, or to the recording renderer headless.
   Renderer* renderer = recordingRenderer_.get();
 #ifdef TZ_HAVE_DESKTOP

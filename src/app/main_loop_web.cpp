@@ -18,7 +18,12 @@ int runMainLoop(std::function<bool()> step, std::function<int()> finish) {
   emscripten_set_main_loop_arg(
       [](void* arg) {
         auto* l = static_cast<Loop*>(arg);
-        if (l->step()) return;
+        static bool first = true;
+        const bool more = l->step();
+        // The page's start-up figure (after navigation) is read from here by its tests.
+        if (first) EM_ASM(Module.firstFrameMs = performance.now());
+        first = false;
+        if (more) return;
         emscripten_cancel_main_loop();
         const int code = l->finish();
         emscripten_force_exit(code);

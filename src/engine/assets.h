@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/asset_file.h"
 #include "platform/asset_handles.h"
 
 namespace tz {
@@ -13,7 +14,7 @@ class Assets {
  public:
   explicit Assets(std::filesystem::path root) : root_(std::move(root)) {}
   const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path file(const std::string& rel) const { return root_ / rel; }
+  std::filesystem::path file(const std::string& rel) const { return assetFile(root_, rel); }
   bool exists(const std::string& rel) const;
   // A primitive, or a model file (.gltf, .glb) under the root.
   bool meshExists(const std::string& name) const;

@@ -1,7 +1,9 @@
 // The browser build in headless Chromium at a phone's size, with touch: the menu, the
-// first-run card, PLAY, level 1, START, the touch stick walking the player, the store
-// surviving a reload, no console errors, and the menu's card close to the reference.
-// node tests/web/page_test.mjs URL OUTDIR REFERENCE.png
+// first-run card, a score saved to the leaderboard and its list (through the page's own
+// /lb/), PLAY, level 1, START, the touch buttons put away by a key and back at the next
+// touch, the touch stick walking the player, the store surviving a reload, no console
+// errors, and the menu close to the reference.
+// node tests/web/page_test.mjs URL OUTDIR REFERENCE.png   (URL's /lb/ must reach a board)
 import { chromium } from '../../tools/web/node_modules/playwright-core/index.mjs';
 import fs from 'node:fs';
 import { PNG } from './png.mjs';
@@ -18,104 +20,135 @@ const ctx = await browser.newContext({ viewport: { width: 412, height: 915 }, is
                                        deviceScaleFactor: 1 });
 const page = await ctx.newPage();
 const errors = [];
-page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+// The game logs a sound or texture it cannot read (the pack's Ogg sounds among them) as a
+// warning and plays on: those count as errors here.
+const unreadable = /cannot read|unreadable/;
+page.on('console', m => { if (m.type() === 'error' || unreadable.test(m.text())) errors.push(m.text()); });
 page.on('pageerror', e => errors.push(e.message + ' ' + (e.stack || '').split('\n').slice(0, 4).join(' / ')));
 
 const shot = async name => { const f = `${outDir}/${name}.png`; await page.screenshot({ path: f }); return f; };
 // A finger down for a few frames, as a player's tap: the game sees the press and the release.
-let touch;
-const tap = async (x, y) => {
+const touch = await ctx.newCDPSession(page);
+const tap = async (x, y, settle = 800) => {
   await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 0 }] });
   await page.waitForTimeout(120);
   await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await page.waitForTimeout(800);
+  await page.waitForTimeout(settle);
 };
-// The game's frame counter, read from the page's animation loop.
-const frames = () => page.evaluate(() => window.tzFrames || 0);
-const storeText = () => page.evaluate(() => {
-  try { return new TextDecoder().decode(FS.readFile('/home/web_user/.local/share/target-zero/prefs.json')); }
-  catch (e) { return ''; }
+const store = () => page.evaluate(() => {
+  try { return JSON.parse(new TextDecoder().decode(FS.readFile('/home/web_user/.local/share/target-zero/prefs.json'))); }
+  catch (e) { return null; }
 });
+const prefText = (s, key) => (s && s.entries && s.entries[key] ? String(s.entries[key].value) : undefined);
+const started = () => page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrameMs > 0, null,
+                                           { timeout: 60000 });
 
-touch = await ctx.newCDPSession(page);
-const t0 = Date.now();
-await page.addInitScript(() => {
-  window.tzFrames = 0;
-  const raf = window.requestAnimationFrame;
-  window.requestAnimationFrame = cb => raf(t => { window.tzFrames++; cb(t); });
-});
 await page.goto(url);
-await page.waitForFunction(() => document.getElementById('status').style.display === 'none' &&
-                           document.getElementById('canvas').width > 0, null, { timeout: 60000 });
-console.log(`first frame after ${Date.now() - t0} ms`);
+await started();
+console.log(`first frame ${(await page.evaluate(() => Module.firstFrameMs)).toFixed(0)} ms after navigation`);
 await page.waitForTimeout(3000);
 
-// Menu and first-run card. The scene moves behind the menu: compare the card's box only.
-const cardBox = { x: 20, y: 370, w: 370, h: 175 };
-const menu = await shot('1-menu');
+// The menu comes after the splash, with the first-run card over it.
+const gotItBox = { x: 185, y: 514, w: 40, h: 14 }, playBox = { x: 290, y: 90, w: 44, h: 14 };
+const waitFor = async (name, box, tries = 40) => {
+  let f;
+  for (let i = 0; i < tries; i++) {
+    f = await shot(name);
+    if (share(f, box, orange) > 0.4) return f;
+    await page.waitForTimeout(300);
+  }
+  return null;
+};
+await shot('1-splash');
+const withCard = await waitFor('2-first-run-card', gotItBox);
+check(withCard !== null, 'the menu shows the first-run card');
 // GOT IT; the card takes presses once the menu has settled, which on software GL can
 // take a few seconds more.
 let afterCard;
 for (let i = 0; i < 5; i++) {
   await tap(205, 521);
   afterCard = await shot('2-menu-no-card');
-  if (diff(menu, afterCard, cardBox) >= 0.2) break;
+  if (share(afterCard, gotItBox, orange) < 0.1) break;
   await page.waitForTimeout(1000);
 }
-if (diff(menu, afterCard, cardBox) < 0.2) {
-  // Known: presses on the page's canvas do not reach the game's buttons yet.
-  console.log('XFAIL: GOT IT does not close the first-run card (presses do not reach the UI in the page)');
-  console.log('SKIP: PLAY, level 1, START and the touch stick need working presses');
-} else {
-  check(true, 'GOT IT closes the first-run card');
-  await tap(312, 97);                      // PLAY
-  const levels = await shot('3-levels');
-  check(diff(afterCard, levels, { x: 220, y: 50, w: 190, h: 220 }) > 0.2, 'PLAY opens the level choice');
-  await tap(36, 418);                      // level 1
-  // The level loads behind a progress card; then its START card comes up.
-  const startShown = f => orange(f, 206, 129);
-  let card;
-  for (let i = 0; i < 30; i++) {
-    await page.waitForTimeout(700);
-    card = await shot('4-level1');
-    if (startShown(card)) break;
-  }
-  if (startShown(card)) {
-    await tap(206, 129);                   // START
-    check(!startShown(await shot('5-in-level')), 'START starts level 1');
-  } else {
-    // Known: in some runs the START card only comes up after the first touch in the level.
-    console.log('XFAIL: level 1 showed no START card within 20 s');
-  }
-  // The stick: held forward, the view moves as the player walks.
-  const still = await shot('6-before-walk');
-  const point = (x, y) => [{ x, y, id: 1 }];
-  await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(80, 800) });
-  for (let i = 1; i <= 10; i++) {
-    await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(80, 800 - 6 * i) });
-    await page.waitForTimeout(50);
-  }
-  await page.waitForTimeout(1500);
-  const walked = await shot('7-walked');
-  await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  check(diff(still, walked) > 0.05, 'the touch stick walks the player');
-}
+check(share(afterCard, gotItBox, orange) < 0.1 && prefText(await store(), 'firstRunSeen') === '1',
+      'GOT IT closes the first-run card and the store remembers it');
 
-// The store (written at start and at every change) must read back the same after a reload.
-const before = await storeText();
-check(before.length > 0, 'the store is written');
+// The leaderboard card: a name typed through the phone keyboard's field, SAVE, and the
+// list the board answers with.
+const name = 'WEB TESTER';
+await tap(312, 216);                       // the name field: the page focuses its hidden input
+await page.keyboard.type(name);
+await page.waitForTimeout(300);
+await tap(256, 246, 2500);                 // SAVE
+const listed = await shot('3-leaderboard');
+const code = '0000000000000000000000-000000000000000000000';  // the game's settings' code
+const board = await page.evaluate(async c => (await fetch(`lb/${c}/pipe`)).text(), code);
+check(board.includes(name), `SAVE reaches the board through the page's origin (board: ${board.slice(0, 80)})`);
+check(diff(afterCard, listed, { x: 10, y: 250, w: 230, h: 200 }) > 0.05, 'the list is drawn under the card');
+check(prefText(await store(), 'leaderboardName') === name, 'the saved name is in the store');
+
+await tap(52, 766);                        // BACK to the menu
+await tap(312, 97);                        // PLAY
+const levels = await shot('4-levels');
+check(diff(listed, levels, { x: 220, y: 50, w: 190, h: 220 }) > 0.2, 'PLAY opens the level choice');
+await tap(36, 418, 100);                   // level 1
+// An interstitial and the loading card come first, then the briefing card with START,
+// which closes itself after six seconds: look often.
+const startBox = { x: 184, y: 120, w: 40, h: 14 };
+let card, startShown = false;
+for (let i = 0; i < 60 && !startShown; i++) {
+  card = await shot('5-level1');
+  startShown = share(card, startBox, orange) > 0.4;
+  if (!startShown) await page.waitForTimeout(300);
+}
+check(startShown, 'level 1 shows its START card');
+await tap(204, 127);                       // START
+check(share(await shot('6-in-level'), startBox, orange) < 0.1, 'START closes the card');
+
+// The touch buttons: drawn while touch is the last device, put away by a key, back at the
+// next touch. Compared in the stick's box (bottom left) and the fire button's.
+const buttons = [{ x: 28, y: 797, w: 90, h: 90 }, { x: 318, y: 821, w: 60, h: 60 }];
+const apart = (a, b) => Math.min(...buttons.map(r => diff(a, b, r)));
+const shown = await shot('7-touch-buttons');
+await page.keyboard.press('ShiftLeft');
+await page.waitForTimeout(600);
+const hidden = await shot('8-after-key');
+await tap(206, 420);                       // an open spot of the level
+const back = await shot('9-after-touch');
+check(apart(shown, hidden) > 0.2, 'a key puts the touch buttons away');
+check(apart(hidden, back) > 0.2 && apart(shown, back) < 0.1, 'the next touch brings them back');
+
+// The stick: held forward, the view moves as the player walks.
+const still = await shot('10-before-walk');
+const point = (x, y) => [{ x, y, id: 1 }];
+await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(73, 842) });
+for (let i = 1; i <= 10; i++) {
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(73, 842 - 5 * i) });
+  await page.waitForTimeout(50);
+}
+await page.waitForTimeout(1500);
+const walked = await shot('11-walked');
+await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+check(diff(still, walked) > 0.05, 'the touch stick walks the player');
+
+// A reload: the store comes back from IndexedDB with the first run seen and the name saved.
 await page.waitForFunction(() => (Module.storeSyncs || 0) > 0, null, { timeout: 10000 }).catch(() => {});
 await page.reload();
-await page.waitForFunction(() => typeof FS !== 'undefined' && document.getElementById('canvas').width > 0,
-                           null, { timeout: 60000 });
-await page.waitForTimeout(2000);
-const after = await storeText();
-check(after.length > 0 && after === before, 'a reload keeps the store');
-await shot('8-reloaded');
+await started();
+const kept = await store();
+check(prefText(kept, 'leaderboardName') === name && prefText(kept, 'firstRunSeen') === '1',
+      'a reload keeps the store (the name and the first run seen)');
+const reloaded = await waitFor('12-reloaded', playBox);
+check(reloaded !== null && share(reloaded, gotItBox, orange) < 0.1, 'the menu after the reload has no first-run card');
 
 check(errors.length === 0, 'no console errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
-if (reference && fs.existsSync(reference)) {
-  const d = diff(menu, reference, cardBox);
+// The card's box only: the scene moves behind the menu.
+const cardBox = { x: 20, y: 370, w: 370, h: 175 };
+if (!withCard) {
+  console.log('SKIP: no first-run card to compare with the reference');
+} else if (reference && fs.existsSync(reference)) {
+  const d = diff(withCard, reference, cardBox);
   check(d < 0.08, `the menu matches the reference (${(d * 100).toFixed(1)}% of pixels differ)`);
 } else {
   console.log('SKIP: no reference screenshot ' + reference);
@@ -124,10 +157,20 @@ await browser.close();
 console.log(`${failures.length ? 'page: FAILED' : 'page: all passed'}`);
 process.exit(failures.length ? 1 : 0);
 
-// The START button's orange at x, y.
-function orange(file, x, y) {
-  const p = PNG.read(file), i = (y * p.width + x) * 4;
-  return p.data[i] > 200 && p.data[i + 1] > 90 && p.data[i + 1] < 190 && p.data[i + 2] < 90;
+// The START button's orange.
+function orange(r, g, b) { return r > 200 && g > 90 && g < 190 && b < 90; }
+
+// The share of pixels in a box that `test` accepts.
+function share(file, box, test) {
+  const p = PNG.read(file);
+  let n = 0;
+  for (let row = box.y; row < box.y + box.h; row++) {
+    for (let col = box.x; col < box.x + box.w; col++) {
+      const i = (row * p.width + col) * 4;
+      if (test(p.data[i], p.data[i + 1], p.data[i + 2])) n++;
+    }
+  }
+  return n / (box.w * box.h);
 }
 
 // The share of pixels whose colour differs by more than a little.

@@ -12,7 +12,7 @@ JOBS=${JOBS:-6}
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 tools/ci/deps.sh
-PKGS="emscripten nodejs node-acorn dpkg-dev chromium vorbis-tools"
+PKGS="emscripten nodejs node-acorn dpkg-dev chromium vorbis-tools imagemagick python3-fonttools"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

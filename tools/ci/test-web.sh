@@ -60,11 +60,20 @@ replay_check() {  # NAME AUTOPLAY-ARGS...
 replay_check bot-level1 --autoplay 1
 replay_check bot-level15 --autoplay 15
 
+# A leaderboard service of the test's own (the code is the one in the game's settings);
+# the page reaches it through /lb/ on its own origin.
+build/leaderboard_server --port 0 --data-dir "$OUT/board" --code 0000000000000000000000-000000000000000000000 \
+  --access-log off >"$OUT/board.log" 2>&1 &
+board=$!
+trap 'kill $board 2>/dev/null || true' EXIT
+for _ in $(seq 50); do grep -q "^listening on" "$OUT/board.log" && break; sleep 0.1; done
+board_port=$(sed -n 's/^listening on \([0-9]*\).*/\1/p' "$OUT/board.log")
+
 # The page, served on a free port of the loopback.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 tools/web/serve.py --port "$port" >"$OUT/serve.log" 2>&1 &
+python3 tools/web/serve.py --port "$port" --leaderboard "http://127.0.0.1:$board_port" >"$OUT/serve.log" 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
+trap 'kill $server $board 2>/dev/null || true' EXIT
 for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/index.html" >/dev/null && break; sleep 0.1; done
 set +e
 node tests/web/page_test.mjs "http://127.0.0.1:$port/" "$OUT/page" tests/web/reference/menu.png >"$OUT/page.log" 2>&1

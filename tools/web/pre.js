@@ -43,7 +43,8 @@ Module.preRun.push(function () {
 
   // Browsers start Web Audio suspended until the player touches the page.
   var resume = function () {
-    var ctx = typeof SDL2 !== 'undefined' && SDL2.audioContext;
+    // SDL's audio driver keeps its context on Module.SDL2 (its own SDL2 is a local).
+    var ctx = Module.SDL2 && Module.SDL2.audioContext;
     if (ctx && ctx.state === 'suspended') ctx.resume();
   };
   ['pointerdown', 'touchend', 'keydown'].forEach(function (e) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "platform/asset_file.h"
 #include "platform/asset_handles.h"
 
 namespace tz::desktop {
@@ -102,6 +103,11 @@ void DesktopAudio::open() {
   Mix_SetPostMix(postMix, &mixer_);
   open_ = true;
   applyPause();
+  // Music asked for before the device was there starts now.
+  if (const AudioClip* asked = music_) {
+    music_ = nullptr;
+    playMusic(asked, musicVolume_);
+  }
 }
 
 float DesktopAudio::distanceGain(float d) {
@@ -113,7 +119,7 @@ float DesktopAudio::distanceGain(float d) {
 Mix_Chunk* DesktopAudio::chunk(const AudioClip& clip) {
   if (clip.backendData == &kUnreadable) return nullptr;
   if (clip.backendData) return static_cast<Mix_Chunk*>(clip.backendData);
-  auto file = root_ / clip.path();
+  auto file = assetFile(root_, clip.path());
   Mix_Chunk* c = Mix_LoadWAV(file.string().c_str());
   if (!c) {
     if (failed_.insert(clip.path()).second)
@@ -187,7 +193,7 @@ void DesktopAudio::playMusic(const AudioClip* clip, float volume) {
   if (playing_) Mix_FreeMusic(playing_);
   playing_ = nullptr;
   if (!clip) return;
-  auto file = root_ / clip->path();
+  auto file = assetFile(root_, clip->path());
   playing_ = Mix_LoadMUS(file.string().c_str());
   if (!playing_) {
     if (failed_.insert(clip->path()).second)

@@ -62,6 +62,8 @@ class DesktopInput : public Input {
   // A finger has touched the screen in this run.
   bool touchUsed() const { return touchUsed_; }
   InputKind lastUsed() const override { return lastUsed_; }
+  // Where the screen takes fingers (a phone's page), play starts as if touch came last.
+  void startWithTouch() { lastUsed_ = InputKind::Touch; }
 
  private:
   static constexpr int64_t kMouse = -1;

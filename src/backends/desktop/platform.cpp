@@ -4,6 +4,9 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <stb_image_write.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -202,7 +205,14 @@ bool SdlPlatform::init(const Options& o, std::string& error) {
   imguiGl_ = true;
   ImGui::GetStyle().AntiAliasedFill = true;
   SDL_StopTextInput();  // on only while a text field has the focus
-  audio_.open();
+#ifdef __EMSCRIPTEN__
+  // A page on a touch screen starts with the touch controls and their texts, as a phone's
+  // player expects; keys, a mouse or a pad put them away as on the desktop.
+  if (EM_ASM_INT({ return navigator.maxTouchPoints > 0; })) input_.startWithTouch();
+#endif
+  // A page opens the audio device after its first frame: the browser holds it suspended
+  // until the first touch anyway, and opening it was a large share of the page's start.
+  if (!inPage_) audio_.open();
   updateSize();
   return true;
 }
@@ -498,6 +508,7 @@ double SdlPlatform::present() {
   if (!presentedOnce_) {
     firstFrameMs_ = std::chrono::duration<double, std::milli>(now - start_).count();
     presentedOnce_ = true;
+    if (inPage_) audio_.open();
     lastPresent_ = now;
     return 1.0 / 60;
   }

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <imgui.h>
+#ifndef TZ_UI_STB_FONTS
 #include <imgui_freetype.h>
+#endif
 
 #include <algorithm>
 #include <cfloat>
@@ -55,7 +57,9 @@ bool Fonts::build(const std::filesystem::path& assetRoot, int h) {
   h = std::max(h, 90);
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
+#ifndef TZ_UI_STB_FONTS
   io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+#endif
   const float s = float(h) / 720.0f;
   smallPx_ = std::clamp(std::round(30 * s), 12.0f, 90.0f);
   largePx_ = std::clamp(std::round(64 * s), 24.0f, 160.0f);
