@@ -74,4 +74,5 @@ target_link_options(target-zero PRIVATE -sENVIRONMENT=web -sUSE_WEBGL2=1 -sMIN_W
   -sEXPORTED_FUNCTIONS=@${CMAKE_BINARY_DIR}/exported.json
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/js_library.json
   --pre-js ${CMAKE_SOURCE_DIR}/tools/web/pre.js --preload-file ${TZ_WEB_PACK}@/assets)
-set_target_properties(target-zero PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TZ_WEB_OUT})
+set_target_properties(target-zero PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TZ_WEB_OUT}
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/pre.js)

@@ -102,6 +102,9 @@ if (diff(menu, afterCard, cardBox) < 0.2) {
 }
 
 // The store (written at start and at every change) must read back the same after a reload.
+// A level keeps changing it (health, ammo): pause first, so the last change is saved.
+await page.keyboard.press('Escape');
+await page.waitForTimeout(1500);
 const before = await storeText();
 check(before.length > 0, 'the store is written');
 await page.waitForFunction(() => (Module.storeSyncs || 0) > 0, null, { timeout: 10000 }).catch(() => {});
@@ -110,8 +113,33 @@ await page.waitForFunction(() => typeof FS !== 'undefined' && document.getElemen
                            null, { timeout: 60000 });
 await page.waitForTimeout(2000);
 const after = await storeText();
+if (after !== before) console.log('store before the reload:\n' + before + '\nafter it:\n' + after);
 check(after.length > 0 && after === before, 'a reload keeps the store');
 await shot('8-reloaded');
+
+// A save is acknowledged when its rename is done; a reload at once, before IndexedDB has
+// the file, must still keep it. The save is made here as the store makes one, with one
+// entry more.
+await page.evaluate(() => {
+  const path = '/home/web_user/.local/share/target-zero/prefs.json';
+  const text = new TextDecoder().decode(FS.readFile(path));
+  const empty = /"entries":\{\n?\}/.test(text);
+  const entry = '"aWebReload":{"type":"int","value":7}' + (empty ? '' : ',');
+  const body = text.slice(0, text.indexOf(',"crc32"')).replace(/"entries":\{\n?/, m => m + entry + '\n');
+  let crc = ~0;
+  for (const b of new TextEncoder().encode(body)) {
+    crc ^= b;
+    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  const hex = ((~crc) >>> 0).toString(16).padStart(8, '0');
+  FS.writeFile(path + '.tmp', body + ',"crc32":"' + hex + '"}\n');
+  FS.rename(path + '.tmp', path);
+});
+await page.reload();
+await page.waitForFunction(() => typeof FS !== 'undefined' && document.getElementById('canvas').width > 0,
+                           null, { timeout: 60000 });
+await page.waitForTimeout(2000);
+check((await storeText()).includes('"aWebReload":{"type":"int","value":7}'), 'a reload right after a save keeps it');
 
 check(errors.length === 0, 'no console errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
 if (reference && fs.existsSync(reference)) {
