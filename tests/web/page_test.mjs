@@ -142,6 +142,28 @@ check(prefText(kept, 'leaderboardName') === name && prefText(kept, 'firstRunSeen
 const reloaded = await waitFor('12-reloaded', playBox);
 check(reloaded !== null && share(reloaded, gotItBox, orange) < 0.1, 'the menu after the reload has no first-run card');
 
+// A save is acknowledged when its rename is done; a reload at once, before IndexedDB has
+// the file, must still keep it. The save is made here as the store makes one, with one
+// entry more.
+await page.evaluate(() => {
+  const path = '/home/web_user/.local/share/target-zero/prefs.json';
+  const text = new TextDecoder().decode(FS.readFile(path));
+  const empty = /"entries":\{\n?\}/.test(text);
+  const entry = '"aWebReload":{"type":"int","value":7}' + (empty ? '' : ',');
+  const body = text.slice(0, text.indexOf(',"crc32"')).replace(/"entries":\{\n?/, m => m + entry + '\n');
+  let crc = ~0;
+  for (const b of new TextEncoder().encode(body)) {
+    crc ^= b;
+    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  const hex = ((~crc) >>> 0).toString(16).padStart(8, '0');
+  FS.writeFile(path + '.tmp', body + ',"crc32":"' + hex + '"}\n');
+  FS.rename(path + '.tmp', path);
+});
+await page.reload();
+await started();
+check(prefText(await store(), 'aWebReload') === '7', 'a reload right after a save keeps it');
+
 check(errors.length === 0, 'no console errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
 // The card's box only: the scene moves behind the menu.
 const cardBox = { x: 20, y: 370, w: 370, h: 175 };
