@@ -9,10 +9,11 @@ names='sin|cos|tan|sincos|asin|acos|atan|atan2|sinh|cosh|tanh|asinh|acosh|atanh|
 names="$names|log|log2|log10|log1p|pow|cbrt|hypot|erf|erfc|lgamma|tgamma"
 found=$(nm -D --undefined-only "$1" | awk '{print $NF}' | sed 's/@.*//' |
   grep -E "^(__)?($names)[fl]?(_finite)?$" | sort -u | tr '\n' ' ' || true)
-# Its shared libraries' maths would go unchecked: only the C and C++ runtimes and the
-# model and image readers, whose results never reach the game's state, may be shared.
+# Its shared libraries' maths would go unchecked: only the C and C++ runtimes, the model
+# and image readers, whose results never reach the game's state, and the data-file parser
+# (its numbers are correctly rounded, as the browser build's parser's are) may be shared.
 others=$(readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
-  grep -vE '^(libc|libm|libstdc\+\+|libgcc_s|lib[atu]san|libtinygltf|libstb)\.so' | tr '\n' ' ' || true)
+  grep -vE '^(libc|libm|libstdc\+\+|libgcc_s|lib[atu]san|libtinygltf|libstb|libsimdjson)\.so' | tr '\n' ' ' || true)
 if [ -n "$others" ]; then
   echo "$1 links shared libraries whose maths is not checked: $others"
   exit 1
