@@ -59,6 +59,8 @@ class OrbitCamera : public Component {
   float shoulder() const { return shoulder_; }
   // Where the camera sits for the current angles and offsets, walls considered.
   void place();
+  // Where it would sit for these angles and offsets, walls considered; moves nothing.
+  vec3 lensAt(float h, float v, vec3 pivot, vec3 cam);
 
  private:
   GameObject* target();
