@@ -146,6 +146,7 @@ GameObject* Autoplay::nearestEnemy(View& v, vec3 from, bool& visible, vec3& aimP
   auto* aim = v.player->getComponent<AimBehaviour>();
   const vec3 piv = aim ? aim->aimPivotOffset : v.cam->targetPivotOffset();
   const vec3 off = aim ? aim->aimCamOffset : v.cam->targetCamOffset();
+  const float swing = aim ? aim->aimPitchSwing : 1.0f;
   for (Enemy* e : w.findComponents<Enemy>()) {
     GameObject& o = e->gameObject();
     if (!isEnemyAlive(o)) continue;
@@ -165,7 +166,7 @@ GameObject* Autoplay::nearestEnemy(View& v, vec3 from, bool& visible, vec3& aimP
     if (&o == target_) d -= 4;
     if (d < bestSeenD) bestSeenD = d, bestSeen = &o;
     Line& line = fireAt_[&o];
-    if (lineOfFire(w, *v.cam, piv, off, o, uint32_t(v.shoot->shotMask), line.point, line.lens))
+    if (lineOfFire(w, *v.cam, piv, off, swing, o, uint32_t(v.shoot->shotMask), line.point, line.lens))
       line.at = now_;
     if (now_ - line.at <= 0.3 && d < bestShotD) bestShotD = d, bestShot = &o;
   }

@@ -9,8 +9,8 @@
 
 namespace tz {
 
-bool lineOfFire(World& w, shooter::OrbitCamera& cam, vec3 pivot, vec3 camOffset, const GameObject& enemy,
-                uint32_t shotMask, vec3& point, vec3& lens) {
+bool lineOfFire(World& w, shooter::OrbitCamera& cam, vec3 pivot, vec3 camOffset, float pitchSwing,
+                const GameObject& enemy, uint32_t shotMask, vec3& point, vec3& lens) {
   auto& phys = w.system<PhysicsWorld>();
   // Chest first, then the head over a low wall, then the hips beside one.
   for (float h : {1.45f, 1.7f, 1.05f}) {
@@ -21,7 +21,8 @@ bool lineOfFire(World& w, shooter::OrbitCamera& cam, vec3 pivot, vec3 camOffset,
       const vec3 d = p - at;
       const float len = std::max(glm::length(d), 1e-4f);
       at = cam.lensAt(glm::degrees(pmath::atan2(d.x, d.z)),
-                      glm::degrees(pmath::asin(std::clamp(d.y / len, -1.0f, 1.0f))), pivot, camOffset);
+                      glm::degrees(pmath::asin(std::clamp(d.y / len, -1.0f, 1.0f))), pivot, camOffset,
+                      pitchSwing);
     }
     const vec3 d = p - at;
     const float len = glm::length(d);

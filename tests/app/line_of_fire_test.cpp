@@ -60,10 +60,10 @@ TEST(LineOfFire, FollowsTheShotFromTheCameraNotTheHead) {
     auto* cam = camObj->addComponent<shooter::OrbitCamera>();
     cam->player = player;
     t.frames(2);
-    cam->setTargetOffsets(aimView.aimPivotOffset, aimView.aimCamOffset);
+    cam->setTargetOffsets(aimView.aimPivotOffset, aimView.aimCamOffset, aimView.aimPitchSwing);
 
     vec3 point{0}, lens{0};
-    const bool clear = lineOfFire(w, *cam, aimView.aimPivotOffset, aimView.aimCamOffset, *enemy,
+    const bool clear = lineOfFire(w, *cam, aimView.aimPivotOffset, aimView.aimCamOffset, aimView.aimPitchSwing, *enemy,
                                   shooter::kDefaultShotMask, point, lens);
     EXPECT_EQ(clear, c.clear);
     if (!clear || !c.clear) continue;

@@ -40,14 +40,16 @@ void OrbitCamera::create() {
   place();
 }
 
-void OrbitCamera::setTargetOffsets(vec3 newPivotOffset, vec3 newCamOffset) {
+void OrbitCamera::setTargetOffsets(vec3 newPivotOffset, vec3 newCamOffset, float pitchSwing) {
   targetPivot_ = newPivotOffset;
   targetCam_ = newCamOffset;
+  targetSwing_ = pitchSwing;
 }
 
 void OrbitCamera::resetTargetOffsets() {
   targetPivot_ = pivotOffset;
   targetCam_ = camOffset;
+  targetSwing_ = 1;
 }
 
 void OrbitCamera::setAngles(float h, float v) {
@@ -55,11 +57,11 @@ void OrbitCamera::setAngles(float h, float v) {
   angleV_ = std::clamp(v, minVerticalAngle, std::max(minVerticalAngle, targetMaxVerticalAngle_));
 }
 
-vec3 OrbitCamera::lensAt(float h, float v, vec3 pivot, vec3 cam) {
+vec3 OrbitCamera::lensAt(float h, float v, vec3 pivot, vec3 cam, float pitchSwing) {
   GameObject* p = target();
   if (!p) return gameObject().position();
   quat yaw = quatFromEuler({0, h, 0});
-  quat aimRot = quatFromEuler({-v, h, 0});
+  const quat swing = quatFromEuler({-v * pitchSwing, h, 0});
   const vec3 right = yaw * kRight;
   // The sideways part of both offsets lies along the same level right axis: the view ray
   // then runs in a vertical plane that far from the player's axis whatever the pitch,
@@ -93,7 +95,7 @@ vec3 OrbitCamera::lensAt(float h, float v, vec3 pivot, vec3 cam) {
   const vec3 shoulderPoint = axis + right * side * free;
 
   // Then back from the shoulder, keeping on the player's side of any wall.
-  const vec3 back = aimRot * vec3(0, cam.y, cam.z);
+  const vec3 back = swing * vec3(0, cam.y, cam.z);
   vec3 want = shoulderPoint + back;
   const float len = glm::length(back);
   if (len > 1e-4f) {
@@ -106,13 +108,14 @@ vec3 OrbitCamera::lensAt(float h, float v, vec3 pivot, vec3 cam) {
 
 void OrbitCamera::place() {
   if (!target()) return;
-  gameObject().setPosition(lensAt(angleH_, angleV_ + recoil_, smoothPivot_, smoothCam_));
+  gameObject().setPosition(lensAt(angleH_, angleV_ + recoil_, smoothPivot_, smoothCam_, smoothSwing_));
   gameObject().setRotation(quatFromEuler({-(angleV_ + recoil_), angleH_, 0}));
 }
 
 void OrbitCamera::aimAt(vec3 point) {
   smoothPivot_ = targetPivot_;
   smoothCam_ = targetCam_;
+  smoothSwing_ = targetSwing_;
   recoil_ = 0;
   for (int i = 0; i < 4; ++i) {
     place();
@@ -145,6 +148,7 @@ void OrbitCamera::lateUpdate() {
   float k = std::min(1.0f, smooth * dt);
   smoothPivot_ += (targetPivot_ - smoothPivot_) * k;
   smoothCam_ += (targetCam_ - smoothCam_) * k;
+  smoothSwing_ += (targetSwing_ - smoothSwing_) * k;
   recoil_ = std::max(0.0f, recoil_ - kRecoilReturn * dt * std::max(1.0f, recoil_));
   place();
   if (camera_) camera_->fieldOfView += (targetFov_ - camera_->fieldOfView) * k;
