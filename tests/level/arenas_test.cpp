@@ -12,6 +12,7 @@
 
 #include "engine/data_file.h"
 #include "engine/nav/nav_world.h"
+#include "engine/nav/navmesh.h"
 #include "engine/physics/physics.h"
 #include "engine/registry.h"
 #include "engine/render.h"
@@ -112,6 +113,56 @@ TEST(Arenas, EachArenaComesWithItsLightKindsAndBakedMesh) {
         EXPECT_TRUE(nav.mesh().nearestPoint(o->position(), on, {0.6f, 1.5f, 0.6f}))
             << group << "/" << o->name;
       }
+  }
+}
+
+// A fair start in every arena: from each of the player's spawn points every pick-up and
+// every enemy's place can be walked to, no enemy starts at point-blank range, and there
+// is chest-high cover to run to on the way towards them.
+TEST(Arenas, EveryStartReachesTheWeaponsAndTheEnemiesFromCover) {
+  constexpr float kPointBlank = 22, kCoverReach = 16;
+  for (int level = 1; level <= 6; ++level) {
+    test::TestWorld t(5);
+    ASSERT_EQ(t.w().scenes().readBuildList(), "");
+    SelectedLevel::value() = level;
+    t.prefs.setInt("enemycounterzs", 15);
+    t.prefs.setInt("enemycounterz", 16);
+    t.w().scenes().load("GamePlay");
+    t.frames(2);
+    SCOPED_TRACE(t.w().findComponent<ArenaPicker>()->arenaName());
+    const NavMesh& nav = t.w().system<NavWorld>().mesh();
+    ASSERT_TRUE(nav.valid());
+    const auto& weapons = t.w().find("Weapons")->children();
+    std::vector<const GameObject*> targets(weapons.begin(), weapons.end()), enemies;
+    vec3 foes{0};
+    for (auto* e : t.w().findComponents<ai::AIShooter>()) {
+      enemies.push_back(&e->gameObject());
+      foes += e->gameObject().position() / 16.0f;
+    }
+    targets.insert(targets.end(), enemies.begin(), enemies.end());
+    std::vector<const GameObject*> cover;
+    for (const GameObject* c : t.w().findAllWithTag("Cover"))
+      if (c->name.rfind("LowCover", 0) == 0) cover.push_back(c);
+    ASSERT_GE(cover.size(), 6u);
+
+    for (const GameObject* start : t.w().find("PlayerSpawns")->children()) {
+      const vec3 from = start->position();
+      for (const GameObject* to : targets) {
+        NavPath path;
+        ASSERT_TRUE(nav.findPath(from, to->position(), path)) << to->name;
+        const vec3 end = path.points.empty() ? from : path.points.back();
+        EXPECT_TRUE(path.complete &&
+                    glm::length(vec2(end.x - to->position().x, end.z - to->position().z)) < 1.0f)
+            << "no way from " << start->name << " to " << to->name;
+      }
+      for (const GameObject* e : enemies)
+        EXPECT_GE(glm::distance(from, e->position()), kPointBlank) << start->name << " and " << e->name;
+      const bool sheltered = std::any_of(cover.begin(), cover.end(), [&](const GameObject* c) {
+        return glm::distance(from, c->position()) < kCoverReach &&
+               glm::distance(foes, c->position()) < glm::distance(foes, from);
+      });
+      EXPECT_TRUE(sheltered) << start->name << " has no low cover towards the enemies";
+    }
   }
 }
 
