@@ -247,7 +247,9 @@ BotRun play(int level, double seconds) {
 
 TEST(OrbitCamera, FigureNeverCoversTheCrosshairRegionInABotRun) {
   int aim = 0, crouch = 0, cover = 0;
-  for (int level : {1, 2, 3, 4, 5, 6, 16}) {  // every arena, and a crowded level
+  // Every arena, the docks again with more enemies (the bot fights from cover there),
+  // and a crowded level.
+  for (int level : {1, 2, 3, 4, 5, 6, 8, 16}) {
     BotRun r = play(level, 20);
     EXPECT_GT(r.frames, 300) << "level " << level;
     EXPECT_GT(r.chestSeen, r.frames * 9 / 10)
