@@ -253,7 +253,7 @@ bool Autoplay::foesCentre(World& w, vec3& centre) const {
   return true;
 }
 
-bool Autoplay::coverSpot(World& w, vec3 from, vec3& spot, vec3& wall) {
+bool Autoplay::coverSpot(World& w, vec3 from, float health, vec3& spot, vec3& wall) {
   // Where the living enemies are, on average.
   vec3 foes;
   if (!foesCentre(w, foes)) return false;
@@ -271,7 +271,11 @@ bool Autoplay::coverSpot(World& w, vec3 from, vec3& spot, vec3& wall) {
     if (glm::dot(normal, toFoes) > 0) normal = -normal;
     float half = (normal == axisZ || normal == -axisZ) ? c->localScale.z * 0.5f : c->localScale.x * 0.5f;
     vec3 p = flat(c->position()) + normal * (half + 0.55f);
-    float d = glm::length(p - flat(from)) + 0.3f * glm::length(flat(foes) - p);
+    // Nearer the enemies is better, but every step there is under fire: hurt, only a wall
+    // close by is worth the walk.
+    const float walk = glm::length(p - flat(from));
+    if (health < 50 && walk > 6) continue;
+    float d = walk + 0.3f * glm::length(flat(foes) - p);
     if (d < best) best = d, spot = p, wall = flat(c->position()), found = true;
   }
   return found;
@@ -417,9 +421,13 @@ void Autoplay::look(View& v) {
                                  : nearestEnemy(v, pos + vec3(0, 1.6f, 0), s.enemyVisible, v.aimPoint);
   v.cover = v.player->getComponent<CoverBehaviour>();
   if (s.enemyVisible) lastSeenAt_ = v.now;
-  if (v.cover && (!haveSpot_ || v.now - spotChosenAt_ > 6)) {
+  // A new spot now and then as the enemies move; but not away from one that still covers.
+  vec3 foes;
+  const bool covered = haveSpot_ && glm::length(flat(coverSpot_ - pos)) < 1.3f && foesCentre(*v.w, foes) &&
+                       glm::dot(flat(coverWall_ - coverSpot_), flat(foes - coverSpot_)) > 0;
+  if (v.cover && (!haveSpot_ || (v.now - spotChosenAt_ > 6 && !covered))) {
     vec3 spot, wall;
-    haveSpot_ = coverSpot(*v.w, pos, spot, wall);
+    haveSpot_ = coverSpot(*v.w, pos, v.health, spot, wall);
     if (haveSpot_) coverSpot_ = spot, coverWall_ = wall;
     spotChosenAt_ = v.now;
   }

@@ -126,7 +126,7 @@ class Autoplay {
   // Where the enemies are on average, as far as the bot knows; false when it knows none.
   bool foesCentre(World& w, vec3& centre) const;
   // A spot behind low cover between the player and the enemies; false when none.
-  bool coverSpot(World& w, vec3 from, vec3& spot, vec3& wall);
+  bool coverSpot(World& w, vec3 from, float health, vec3& spot, vec3& wall);
   void humanFight(View& v, vec3 eye, vec2 err);
   void humanHunt(View& v);
 
