@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/cover_spot.h"
 #include "app/game.h"
 #include "app/line_of_fire.h"
 #include "engine/animator.h"
@@ -257,28 +258,17 @@ bool Autoplay::coverSpot(World& w, vec3 from, float health, vec3& spot, vec3& wa
   // Where the living enemies are, on average.
   vec3 foes;
   if (!foesCentre(w, foes)) return false;
-  float best = 1e30f;
-  bool found = false;
+  walls_.clear();
   for (GameObject* c : w.findAllWithTag("Cover")) {
     if (c->name.rfind("LowCover", 0) != 0) continue;
     if (now_ < badWallUntil_ && glm::length(flat(c->position()) - badWall_) < 0.1f) continue;
-    vec3 toFoes = flat(foes - c->position());
-    if (glm::length(toFoes) < 4) continue;  // in among them: no cover from anyone
-    toFoes = glm::normalize(toFoes);
-    // The side away from the enemies, close enough to the wall to take cover at it.
-    vec3 axisZ = c->forward(), axisX = c->right();
-    vec3 normal = std::abs(glm::dot(toFoes, axisZ)) >= std::abs(glm::dot(toFoes, axisX)) ? axisZ : axisX;
-    if (glm::dot(normal, toFoes) > 0) normal = -normal;
-    float half = (normal == axisZ || normal == -axisZ) ? c->localScale.z * 0.5f : c->localScale.x * 0.5f;
-    vec3 p = flat(c->position()) + normal * (half + 0.55f);
-    // Nearer the enemies is better, but every step there is under fire: hurt, only a wall
-    // close by is worth the walk.
-    const float walk = glm::length(p - flat(from));
-    if (health < 50 && walk > 6) continue;
-    float d = walk + 0.3f * glm::length(flat(foes) - p);
-    if (d < best) best = d, spot = p, wall = flat(c->position()), found = true;
+    walls_.push_back({c->position(), c->forward(), c->right(), c->localScale});
   }
-  return found;
+  CoverChoice choice;
+  if (!chooseCoverSpot(walls_, from, foes, health, choice)) return false;
+  spot = choice.spot;
+  wall = choice.wall;
+  return true;
 }
 
 bool Autoplay::moveTowards(World& w, GameObject& player, vec3 goal, double now) {
@@ -424,7 +414,7 @@ void Autoplay::look(View& v) {
   // A new spot now and then as the enemies move; but not away from one that still covers.
   vec3 foes;
   const bool covered = haveSpot_ && glm::length(flat(coverSpot_ - pos)) < 1.3f && foesCentre(*v.w, foes) &&
-                       glm::dot(flat(coverWall_ - coverSpot_), flat(foes - coverSpot_)) > 0;
+                       stillCovers(coverSpot_, coverWall_, foes);
   if (v.cover && (!haveSpot_ || (v.now - spotChosenAt_ > 6 && !covered))) {
     vec3 spot, wall;
     haveSpot_ = coverSpot(*v.w, pos, v.health, spot, wall);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cover_spot.h"
 #include "app/human_limits.h"
 #include "backends/headless/headless_input.h"
 #include "engine/math.h"
@@ -187,7 +188,8 @@ class Autoplay {
   double spotChosenAt_ = -100;
   double inCoverSince_ = -1;
   double coverBrokenUntil_ = 0;
-  vec3 badWall_{1e9f};  // a wall that did not cover, left alone for a while
+  vec3 badWall_{1e9f};            // a wall that did not cover, left alone for a while
+  std::vector<CoverWall> walls_;  // kept: refilled without allocating during play
   double badWallUntil_ = 0;
 };
 
