@@ -20,6 +20,7 @@
 #include "frameworks/enemy_ai/ai_shooter.h"
 #include "level/arena_library.h"
 #include "level/arena_picker.h"
+#include "level/play_level.h"
 #include "state/selected_level.h"
 #include "support/test_world.h"
 
@@ -62,12 +63,7 @@ TEST(Arenas, ThirtyLevelsGoThroughEveryArenaAndMixTheKinds) {
 TEST(Arenas, EachArenaComesWithItsLightKindsAndBakedMesh) {
   for (int level = 1; level <= 6; ++level) {
     test::TestWorld t(5);
-    ASSERT_EQ(t.w().scenes().readBuildList(), "");
-    SelectedLevel::value() = level;
-    t.prefs.setInt("enemycounterzs", 15);
-    t.prefs.setInt("enemycounterz", 16);
-    t.w().scenes().load("GamePlay");
-    t.frames(2);
+    ASSERT_NO_FATAL_FAILURE(test::playWithEveryEnemy(t, level));
     const auto pick = ArenaLibrary::of(t.w()).pick(level);
     SCOPED_TRACE(pick.arena->name);
     auto* picker = t.w().findComponent<ArenaPicker>();
@@ -123,12 +119,7 @@ TEST(Arenas, EveryStartReachesTheWeaponsAndTheEnemiesFromCover) {
   constexpr float kPointBlank = 22, kCoverReach = 16;
   for (int level = 1; level <= 6; ++level) {
     test::TestWorld t(5);
-    ASSERT_EQ(t.w().scenes().readBuildList(), "");
-    SelectedLevel::value() = level;
-    t.prefs.setInt("enemycounterzs", 15);
-    t.prefs.setInt("enemycounterz", 16);
-    t.w().scenes().load("GamePlay");
-    t.frames(2);
+    ASSERT_NO_FATAL_FAILURE(test::playWithEveryEnemy(t, level));
     SCOPED_TRACE(t.w().findComponent<ArenaPicker>()->arenaName());
     const NavMesh& nav = t.w().system<NavWorld>().mesh();
     ASSERT_TRUE(nav.valid());

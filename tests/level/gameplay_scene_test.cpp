@@ -20,6 +20,7 @@
 #include "frameworks/shooter/shoot_behaviour.h"
 #include "level/arena_picker.h"
 #include "level/hit_feedback.h"
+#include "level/play_level.h"
 #include "state/selected_level.h"
 #include "support/test_world.h"
 
@@ -30,12 +31,7 @@ namespace {
 TEST(LevelArena, MinutesOfFightingStayInsideEveryArena) {
   for (int level = 1; level <= 6; ++level) {
     test::TestWorld t(5);
-    ASSERT_EQ(t.w().scenes().readBuildList(), "");
-    SelectedLevel::value() = level;
-    t.prefs.setInt("enemycounterzs", 15);
-    t.prefs.setInt("enemycounterz", 16);
-    t.w().scenes().load("GamePlay");
-    t.frames(2);
+    ASSERT_NO_FATAL_FAILURE(test::playWithEveryEnemy(t, level));
     SCOPED_TRACE(t.w().findComponent<ArenaPicker>()->arenaName());
     auto enemies = t.w().findComponents<ai::AIShooter>();
     ASSERT_EQ(enemies.size(), 16u);
