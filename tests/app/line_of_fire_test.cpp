@@ -63,8 +63,8 @@ TEST(LineOfFire, FollowsTheShotFromTheCameraNotTheHead) {
     cam->setTargetOffsets(aimView.aimPivotOffset, aimView.aimCamOffset, aimView.aimPitchSwing);
 
     vec3 point{0}, lens{0};
-    const bool clear = lineOfFire(w, *cam, aimView.aimPivotOffset, aimView.aimCamOffset, aimView.aimPitchSwing, *enemy,
-                                  shooter::kDefaultShotMask, point, lens);
+    const bool clear = lineOfFire(w, *cam, aimView.aimPivotOffset, aimView.aimCamOffset,
+                                  aimView.aimPitchSwing, *enemy, shooter::kDefaultShotMask, point, lens);
     EXPECT_EQ(clear, c.clear);
     if (!clear || !c.clear) continue;
     EXPECT_NEAR(point.y, c.height, 1e-4f);
