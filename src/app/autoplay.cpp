@@ -9,7 +9,9 @@
 #include <sstream>
 #include <vector>
 
+#include "app/cover_spot.h"
 #include "app/game.h"
+#include "app/line_of_fire.h"
 #include "engine/animator.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics.h"
@@ -17,6 +19,7 @@
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/scene_service.h"
+#include "frameworks/shooter/aim_behaviour.h"
 #include "frameworks/shooter/cover_behaviour.h"
 #include "frameworks/shooter/interactive_weapon.h"
 #include "frameworks/shooter/orbit_camera.h"
@@ -27,6 +30,7 @@
 namespace tz {
 namespace {
 
+using shooter::AimBehaviour;
 using shooter::CoverBehaviour;
 using shooter::InteractiveWeapon;
 using shooter::OrbitCamera;
@@ -113,6 +117,11 @@ void Autoplay::resetLevel() {
   started_ = false;
   unarmedSince_ = -1;
   seenAt_.clear();
+  fireAt_.clear();
+  inCoverSince_ = -1;
+  coverBrokenUntil_ = 0;
+  badWallUntil_ = 0;
+  haveSpot_ = false;
   sightings_.clear();
   scanTurned_ = 0;
   wanderUntil_ = 0;
@@ -122,16 +131,23 @@ void Autoplay::resetLevel() {
   state_ = State::FindWeapon;
 }
 
-GameObject* Autoplay::nearestEnemy(World& w, vec3 from, bool& visible, vec3& aimPoint) {
+GameObject* Autoplay::nearestEnemy(View& v, vec3 from, bool& visible, vec3& aimPoint) {
+  World& w = *v.w;
   visible = false;
   GameObject* best = nullptr;
   float bestD = 1e30f;
   GameObject* bestSeen = nullptr;
   float bestSeenD = 1e30f;
+  GameObject* bestShot = nullptr;
+  float bestShotD = 1e30f;
   auto& phys = w.system<PhysicsWorld>();
-  GameObject* player = w.findWithTag("Player");
   RayFilter f;
-  if (player) f.ignore.push_back(player);
+  f.ignore.push_back(v.player);
+  // Lines of fire are worked out for the aim view, where the shots are fired from.
+  auto* aim = v.player->getComponent<AimBehaviour>();
+  const vec3 piv = aim ? aim->aimPivotOffset : v.cam->targetPivotOffset();
+  const vec3 off = aim ? aim->aimCamOffset : v.cam->targetCamOffset();
+  const float swing = aim ? aim->aimPitchSwing : 1.0f;
   for (Enemy* e : w.findComponents<Enemy>()) {
     GameObject& o = e->gameObject();
     if (!isEnemyAlive(o)) continue;
@@ -150,13 +166,22 @@ GameObject* Autoplay::nearestEnemy(World& w, vec3 from, bool& visible, vec3& aim
     // The one in the sights keeps its place unless another is clearly nearer.
     if (&o == target_) d -= 4;
     if (d < bestSeenD) bestSeenD = d, bestSeen = &o;
+    Line& line = fireAt_[&o];
+    if (lineOfFire(w, *v.cam, piv, off, swing, o, uint32_t(v.shoot->shotMask), line.point, line.lens))
+      line.at = now_;
+    if (now_ - line.at <= 0.3 && d < bestShotD) bestShotD = d, bestShot = &o;
   }
-  target_ = bestSeen;
-  if (bestSeen) {
+  target_ = bestShot;
+  if (bestShot) {
     visible = true;
-    aimPoint = bestSeen->position() + vec3(0, 1.45f, 0);
-    return bestSeen;
+    const Line& line = fireAt_[bestShot];
+    aimPoint = line.point;
+    v.lens = line.lens;
+    v.haveLens = true;
+    return bestShot;
   }
+  // Seen but out of the line of fire: walk on towards it.
+  if (bestSeen) best = bestSeen;
   if (best) aimPoint = best->position() + vec3(0, 1.45f, 0);
   return best;
 }
@@ -229,27 +254,21 @@ bool Autoplay::foesCentre(World& w, vec3& centre) const {
   return true;
 }
 
-bool Autoplay::coverSpot(World& w, vec3 from, vec3& spot, vec3& wall) {
+bool Autoplay::coverSpot(World& w, vec3 from, float health, vec3& spot, vec3& wall) {
   // Where the living enemies are, on average.
   vec3 foes;
   if (!foesCentre(w, foes)) return false;
-  float best = 1e30f;
-  bool found = false;
+  walls_.clear();
   for (GameObject* c : w.findAllWithTag("Cover")) {
     if (c->name.rfind("LowCover", 0) != 0) continue;
-    vec3 toFoes = flat(foes - c->position());
-    if (glm::length(toFoes) < 4) continue;  // in among them: no cover from anyone
-    toFoes = glm::normalize(toFoes);
-    // The side away from the enemies, close enough to the wall to take cover at it.
-    vec3 axisZ = c->forward(), axisX = c->right();
-    vec3 normal = std::abs(glm::dot(toFoes, axisZ)) >= std::abs(glm::dot(toFoes, axisX)) ? axisZ : axisX;
-    if (glm::dot(normal, toFoes) > 0) normal = -normal;
-    float half = (normal == axisZ || normal == -axisZ) ? c->localScale().z * 0.5f : c->localScale().x * 0.5f;
-    vec3 p = flat(c->position()) + normal * (half + 0.55f);
-    float d = glm::length(p - flat(from)) + 0.3f * glm::length(flat(foes) - p);
-    if (d < best) best = d, spot = p, wall = flat(c->position()), found = true;
+    if (now_ < badWallUntil_ && glm::length(flat(c->position()) - badWall_) < 0.1f) continue;
+    walls_.push_back({c->position(), c->forward(), c->right(), c->localScale()});
   }
-  return found;
+  CoverChoice choice;
+  if (!chooseCoverSpot(walls_, from, foes, health, choice)) return false;
+  spot = choice.spot;
+  wall = choice.wall;
+  return true;
 }
 
 bool Autoplay::moveTowards(World& w, GameObject& player, vec3 goal, double now) {
@@ -311,7 +330,7 @@ Autoplay::State Autoplay::decide(const Senses& s) {
   if (s.hasCover && s.haveSpot && !s.atSpot && !s.inCover && !s.enemyClose) return State::TakeCover;
   // At the spot: duck when hurt or out of bullets in the magazine.
   if (s.hasCover && s.atSpot && !s.inCover && (s.hurt || s.needReload)) return State::TakeCover;
-  if (s.inCover && (s.holdCover || s.reloading)) return State::Reload;
+  if (s.inCover && (s.holdCover || s.reloading) && !s.coverBroken) return State::Reload;
   if (s.enemyVisible) return State::Fight;
   // Nobody in sight: stay behind the cover a little before hunting.
   if (s.inCover || (s.atSpot && s.sinceSeen < 3)) return State::TakeCover;
@@ -386,19 +405,38 @@ void Autoplay::track(View& v) {
 void Autoplay::look(View& v) {
   Senses& s = v.senses;
   const vec3 pos = v.player->position();
-  // Seen from the head: the camera swings about as it turns, the head stays put.
+  // Seen from the head (the camera swings about as it turns, the head stays put); shot at
+  // only along a clear line from where the camera will be.
   v.enemy = kind_ == Kind::Human ? nearestSeen(*v.w, v, s.enemyVisible, v.aimPoint)
-                                 : nearestEnemy(*v.w, pos + vec3(0, 1.6f, 0), s.enemyVisible, v.aimPoint);
+                                 : nearestEnemy(v, pos + vec3(0, 1.6f, 0), s.enemyVisible, v.aimPoint);
   v.cover = v.player->getComponent<CoverBehaviour>();
   if (s.enemyVisible) lastSeenAt_ = v.now;
-  if (v.cover && (!haveSpot_ || v.now - spotChosenAt_ > 6)) {
+  // A new spot now and then as the enemies move; but not away from one that still covers.
+  vec3 foes;
+  const bool covered = haveSpot_ && glm::length(flat(coverSpot_ - pos)) < 1.3f && foesCentre(*v.w, foes) &&
+                       stillCovers(coverSpot_, coverWall_, foes);
+  if (v.cover && (!haveSpot_ || (v.now - spotChosenAt_ > 6 && !covered))) {
     vec3 spot, wall;
-    haveSpot_ = coverSpot(*v.w, pos, spot, wall);
+    haveSpot_ = coverSpot(*v.w, pos, v.health, spot, wall);
     if (haveSpot_) coverSpot_ = spot, coverWall_ = wall;
     spotChosenAt_ = v.now;
   }
   s.hasCover = v.cover != nullptr;
   s.inCover = v.cover && v.cover->inCover();
+  // Shot while down behind the wall (not just as it was reached): someone has a line past
+  // it, so staying there only loses health. Up and away, and another wall next time.
+  if (!s.inCover)
+    inCoverSince_ = -1;
+  else if (inCoverSince_ < 0)
+    inCoverSince_ = v.now;
+  if (s.inCover && v.now - inCoverSince_ > 0.6 && hurtAt_ == v.now) {
+    coverBrokenUntil_ = v.now + 1;
+    badWall_ = coverWall_;
+    badWallUntil_ = v.now + 8;
+    haveSpot_ = false;
+    coverUntil_ = 0;
+  }
+  s.coverBroken = v.now < coverBrokenUntil_;
   s.haveSpot = haveSpot_;
   s.atSpot = haveSpot_ && glm::length(flat(coverSpot_ - pos)) < 1.3f;
   s.enemyClose = s.enemyVisible && glm::distance(v.aimPoint, pos) < 20;
@@ -471,8 +509,9 @@ void Autoplay::reload(View& v) {
 }
 
 void Autoplay::stance(View& v) {
-  if (v.senses.inCover && !v.senses.enemyVisible && v.senses.sinceSeen > 4)
-    press("Cover");  // nothing to fight from here
+  // Nothing to fight from here, or it is no cover.
+  if (v.senses.inCover && ((!v.senses.enemyVisible && v.senses.sinceSeen > 4) || v.senses.coverBroken))
+    press("Cover");
   // Kneel while the magazine is refilled out in the open; stand again to fight.
   CoverBehaviour* cover = v.cover;
   if (cover && !cover->inCover() && cover->crouching() != v.shoot->isReloading() && !crouchPressed_) {
@@ -488,8 +527,9 @@ void Autoplay::fight(View& v) {
   OrbitCamera* cam = v.cam;
   // From the point the view turns about: steady however the camera is pulled in by walls.
   const vec3 piv = cam->targetPivotOffset(), off = cam->targetCamOffset();
-  const vec3 eye = v.player->position() +
-                   quatFromEuler({0, cam->angleH(), 0}) * vec3(piv.x * cam->shoulder(), piv.y + off.y, 0);
+  const vec3 eye = v.haveLens ? v.lens
+                              : v.player->position() + quatFromEuler({0, cam->angleH(), 0}) *
+                                                           vec3(piv.x * cam->shoulder(), piv.y + off.y, 0);
   vec3 d = v.aimPoint - eye;
   float len = glm::length(d);
   float wantH = glm::degrees(pmath::atan2(d.x, d.z));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cover_spot.h"
 #include "app/human_limits.h"
 #include "backends/headless/headless_input.h"
 #include "engine/math.h"
@@ -45,8 +46,9 @@ class Autoplay {
     bool hurt = false;        // hit just now and not healthy
     bool needReload = false;  // magazine empty or refilling
     bool reloading = false;
-    bool holdCover = false;  // the time to stay down after ducking has not run out
-    double sinceSeen = 0;    // seconds since an enemy was last in sight
+    bool holdCover = false;    // the time to stay down after ducking has not run out
+    bool coverBroken = false;  // hit while down behind it: it covers nothing from there
+    double sinceSeen = 0;      // seconds since an enemy was last in sight
   };
   static State decide(const Senses& s);
 
@@ -88,6 +90,8 @@ class Autoplay {
     float health = 100;
     GameObject* enemy = nullptr;  // the one to fight or hunt, seen or not
     vec3 aimPoint{0};
+    vec3 lens{0};           // where the camera will sit aimed at aimPoint ...
+    bool haveLens = false;  // ... once the line of fire to it has been worked out
     Senses senses;
   };
 
@@ -115,13 +119,15 @@ class Autoplay {
   void stopAiming();
   void releaseAll();
   bool moveTowards(World& w, GameObject& player, vec3 goal, double now);
-  GameObject* nearestEnemy(World& w, vec3 from, bool& visible, vec3& aimPoint);
+  // The nearest enemy the bot can shoot at; else the nearest one it sees (visible false),
+  // to be walked to until the line of fire clears; else the nearest of all.
+  GameObject* nearestEnemy(View& v, vec3 from, bool& visible, vec3& aimPoint);
   // The human bot's pick: the nearest enemy on the screen now, else the one last seen.
   GameObject* nearestSeen(World& w, View& v, bool& visible, vec3& aimPoint);
   // Where the enemies are on average, as far as the bot knows; false when it knows none.
   bool foesCentre(World& w, vec3& centre) const;
   // A spot behind low cover between the player and the enemies; false when none.
-  bool coverSpot(World& w, vec3 from, vec3& spot, vec3& wall);
+  bool coverSpot(World& w, vec3 from, float health, vec3& spot, vec3& wall);
   void humanFight(View& v, vec3 eye, vec2 err);
   void humanHunt(View& v);
 
@@ -167,6 +173,11 @@ class Autoplay {
   const GameObject* target_ = nullptr;
   double now_ = 0;
   std::map<const GameObject*, double> seenAt_;
+  struct Line {
+    double at = -100;  // last tick the line of fire was clear
+    vec3 point{0}, lens{0};
+  };
+  std::map<const GameObject*, Line> fireAt_;
   double lastSeenAt_ = 0;
 
   // Cover.
@@ -175,6 +186,11 @@ class Autoplay {
   vec3 coverSpot_{0}, coverWall_{0};
   bool haveSpot_ = false;
   double spotChosenAt_ = -100;
+  double inCoverSince_ = -1;
+  double coverBrokenUntil_ = 0;
+  vec3 badWall_{1e9f};            // a wall that did not cover, left alone for a while
+  std::vector<CoverWall> walls_;  // kept: refilled without allocating during play
+  double badWallUntil_ = 0;
 };
 
 // Plays one level chosen through the main menu with the bot and prints its outcome:

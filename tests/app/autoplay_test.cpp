@@ -57,6 +57,12 @@ TEST(AutoplayDecide, OneStateForEachSituation) {
        State::Reload},
       {"in cover, refilling", with([](auto& s) { s.inCover = s.reloading = s.needReload = true; }),
        State::Reload},
+      {"in cover, shot from a side it does not cover",
+       with([](auto& s) { s.inCover = s.holdCover = s.coverBroken = true, s.sinceSeen = 10; }),
+       State::TakeCover},
+      {"in cover that covers nothing, refilling, enemy in sight",
+       with([](auto& s) { s.inCover = s.reloading = s.needReload = s.coverBroken = s.enemyVisible = true; }),
+       State::Fight},
       {"in cover, up again, enemy in sight", with([](auto& s) { s.inCover = s.enemyVisible = true; }),
        State::Fight},
       {"in cover, nobody in sight", with([](auto& s) { s.inCover = true, s.sinceSeen = 10; }),
@@ -120,11 +126,11 @@ void hardFight(tz::Game& g) {
 }
 
 // The first level from a spawn point (seed 10) that leaves the bot hunting, the eighth
-// (seed 5, in the docks) with the bot reloading behind cover: together they pass through
+// (seed 2, in the docks) with the bot reloading behind cover: together they pass through
 // every state (a state that can no longer be reached shows here).
 TEST(Autoplay, WinsThroughEveryState) {
   std::set<State> all;
-  for (auto [level, seed] : {std::pair{1, uint64_t{10}}, std::pair{8, uint64_t{5}}}) {
+  for (auto [level, seed] : {std::pair{1, uint64_t{10}}, std::pair{8, uint64_t{2}}}) {
     Played p = play(level, seed, Autoplay::Kind::Default, hardFight);
     EXPECT_EQ(p.rc, 0) << p.out;
     EXPECT_EQ(p.out.rfind("level " + std::to_string(level) + ": won in ", 0), 0u) << p.out;

@@ -62,7 +62,7 @@ void AimBehaviour::lateUpdate() {
 
 void AimBehaviour::applyAimView() {
   if (!camera_) return;
-  camera_->setTargetOffsets(aimPivotOffset, aimCamOffset);
+  camera_->setTargetOffsets(aimPivotOffset, aimCamOffset, aimPitchSwing);
   camera_->setMaxVerticalAngle(aimMaxVerticalAngle);
   camera_->setFov(aimFieldOfView);
 }

@@ -21,6 +21,7 @@ class AimBehaviour : public Component {
         .field("shoulderButton", &AimBehaviour::shoulderButton)
         .field("aimPivotOffset", &AimBehaviour::aimPivotOffset)
         .field("aimCamOffset", &AimBehaviour::aimCamOffset)
+        .field("aimPitchSwing", &AimBehaviour::aimPitchSwing)
         .field("aimMaxVerticalAngle", &AimBehaviour::aimMaxVerticalAngle)
         .field("aimFieldOfView", &AimBehaviour::aimFieldOfView)
         .field("crosshair", &AimBehaviour::crosshair)
@@ -30,6 +31,7 @@ class AimBehaviour : public Component {
   std::string shoulderButton = "Shoulder";
   vec3 aimPivotOffset{0.68f, 1.5f, 0};
   vec3 aimCamOffset{0, 0.25f, -1.4f};
+  float aimPitchSwing = 1;  // of the pitch that swings the camera about the pivot, as OrbitCamera
   float aimMaxVerticalAngle = 60;
   float aimFieldOfView = 42;
   GameObject* crosshair = nullptr;  // shown while aiming

@@ -40,14 +40,16 @@ void OrbitCamera::create() {
   place();
 }
 
-void OrbitCamera::setTargetOffsets(vec3 newPivotOffset, vec3 newCamOffset) {
+void OrbitCamera::setTargetOffsets(vec3 newPivotOffset, vec3 newCamOffset, float pitchSwing) {
   targetPivot_ = newPivotOffset;
   targetCam_ = newCamOffset;
+  targetSwing_ = pitchSwing;
 }
 
 void OrbitCamera::resetTargetOffsets() {
   targetPivot_ = pivotOffset;
   targetCam_ = camOffset;
+  targetSwing_ = 1;
 }
 
 void OrbitCamera::setAngles(float h, float v) {
@@ -55,17 +57,17 @@ void OrbitCamera::setAngles(float h, float v) {
   angleV_ = std::clamp(v, minVerticalAngle, std::max(minVerticalAngle, targetMaxVerticalAngle_));
 }
 
-void OrbitCamera::place() {
+vec3 OrbitCamera::lensAt(float h, float v, vec3 pivot, vec3 cam, float pitchSwing) {
   GameObject* p = target();
-  if (!p) return;
-  quat yaw = quatFromEuler({0, angleH_, 0});
-  quat aimRot = quatFromEuler({-(angleV_ + recoil_), angleH_, 0});
+  if (!p) return gameObject().position();
+  quat yaw = quatFromEuler({0, h, 0});
+  const quat swing = quatFromEuler({-v * pitchSwing, h, 0});
   const vec3 right = yaw * kRight;
   // The sideways part of both offsets lies along the same level right axis: the view ray
   // then runs in a vertical plane that far from the player's axis whatever the pitch,
   // which is what keeps the figure off the crosshair.
-  const float lateral = smoothPivot_.x + smoothCam_.x;
-  const vec3 axis = p->position() + yaw * vec3(0, smoothPivot_.y, smoothPivot_.z);
+  const float lateral = pivot.x + cam.x;
+  const vec3 axis = p->position() + yaw * vec3(0, pivot.y, pivot.z);
 
   auto& phys = world().system<PhysicsWorld>();
   RayFilter f;
@@ -93,7 +95,7 @@ void OrbitCamera::place() {
   const vec3 shoulderPoint = axis + right * side * free;
 
   // Then back from the shoulder, keeping on the player's side of any wall.
-  const vec3 back = aimRot * vec3(0, smoothCam_.y, smoothCam_.z);
+  const vec3 back = swing * vec3(0, cam.y, cam.z);
   vec3 want = shoulderPoint + back;
   const float len = glm::length(back);
   if (len > 1e-4f) {
@@ -101,13 +103,19 @@ void OrbitCamera::place() {
     if (phys.raycast(shoulderPoint, back, len + kWallMargin, hit, kDefaultShotMask, false, &f))
       want = shoulderPoint + back / len * std::max(0.1f, hit.distance - kWallMargin);
   }
-  gameObject().setPosition(want);
-  gameObject().setRotation(aimRot);
+  return want;
+}
+
+void OrbitCamera::place() {
+  if (!target()) return;
+  gameObject().setPosition(lensAt(angleH_, angleV_ + recoil_, smoothPivot_, smoothCam_, smoothSwing_));
+  gameObject().setRotation(quatFromEuler({-(angleV_ + recoil_), angleH_, 0}));
 }
 
 void OrbitCamera::aimAt(vec3 point) {
   smoothPivot_ = targetPivot_;
   smoothCam_ = targetCam_;
+  smoothSwing_ = targetSwing_;
   recoil_ = 0;
   for (int i = 0; i < 4; ++i) {
     place();
@@ -140,6 +148,7 @@ void OrbitCamera::lateUpdate() {
   float k = std::min(1.0f, smooth * dt);
   smoothPivot_ += (targetPivot_ - smoothPivot_) * k;
   smoothCam_ += (targetCam_ - smoothCam_) * k;
+  smoothSwing_ += (targetSwing_ - smoothSwing_) * k;
   recoil_ = std::max(0.0f, recoil_ - kRecoilReturn * dt * std::max(1.0f, recoil_));
   place();
   if (camera_) camera_->fieldOfView += (targetFov_ - camera_->fieldOfView) * k;

@@ -37,7 +37,9 @@ class OrbitCamera : public Component {
   void create() override;
   void lateUpdate() override;
 
-  void setTargetOffsets(vec3 newPivotOffset, vec3 newCamOffset);
+  // pitchSwing: how much of the pitch swings the camera about the pivot (1, an orbit) rather
+  // than only tilting it where it stands (0).
+  void setTargetOffsets(vec3 newPivotOffset, vec3 newCamOffset, float pitchSwing = 1);
   void resetTargetOffsets();
   void setMaxVerticalAngle(float angle) { targetMaxVerticalAngle_ = angle; }
   void resetMaxVerticalAngle() { targetMaxVerticalAngle_ = maxVerticalAngle; }
@@ -59,6 +61,8 @@ class OrbitCamera : public Component {
   float shoulder() const { return shoulder_; }
   // Where the camera sits for the current angles and offsets, walls considered.
   void place();
+  // Where it would sit for these angles and offsets, walls considered; moves nothing.
+  vec3 lensAt(float h, float v, vec3 pivot, vec3 cam, float pitchSwing = 1);
 
  private:
   GameObject* target();
@@ -66,6 +70,7 @@ class OrbitCamera : public Component {
   float targetFov_ = 60;
   vec3 targetPivot_{0}, targetCam_{0};
   vec3 smoothPivot_{0}, smoothCam_{0};
+  float targetSwing_ = 1, smoothSwing_ = 1;
   float angleH_ = 0, angleV_ = 0;
   float recoil_ = 0;
   float shoulder_ = 1;

@@ -247,7 +247,9 @@ BotRun play(int level, double seconds) {
 
 TEST(OrbitCamera, FigureNeverCoversTheCrosshairRegionInABotRun) {
   int aim = 0, crouch = 0, cover = 0;
-  for (int level : {1, 2, 3, 4, 5, 6, 16}) {  // every arena, and a crowded level
+  // Every arena, the docks again with more enemies (the bot fights from cover there),
+  // and a crowded level.
+  for (int level : {1, 2, 3, 4, 5, 6, 8, 16}) {
     BotRun r = play(level, 20);
     EXPECT_GT(r.frames, 300) << "level " << level;
     EXPECT_GT(r.chestSeen, r.frames * 9 / 10)
@@ -317,10 +319,11 @@ bool figureOnRay(const Figure& fig, vec3 o, vec3 dir) {
   return false;
 }
 
-// The aim view in the level, the player armed, standing and kneeling, looking level, up
-// and down: the figure fills at most 12 % of the screen, and of enemies around the
-// player within 30 degrees of the crosshair (standing, crouching, or only the head over
-// cover; near and far) it hides none.
+// The aim view in the level, the player armed, standing and kneeling, looking from 20
+// degrees down to 20 up: the figure fills at most 12 % of the screen, and of enemies
+// around the player within 30 degrees of the crosshair (standing, crouching, or only the
+// head over cover; 3 to 24 m) it hides none. Looking level or down, the hero's head and
+// shoulders are on the screen: the view is over a shoulder, not past it.
 TEST(OrbitCamera, AimViewLeavesTheEnemiesNearTheCrosshairInSight) {
   auto dir = std::filesystem::temp_directory_path() / ("tz-aimview-" + std::to_string(::getpid()));
   const Options o = freshRun(dir);
@@ -349,9 +352,7 @@ TEST(OrbitCamera, AimViewLeavesTheEnemiesNearTheCrosshairInSight) {
         game.step();
         in.setAxis("Crouch", 0);
       }
-      // Level and down, where the fight is; looking up 15 degrees the figure still hides a
-      // low enemy some 12 m away, 20 degrees to the left.
-      for (float pitch : {-20.0f, 0.0f}) {
+      for (float pitch : {-20.0f, -10.0f, 0.0f, 10.0f, 15.0f, 20.0f}) {
         orbit->setAngles(orbit->angleH(), pitch);
         for (int i = 0; i < 60; ++i) game.step();
         SCOPED_TRACE(std::string(kneel ? "kneeling" : "standing") + ", pitch " + std::to_string(int(pitch)));
@@ -370,6 +371,24 @@ TEST(OrbitCamera, AimViewLeavesTheEnemiesNearTheCrosshairInSight) {
           }
         EXPECT_LE(covered, rays * 12 / 100)
             << "the figure fills " << 100 * covered / rays << " % of the screen";
+        // The head and shoulders: what of the figure lies within half a metre of its top.
+        float top = -1e9f;
+        for (const auto& part : fig.parts) top = std::max(top, part.hi.y);
+        int upper = 0, upperShown = 0;
+        for (const auto& part : fig.parts)
+          for (const auto& t : part.triangles)
+            for (const vec3 q : {t.a, t.b, t.c}) {
+              if (q.y < top - 0.5f) continue;
+              ++upper;
+              const vec3 r = q - eye;
+              const float z = glm::dot(r, co.forward());
+              upperShown += z > 0 && std::abs(glm::dot(r, co.right())) < z * th &&
+                            std::abs(glm::dot(r, co.up())) < z * tv;
+            }
+        // Kneeling, the head sits lower: it shows once the view looks a little down.
+        if (pitch <= (kneel ? -10 : 0)) {
+          EXPECT_GE(upperShown, upper * 8 / 10) << "the hero's head and shoulders are off the screen";
+        }
         // Enemies on the ground around the player, in the view's directions.
         struct Pose {
           const char* name;
@@ -379,7 +398,7 @@ TEST(OrbitCamera, AimViewLeavesTheEnemiesNearTheCrosshairInSight) {
             {"standing", {1.75f, 1.35f, 0.9f}}, {"crouching", {1.15f, 0.8f}}, {"in cover", {1.2f, 1.05f}}};
         const vec3 f = glm::normalize(vec3(co.forward().x, 0, co.forward().z));
         for (float yaw = -35; yaw <= 35; yaw += 5)
-          for (float dist : {3.0f, 6.0f, 12.0f, 24.0f})
+          for (float dist : {3.0f, 4.5f, 6.0f, 9.0f, 12.0f, 18.0f, 24.0f})
             for (const Pose& pose : poses) {
               const vec3 feet = player->position() + glm::angleAxis(glm::radians(-yaw), kUp) * f * dist;
               bool near = false, seen = false;
