@@ -40,20 +40,20 @@ TEST(LineOfFire, FollowsTheShotFromTheCameraNotTheHead) {
     test::TestWorld t;
     World& w = t.w();
     GameObject* floor = w.createObject("Floor");
-    floor->localPosition = {0, -0.5f, 0};
+    floor->setLocalPosition({0, -0.5f, 0});
     floor->addComponent<BoxCollider>()->size = {60, 1, 60};
     GameObject* player = w.createObject("Player");
     player->tag = "Player";
     auto* body = player->addComponent<BoxCollider>();
     body->size = {0.5f, 1.8f, 0.3f}, body->center = {0, 0.9f, 0};
     GameObject* enemy = w.createObject("Enemy");
-    enemy->localPosition = {0, 0, 10};
+    enemy->setLocalPosition({0, 0, 10});
     GameObject* torso = w.createObject("Torso", enemy);  // hits land on a part of it
     auto* box = torso->addComponent<BoxCollider>();
     box->size = {0.6f, 1.8f, 0.4f}, box->center = {0, 0.9f, 0};
     for (const Box& b : c.boxes) {
       GameObject* o = w.createObject("Crate");
-      o->localPosition = b.centre;
+      o->setLocalPosition(b.centre);
       o->addComponent<BoxCollider>()->size = b.size;
     }
     GameObject* camObj = t.mainCamera();
