@@ -261,6 +261,10 @@ bool Game::step() {
     frameUs_.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     frameAllocs_.push_back((a1 - a0) - (d1 - d0) - gl);
     glFrameAllocs_.push_back(gl);
+    if (const int loads = world_->scenes().loadsCompleted(); loads != loadsSeen_) {
+      loadsSeen_ = loads;
+      lastLoadEnd_ = frameAllocs_.size();
+    }
   }
   ++framesRun_;
   // Whoever times the start from outside reads this line: the start ends here, not at the
@@ -325,7 +329,10 @@ Game::FrameFigures Game::frameFigures() const {
   f.maxUs = v.back();
   f.maxFrame = int(std::max_element(frameUs_.begin(), frameUs_.end()) - frameUs_.begin()) + 1;
   long all = 0, late = 0;
-  const size_t half = frameAllocs_.size() / 2;
+  // The frames a load makes objects in and starts them on are not the steady state.
+  constexpr size_t kAfterLoad = 60;
+  const size_t half =
+      std::min(frameAllocs_.size() - 1, std::max(frameAllocs_.size() / 2, lastLoadEnd_ + kAfterLoad));
   for (size_t i = 0; i < frameAllocs_.size(); ++i) {
     all += frameAllocs_[i];
     if (i >= half) late += frameAllocs_[i];
@@ -338,6 +345,7 @@ Game::FrameFigures Game::frameFigures() const {
   f.steadyGlAllocsPerFrame = double(glLate) / double(std::max<size_t>(glFrameAllocs_.size() - half, 1));
   f.steadyAllocs = late;
   f.steadyFrames = static_cast<int>(frameAllocs_.size() - half);
+  f.steadyFrom = static_cast<int>(half) + 1;
   f.steadyAllocsPerFrame = double(late) / double(std::max(f.steadyFrames, 1));
   return f;
 }

@@ -76,11 +76,14 @@ class Game {
   struct FrameFigures {
     int frames = 0;
     double medianUs = 0, p99Us = 0, maxUs = 0;
-    int maxFrame = 0;                 // the run's frame (from 1) that took maxUs
-    double allocsPerFrame = 0;        // over the whole run
-    double steadyAllocsPerFrame = 0;  // over the run's second half
-    long steadyAllocs = 0;            // the second half's allocations, and its frames
+    int maxFrame = 0;           // the run's frame (from 1) that took maxUs
+    double allocsPerFrame = 0;  // over the whole run
+    // The steady part: the run's second half, begun no sooner than a second after the last
+    // scene load (a short level's second half would hold its load otherwise).
+    double steadyAllocsPerFrame = 0;
+    long steadyAllocs = 0;  // the steady part's allocations, and its frames
     int steadyFrames = 0;
+    int steadyFrom = 0;                  // its first frame (from 1)
     std::vector<int> steadyAllocFrames;  // the second half's frames that allocated (the first few)
     // In a window, the GL driver's allocations while the GL calls ran, per frame of the
     // second half; the figures above leave them out.
@@ -118,6 +121,8 @@ class Game {
   std::vector<double> frameUs_;
   std::vector<long> frameAllocs_;    // the game's own, the GL driver's left out
   std::vector<long> glFrameAllocs_;  // the GL driver's, in a window
+  int loadsSeen_ = 0;
+  size_t lastLoadEnd_ = 0;  // frames measured when the last scene load was done
 };
 
 // The folder for the preference store when --data-dir is not given.

@@ -147,7 +147,8 @@ void printBenchFigures(tz::Game& game) {
             << f.maxUs << " us (frame " << f.maxFrame << ")\n"
             << std::setprecision(2) << "allocations per frame " << f.allocsPerFrame << " (second half "
             << std::setprecision(3) << f.steadyAllocsPerFrame << ", " << f.steadyAllocs << " in "
-            << f.steadyFrames << " frames), resident " << residentKb() / 1024 << " MB\n"
+            << f.steadyFrames << " frames from frame " << f.steadyFrom << "), resident "
+            << residentKb() / 1024 << " MB\n"
             << std::defaultfloat;
   if (!f.steadyAllocFrames.empty()) {
     std::cout << "second-half frames that allocated:";
