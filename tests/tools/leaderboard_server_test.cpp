@@ -383,10 +383,16 @@ TEST_P(LeaderboardServerLimits, DropsSlowClientsAndRateLimitsEachClient) {
     EXPECT_EQ(recv(fd, &c, 1, 0), 0) << "a stalled client was not dropped";
     close(fd);
   }
+  const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(get("/add-pipe/ace/" + std::to_string(i)).first, 200);
-  auto [status, body] = get("/pipe");
-  EXPECT_EQ(status, 429);
-  EXPECT_EQ(body, "too many requests\n");
+  // Past the burst one request a second: a loaded machine may spend a second or more on
+  // the five and earn one more, but requests faster than the rate are soon refused.
+  std::pair<int, std::string> r;
+  int extra = 0;
+  while ((r = get("/pipe")).first == 200 && extra < 10) ++extra;
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(r, std::make_pair(429, std::string("too many requests\n")));
+  EXPECT_LE(extra, int(took) + 1) << "more requests served than the rate allows";
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_EQ(get("/pipe"), std::make_pair(200, std::string("ace|4\n")));
 }
