@@ -38,23 +38,30 @@ list(FILTER TZ_BULLET_SOURCES EXCLUDE REGEX "/TaskScheduler/")
 file(GLOB TZ_RECAST_SOURCES ${TZ_RECAST_SRC}/Recast/Source/*.cpp ${TZ_RECAST_SRC}/Detour/Source/*.cpp
   ${TZ_RECAST_SRC}/DetourCrowd/Source/*.cpp)
 
-add_library(tz_bullet STATIC ${TZ_BULLET_SOURCES})
-target_include_directories(tz_bullet SYSTEM PUBLIC ${TZ_BULLET_SRC}/src)
-add_library(tz_recast STATIC ${TZ_RECAST_SOURCES})
-target_include_directories(tz_recast SYSTEM PUBLIC ${TZ_RECAST_SRC}/Recast/Include
-  ${TZ_RECAST_SRC}/Detour/Include ${TZ_RECAST_SRC}/DetourCrowd/Include)
-foreach(lib tz_bullet tz_recast)
-  # Single precision and no SIMD paths (btScalar.h picks none off Apple and Windows), as
-  # Debian's x86-64 build; 32-bit polygon references in Detour, as Debian's.
-  target_compile_options(${lib} PUBLIC "SHELL:-include ${TZ_LIBM_REDIRECT}")
-  target_compile_options(${lib} PRIVATE -ffp-contract=off -fno-fast-math -w)
-  set_target_properties(${lib} PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
-  if(EMSCRIPTEN)
-    # Smaller code for the page (60 kB less gzipped than -O2); under the flags above the
-    # optimiser may not change a float result, and the contraction flag rides in the bitcode.
-    target_compile_options(${lib} PRIVATE -Oz -flto)
-  endif()
-endforeach()
+# One copy of each; the browser build makes a second, smaller one for the page.
+macro(tz_third_party_libs suffix)
+  add_library(tz_bullet${suffix} STATIC ${TZ_BULLET_SOURCES})
+  target_include_directories(tz_bullet${suffix} SYSTEM PUBLIC ${TZ_BULLET_SRC}/src)
+  add_library(tz_recast${suffix} STATIC ${TZ_RECAST_SOURCES})
+  target_include_directories(tz_recast${suffix} SYSTEM PUBLIC ${TZ_RECAST_SRC}/Recast/Include
+    ${TZ_RECAST_SRC}/Detour/Include ${TZ_RECAST_SRC}/DetourCrowd/Include)
+  foreach(lib tz_bullet${suffix} tz_recast${suffix})
+    # Single precision and no SIMD paths (btScalar.h picks none off Apple and Windows), as
+    # Debian's x86-64 build; 32-bit polygon references in Detour, as Debian's.
+    target_compile_options(${lib} PUBLIC "SHELL:-include ${TZ_LIBM_REDIRECT}")
+    target_compile_options(${lib} PRIVATE -ffp-contract=off -fno-fast-math -w)
+    set_target_properties(${lib} PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+  endforeach()
+endmacro()
+tz_third_party_libs("")
+if(EMSCRIPTEN)
+  # The page's copy: smaller code (60 kB less gzipped than -O2); node's headless game keeps
+  # the faster -O2 copy. Under the flags above the optimiser may not change a float result,
+  # and the contraction flag rides in the bitcode.
+  tz_third_party_libs(_small)
+  target_compile_options(tz_bullet_small PRIVATE -Oz -flto)
+  target_compile_options(tz_recast_small PRIVATE -Oz -flto)
+endif()
 # Their maths is the engine's (engine/portable_math.cpp): every program that links them
 # links the engine's objects.
 add_library(bullet::bullet ALIAS tz_bullet)

@@ -33,7 +33,6 @@ add_library(tz_web_libs INTERFACE)
 target_include_directories(tz_web_libs SYSTEM INTERFACE /usr/include/stb ${TZ_WEB_HDR})
 # Physics and navigation from the same sources and flags as the native build.
 include(${CMAKE_SOURCE_DIR}/cmake/third_party.cmake)
-target_link_libraries(tz_web_libs INTERFACE bullet::bullet recast::recast)
 
 file(GLOB_RECURSE TZ_WEB_CORE CONFIGURE_DEPENDS
   src/engine/*.cpp src/platform/*.cpp src/state/*.cpp src/frontend/*.cpp src/level/*.cpp
@@ -47,6 +46,8 @@ foreach(core tz_web_core tz_web_core_small)
   target_include_directories(${core} PUBLIC src)
   target_link_libraries(${core} PUBLIC tz_web_libs)
 endforeach()
+target_link_libraries(tz_web_core PUBLIC bullet::bullet recast::recast)
+target_link_libraries(tz_web_core_small PUBLIC tz_bullet_small tz_recast_small)
 target_compile_options(tz_web_core PUBLIC ${TZ_WEB_EH_NODE})
 # -flto: the page's link sees the whole game and drops what no path reaches.
 target_compile_options(tz_web_core_small PUBLIC ${TZ_WEB_EH_PAGE} -flto PRIVATE -Oz)
