@@ -1,7 +1,7 @@
 // The look of the game: screens rendered in a window under Xvfb are compared with stored
 // references, within a tolerance, so a change that breaks the look shows here.
 // After a change meant to alter the look, write new references with
-//   TZ_UPDATE_REFERENCES=1 build/tz_tests --gtest_filter='ReferenceScreens*'
+//   TZ_UPDATE_REFERENCES=1 build/tz_tests --gtest_filter='*ReferenceScreens*'
 // and look at them (tests/data/screens/) before committing.
 // Window builds only: the screens need the desktop backend.
 #ifdef TZ_TEST_WINDOW
@@ -75,50 +75,56 @@ const Screen kScreens[] = {
                                "axis Aim 1\nwaitfor 5 playedmin InteractiveWeapon.shotSound 1\n"},
 };
 
-TEST(ReferenceScreens, EachScreenLooksLikeItsReference) {
+// One test a screen: each takes a window, a level load and software drawing, so on a small
+// machine they run side by side and none waits behind all the others.
+class ReferenceScreens : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(ReferenceScreens, LooksLikeItsReference) {
   if (!test::haveXvfb()) GTEST_SKIP() << "xvfb-run/Xvfb not installed";
   const bool update = std::getenv("TZ_UPDATE_REFERENCES") != nullptr;
   const fs::path dir = fs::temp_directory_path() / ("tz-screens-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  for (const Screen& s : kScreens) {
-    SCOPED_TRACE(s.name);
-    fs::remove_all(dir / "data");
-    std::ofstream(dir / "run.tz") << s.script;
-    const fs::path shot = dir / (std::string(s.name) + ".png");
-    auto r = test::sh("SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1920x1080x24' " +
-                      std::string(TZ_BINARY) + " --seed 7 --size " + std::to_string(s.w) + "x" +
-                      std::to_string(s.h) + " --data-dir " + (dir / "data").string() + " --script " +
-                      (dir / "run.tz").string() + " --screenshot " + shot.string());
-    ASSERT_EQ(r.code, 0) << r.out;
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
-    ASSERT_TRUE(px && w == s.w && h == s.h) << r.out;
-    const std::vector<unsigned char> got = shrink(px, w, h);
-    stbi_image_free(px);
-    const fs::path ref = fs::path(TZ_TEST_DATA) / "screens" / (std::string(s.name) + ".png");
-    if (update) {
-      stbi_write_png(ref.string().c_str(), s.w / kScale, s.h / kScale, 3, got.data(), s.w / kScale * 3);
-      continue;
-    }
-    int rw = 0, rh = 0, rn = 0;
-    unsigned char* want = stbi_load(ref.string().c_str(), &rw, &rh, &rn, 3);
-    ASSERT_TRUE(want && rw == s.w / kScale && rh == s.h / kScale) << "no reference " << ref;
-    // Small shifts of shading, fog and blended edges pass; a moved panel, a missing model
-    // or a wrong colour does not.
-    double sum = 0;
-    int far = 0;
-    for (size_t i = 0; i < got.size(); ++i) {
-      const int d = std::abs(int(got[i]) - int(want[i]));
-      sum += d;
-      far += d > 48;
-    }
-    stbi_image_free(want);
-    const double mean = sum / got.size(), farShare = double(far) / got.size();
-    EXPECT_LT(mean, 6.0) << "mean difference per channel";
-    EXPECT_LT(farShare, 0.03) << "share of samples far from the reference";
+  const Screen& s = kScreens[GetParam()];
+  fs::remove_all(dir / "data");
+  std::ofstream(dir / "run.tz") << s.script;
+  const fs::path shot = dir / (std::string(s.name) + ".png");
+  auto r = test::sh("SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                    std::string(TZ_BINARY) + " --seed 7 --size " + std::to_string(s.w) + "x" +
+                    std::to_string(s.h) + " --data-dir " + (dir / "data").string() + " --script " +
+                    (dir / "run.tz").string() + " --screenshot " + shot.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+  ASSERT_TRUE(px && w == s.w && h == s.h) << r.out;
+  const std::vector<unsigned char> got = shrink(px, w, h);
+  stbi_image_free(px);
+  const fs::path ref = fs::path(TZ_TEST_DATA) / "screens" / (std::string(s.name) + ".png");
+  if (update) {
+    stbi_write_png(ref.string().c_str(), s.w / kScale, s.h / kScale, 3, got.data(), s.w / kScale * 3);
+    fs::remove_all(dir);
+    return;
   }
+  int rw = 0, rh = 0, rn = 0;
+  unsigned char* want = stbi_load(ref.string().c_str(), &rw, &rh, &rn, 3);
+  ASSERT_TRUE(want && rw == s.w / kScale && rh == s.h / kScale) << "no reference " << ref;
+  // Small shifts of shading, fog and blended edges pass; a moved panel, a missing model
+  // or a wrong colour does not.
+  double sum = 0;
+  int far = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    const int d = std::abs(int(got[i]) - int(want[i]));
+    sum += d;
+    far += d > 48;
+  }
+  stbi_image_free(want);
+  const double mean = sum / got.size(), farShare = double(far) / got.size();
+  EXPECT_LT(mean, 6.0) << "mean difference per channel";
+  EXPECT_LT(farShare, 0.03) << "share of samples far from the reference";
   fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, ReferenceScreens, ::testing::Range(size_t(0), std::size(kScreens)),
+                         [](const auto& info) { return std::string(kScreens[info.param].name); });
 
 }  // namespace
 }  // namespace tz
