@@ -280,7 +280,7 @@ constexpr unsigned char kFarMovingFlags = kMovingFlags & ~DT_CROWD_OBSTACLE_AVOI
 constexpr float kNearView = 10, kFarView = 20;
 constexpr int kSlowestRate = 4;
 // At least this many move targets handed on, and early wall scans, an update.
-constexpr int kRequestsPerUpdate = 6;
+constexpr int kRequestsPerUpdate = 4;
 constexpr int kEarlyScansPerUpdate = 2;
 // Share of the squared re-scan distance past which an agent may be scanned early.
 constexpr float kEarlyScanShare = 0.5f;
