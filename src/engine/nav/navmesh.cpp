@@ -514,8 +514,11 @@ void NavCrowd::refreshBoundaries() {
   // Detour re-scans an agent's walls once it has gone a quarter of its query range from
   // the last scan; agents walking side by side all get there in the same update. A few
   // that are most of the way there are scanned ahead of time instead.
-  const size_t budget = size_t(std::max(kEarlyScansPerUpdate, agentCount() / 8));
   early_.clear();
+  // A big crowd steps its agents in turns already, and there the extra scans cost more
+  // than the spread saves.
+  if (agentCount() > kSmallCrowd) return;
+  const size_t budget = size_t(kEarlyScansPerUpdate);
   for (const Slot& sl : slots_) {
     if (sl.index < 0 || !sl.moving) continue;
     const dtCrowdAgent* a = crowd_->getAgent(sl.index);

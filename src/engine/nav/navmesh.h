@@ -98,9 +98,9 @@ struct NavAgentSettings {
 // position runs on along their velocity.
 //
 // Enemies that set off together would otherwise plan and re-scan their surroundings in
-// the same update, over and over: move targets are handed on a few agents an update, and
-// wall surroundings are refreshed a little early for a few agents an update, so that
-// the work is spread over updates.
+// the same update, over and over: move targets are handed on a few agents an update, and,
+// in a small crowd, wall surroundings are refreshed a little early for a few agents an
+// update, so that the work is spread over updates.
 class NavCrowd {
  public:
   static constexpr int kMaxAgents = 1024;
