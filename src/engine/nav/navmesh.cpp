@@ -279,6 +279,11 @@ constexpr unsigned char kFarMovingFlags = kMovingFlags & ~DT_CROWD_OBSTACLE_AVOI
 // Viewer distances (metres) beyond which a big crowd steps an agent in one update of 2, of 4.
 constexpr float kNearView = 10, kFarView = 20;
 constexpr int kSlowestRate = 4;
+// At least this many move targets handed on, and early wall scans, an update.
+constexpr int kRequestsPerUpdate = 4;
+constexpr int kEarlyScansPerUpdate = 2;
+// Share of the squared re-scan distance past which an agent may be scanned early.
+constexpr float kEarlyScanShare = 0.5f;
 // Above kSmallCrowd agents the crowd trades some avoidance quality for time: fewer sample
 // rings and a shorter neighbour range (a dense crowd has its nearest neighbours close).
 float queryRange(float radius, int capacity) {
@@ -405,6 +410,7 @@ int NavCrowd::addAgent(vec3 pos, const NavAgentSettings& s) {
     slots_.push_back(Slot{i});
     // Room to free every slot: an agent leaving mid-fight (a death) does not allocate.
     freeSlots_.reserve(slots_.capacity());
+    early_.reserve(slots_.capacity());
   }
   return int(epoch_) * kHandleSlots + slot;
 }
@@ -442,13 +448,19 @@ bool NavCrowd::setTarget(int id, vec3 target) {
   float pt[3];
   crowd_->getNavMeshQuery()->findNearestPoly(&target.x, bigger, crowd_->getFilter(0), &ref, pt);
   if (!ref) return false;
-  setMoving(size_t(id % kHandleSlots), true);
-  return crowd_->requestMoveTarget(i, ref, pt);
+  const size_t slot = size_t(id % kHandleSlots);
+  setMoving(slot, true);
+  Slot& sl = slots_[slot];
+  sl.pending = true;
+  sl.pendingRef = ref;
+  sl.pendingAt = vec3(pt[0], pt[1], pt[2]);
+  return true;
 }
 
 void NavCrowd::stop(int id) {
   int i = index(id);
   if (i < 0) return;
+  slots_[size_t(id % kHandleSlots)].pending = false;
   crowd_->resetMoveTarget(i);
   const float zero[3] = {0, 0, 0};
   crowd_->requestMoveVelocity(i, zero);
@@ -483,6 +495,56 @@ void NavCrowd::setRate(size_t slot, int rate) {
   applyFlags(slot);
 }
 
+void NavCrowd::issueRequests() {
+  // Each request costs a short search and a fresh wall scan in the update that takes it.
+  int budget = std::max(kRequestsPerUpdate, agentCount() / 8);
+  const size_t n = slots_.size();
+  for (size_t k = 0; k < n && budget > 0; ++k) {
+    const size_t s = (requestCursor_ + k) % n;
+    Slot& sl = slots_[s];
+    if (sl.index < 0 || !sl.pending) continue;
+    sl.pending = false;
+    crowd_->requestMoveTarget(sl.index, dtPolyRef(sl.pendingRef), &sl.pendingAt.x);
+    --budget;
+    requestCursor_ = s + 1;
+  }
+}
+
+void NavCrowd::refreshBoundaries() {
+  // Detour re-scans an agent's walls once it has gone a quarter of its query range from
+  // the last scan; agents walking side by side all get there in the same update. A few
+  // that are most of the way there are scanned ahead of time instead.
+  early_.clear();
+  // A big crowd steps its agents in turns already, and there the extra scans cost more
+  // than the spread saves.
+  if (agentCount() > kSmallCrowd) return;
+  const size_t budget = size_t(kEarlyScansPerUpdate);
+  for (const Slot& sl : slots_) {
+    if (sl.index < 0 || !sl.moving) continue;
+    const dtCrowdAgent* a = crowd_->getAgent(sl.index);
+    if (a->state != DT_CROWDAGENT_STATE_WALKING || a->corridor.getPathCount() == 0) continue;
+    const float thr = a->params.collisionQueryRange * 0.25f;
+    const float share = dtVdist2DSqr(a->npos, a->boundary.getCenter()) / (thr * thr);
+    // At or past the threshold Detour scans it anyway; a reset boundary is far off.
+    if (share > kEarlyScanShare && share < 1) early_.push_back({share, sl.index});
+  }
+  // The farthest gone first; the index breaks ties so that every run picks the same.
+  auto first = [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  };
+  if (early_.size() > budget) {
+    std::nth_element(early_.begin(), early_.begin() + std::ptrdiff_t(budget), early_.end(), first);
+    early_.resize(budget);
+  }
+  // The crowd's own query, as its update uses it; it hands it out const only.
+  dtNavMeshQuery* q = const_cast<dtNavMeshQuery*>(crowd_->getNavMeshQuery());
+  for (const auto& [share, i] : early_) {
+    dtCrowdAgent* a = crowd_->getEditableAgent(i);
+    a->boundary.update(a->corridor.getFirstPoly(), a->npos, a->params.collisionQueryRange, q,
+                       crowd_->getFilter(a->params.queryFilterType));
+  }
+}
+
 void NavCrowd::update(float dt) {
   if (!crowd_ || !(dt > 0)) return;
   ++updates_;
@@ -512,6 +574,8 @@ void NavCrowd::update(float dt) {
       sl.unstepped = 0;
     }
   }
+  issueRequests();
+  refreshBoundaries();
   crowd_->update(dt, nullptr);
   for (int i : skipped_) crowd_->getEditableAgent(i)->state = DT_CROWDAGENT_STATE_WALKING;
 }
@@ -534,6 +598,10 @@ vec3 NavCrowd::velocity(int id) const {
 bool NavCrowd::target(int id, vec3& out) const {
   int i = index(id);
   if (i < 0) return false;
+  if (const Slot& sl = slots_[size_t(id % kHandleSlots)]; sl.pending) {
+    out = sl.pendingAt;
+    return true;
+  }
   const dtCrowdAgent* a = crowd_->getAgent(i);
   if (a->targetState == DT_CROWDAGENT_TARGET_NONE || a->targetState == DT_CROWDAGENT_TARGET_FAILED ||
       a->targetState == DT_CROWDAGENT_TARGET_VELOCITY)

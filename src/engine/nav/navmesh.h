@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/math.h"
@@ -95,6 +96,11 @@ struct NavAgentSettings {
 // stepped in one update of 2 (or of 4, farther off, and without obstacle avoidance: they
 // still keep apart), in turns, covering the updates between at once; in between, their
 // position runs on along their velocity.
+//
+// Enemies that set off together would otherwise plan and re-scan their surroundings in
+// the same update, over and over: move targets are handed on a few agents an update, and,
+// in a small crowd, wall surroundings are refreshed a little early for a few agents an
+// update, so that the work is spread over updates.
 class NavCrowd {
  public:
   static constexpr int kMaxAgents = 1024;
@@ -146,12 +152,18 @@ class NavCrowd {
   // of n covers n updates' time at once, so its speeds are n times and its acceleration
   // n² times the real ones.
   void setRate(size_t slot, int rate);
+  // Spread over updates what would otherwise come due for many agents at once.
+  void issueRequests();
+  void refreshBoundaries();
   struct Slot {
     int index = -1;  // in the detour crowd; -1: free. Changes when the crowd grows
     float viewDistance = 0;
-    int rate = 1;         // stepped in one update of this many
-    float unstepped = 0;  // seconds of updates it was left out of since its last step
-    bool moving = false;  // has a move target
+    int rate = 1;          // stepped in one update of this many
+    float unstepped = 0;   // seconds of updates it was left out of since its last step
+    bool moving = false;   // has a move target
+    bool pending = false;  // a move target not yet handed to detour
+    uint64_t pendingRef = 0;
+    vec3 pendingAt{0};
   };
   dtCrowd* crowd_ = nullptr;
   const NavMesh* mesh_ = nullptr;
@@ -161,8 +173,10 @@ class NavCrowd {
   uint32_t epoch_ = 1;
   std::vector<Slot> slots_;  // by handle slot
   std::vector<int> freeSlots_;
-  std::vector<int> skipped_;  // detour indices left out of the update under way
+  std::vector<int> skipped_;                  // detour indices left out of the update under way
+  std::vector<std::pair<float, int>> early_;  // wall scans due soon: share gone, detour index
   uint64_t updates_ = 0;
+  size_t requestCursor_ = 0;  // the slot the next scan for pending requests starts at
 };
 
 }  // namespace tz

@@ -236,6 +236,10 @@ void AIShooter::think(float dt, bool hasTarget) {
       repathTimer_ -= dt;
       if (repathTimer_ <= 0) {
         repathTimer_ = unreachable_ ? 2.0f : kRepathEvery;
+        // Enemies that set off together would re-plan in the same frame ever after: the
+        // first wait is cut short by an offset of their own, so that they take turns.
+        if (!repathed_ && agent_ >= 0) repathTimer_ *= 0.5f + 0.0625f * float(agent_ & 7);
+        repathed_ = true;
         const vec3 want = hunt || sees_ ? target->position() : lastKnown_;
         // On its way to about the same place already: the path it has still serves.
         vec3 goal;

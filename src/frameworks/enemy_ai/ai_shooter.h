@@ -142,6 +142,7 @@ class AIShooter : public Component {
   float perceiveTimer_ = 0;
   float lastSeen_ = 1e9f;  // seconds since the target was last seen
   float repathTimer_ = 0;
+  bool repathed_ = false;  // the first re-plan is due at the enemy's own offset
   float shotTimer_ = 0;
   int burstLeft_ = 0;
   int bursts_ = 0;

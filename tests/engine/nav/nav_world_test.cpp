@@ -128,6 +128,40 @@ TEST_F(NavArena, CrowdAgentsReachTheirTargetsWithoutPilingUp) {
   EXPECT_EQ(crowd.position(ids[1]), vec3(0));
 }
 
+// Targets set in one frame are handed to the crowd over several updates: until then each
+// one still counts as the agent's target, and a stop in between cancels it.
+TEST_F(NavArena, TargetsSetTogetherAreAllWalkedAndAStopInBetweenHolds) {
+  NavCrowd crowd(32);
+  ASSERT_TRUE(crowd.init(*mesh));
+  std::vector<int> ids;
+  std::vector<vec3> starts, goals;
+  for (int i = 0; i < 24; ++i) {
+    starts.push_back(vec3(-10 + float(i % 3) * 1.2f, 0, -6 + float(i / 3) * 1.6f));
+    goals.push_back(starts.back() + vec3(5, 0, 0));
+    ids.push_back(crowd.addAgent(starts.back(), 0.4f, 3.5f));
+    ASSERT_GE(ids.back(), 0);
+  }
+  crowd.update(0.02f);
+  for (size_t i = 0; i < ids.size(); ++i) ASSERT_TRUE(crowd.setTarget(ids[i], goals[i]));
+  for (size_t i = 0; i < ids.size(); ++i) {
+    vec3 t;
+    ASSERT_TRUE(crowd.target(ids[i], t)) << i;
+    EXPECT_LT(glm::distance(t, goals[i]), 0.1f) << i;
+  }
+  crowd.update(0.02f);
+  for (size_t i = 1; i < ids.size(); i += 4) crowd.stop(ids[i]);  // some taken on already
+  for (int step = 0; step < 50 * 6; ++step) crowd.update(0.02f);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    vec3 t;
+    if (i % 4 == 1) {
+      EXPECT_FALSE(crowd.target(ids[i], t)) << i;
+      EXPECT_LT(glm::distance(crowd.position(ids[i]), starts[i]), 1.5f) << i;
+    } else {
+      EXPECT_LT(glm::distance(crowd.position(ids[i]), goals[i]), 0.6f) << i;
+    }
+  }
+}
+
 TEST(NavScene, BuildsFromStaticCollidersOnFirstUseAndAfterAReplacement) {
   World world{Services{}, ""};
   auto addBox = [&](vec3 pos, vec3 size) {
